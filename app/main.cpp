@@ -1,0 +1,6 @@
+#include "platform/engine/Log.h"
+
+int main() {
+    engine::LogInfo("Delvmar");
+    return 0;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace app {
+
+// Command line of `delvmar`.
+struct AppOptions {
+    bool headless = false;
+    std::optional<long long> frames;  // none: run until Application::Quit
+    std::filesystem::path assetsDir;  // empty: the built-in default
+    std::filesystem::path dataDir;    // empty: the engine's default
+    std::filesystem::path settingsFile;  // accepted; read by a later wiring
+    bool help = false;
+};
+
+// Parses argv; on a bad command line returns nullopt with a message in error.
+std::optional<AppOptions> ParseOptions(int argc, const char* const* argv, std::string& error);
+const char* Usage();
+
+}  // namespace app

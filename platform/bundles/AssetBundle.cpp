@@ -1,0 +1,260 @@
+#include "platform/bundles/AssetBundle.h"
+
+#include <zip.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/bundles/BundlePath.h"
+#include "platform/bundles/Memory.h"
+#include "platform/bundles/Scheduler.h"
+
+namespace bundles {
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+constexpr const char* kManifestName = "manifest.json";
+constexpr int kFormat = 1;
+// Limits against archives that claim absurd sizes.
+constexpr zip_uint64_t kMaxEntryBytes = 64ull * 1024 * 1024;
+constexpr zip_uint64_t kMaxTotalBytes = 256ull * 1024 * 1024;
+
+struct ZipCloser {
+    void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+
+std::string Lower(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+    return out;
+}
+
+bool ReadEntry(zip_t* archive, zip_uint64_t index, zip_uint64_t size, std::string& out) {
+    zip_file_t* file = zip_fopen_index(archive, index, 0);
+    if (!file) return false;
+    out.resize(size);
+    zip_uint64_t done = 0;
+    bool ok = true;
+    while (done < size) {
+        zip_int64_t n = zip_fread(file, out.data() + done, size - done);
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        done += static_cast<zip_uint64_t>(n);
+    }
+    // A read past the end reports a checksum mismatch of a damaged entry.
+    char extra = 0;
+    if (ok && zip_fread(file, &extra, 1) != 0) ok = false;
+    if (zip_fclose(file) != 0) ok = false;
+    return ok;
+}
+
+bool IsSheet(const json& sheet) {
+    if (!sheet.is_object() || !sheet.contains("sprites") || !sheet["sprites"].is_array()) return false;
+    for (const auto& sprite : sheet["sprites"]) {
+        if (!sprite.is_object() || !sprite.contains("name") || !sprite["name"].is_string()) return false;
+        const auto& rect = sprite.contains("rect") ? sprite["rect"] : json();
+        if (!rect.is_array() || rect.size() != 4) return false;
+        for (const auto& v : rect)
+            if (!v.is_number_integer()) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::shared_ptr<AssetBundle> AssetBundle::Open(const std::string& file, std::string& error) {
+    int code = 0;
+    std::unique_ptr<zip_t, ZipCloser> archive(zip_open(file.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
+    if (!archive) {
+        zip_error_t zipError;
+        zip_error_init_with_code(&zipError, code);
+        error = std::string("not a readable bundle archive (") + zip_error_strerror(&zipError) + ")";
+        zip_error_fini(&zipError);
+        return nullptr;
+    }
+
+    std::map<std::string, std::string> contents;
+    zip_uint64_t total = 0;
+    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const auto index = static_cast<zip_uint64_t>(i);
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive.get(), index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME) ||
+            !(stat.valid & ZIP_STAT_SIZE)) {
+            error = "unreadable entry " + std::to_string(i);
+            return nullptr;
+        }
+        const std::string name = stat.name;
+        if (!IsSafeRelativePath(name)) {
+            error = "unsafe entry name \"" + name + "\"";
+            return nullptr;
+        }
+        zip_uint8_t opsys = 0;
+        zip_uint32_t attributes = 0;
+        if (zip_file_get_external_attributes(archive.get(), index, 0, &opsys, &attributes) == 0 &&
+            opsys == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK) {
+            error = "link entry \"" + name + "\"";
+            return nullptr;
+        }
+        if (!name.empty() && name.back() == '/') continue;  // a folder entry holds nothing
+        total += stat.size;
+        if (stat.size > kMaxEntryBytes || total > kMaxTotalBytes) {
+            error = "entry \"" + name + "\" is too large";
+            return nullptr;
+        }
+        std::string data;
+        if (!ReadEntry(archive.get(), index, stat.size, data)) {
+            error = "damaged entry \"" + name + "\"";
+            return nullptr;
+        }
+        contents[name] = std::move(data);
+    }
+
+    auto manifestIt = contents.find(kManifestName);
+    if (manifestIt == contents.end()) {
+        error = "no manifest";
+        return nullptr;
+    }
+    const json manifest = json::parse(manifestIt->second, nullptr, false);
+    if (manifest.is_discarded() || !manifest.is_object() || !manifest.contains("assets") ||
+        !manifest["assets"].is_array() || !manifest.contains("format") ||
+        !manifest["format"].is_number_integer()) {
+        error = "malformed manifest";
+        return nullptr;
+    }
+    if (manifest["format"].get<int>() != kFormat) {
+        error = "unsupported bundle format " + manifest["format"].dump();
+        return nullptr;
+    }
+
+    auto bundle = std::shared_ptr<AssetBundle>(new AssetBundle());
+    bundle->name_ = manifest.contains("name") && manifest["name"].is_string() ? manifest["name"].get<std::string>()
+                                                                              : std::string();
+    std::set<std::string> seen;
+    for (const auto& asset : manifest["assets"]) {
+        if (!asset.is_object() || !asset.contains("name") || !asset["name"].is_string() ||
+            !asset.contains("type") || !asset["type"].is_string()) {
+            error = "malformed manifest entry";
+            return nullptr;
+        }
+        Entry entry{asset["name"].get<std::string>(), asset["type"].get<std::string>(), {}};
+        if (!IsSafeRelativePath(entry.name) || entry.name == kManifestName) {
+            error = "unsafe asset name \"" + entry.name + "\"";
+            return nullptr;
+        }
+        if (!seen.insert(Lower(entry.name)).second) {
+            error = "asset \"" + entry.name + "\" is listed twice";
+            return nullptr;
+        }
+        auto data = contents.find(entry.name);
+        if (data == contents.end()) {
+            error = "asset \"" + entry.name + "\" is missing";
+            return nullptr;
+        }
+        if (entry.type == "sprites") {
+            if (!IsSheet(json::parse(data->second, nullptr, false))) {
+                error = "malformed sprite sheet \"" + entry.name + "\"";
+                return nullptr;
+            }
+        } else if (entry.type != "text") {
+            error = "unknown asset type \"" + entry.type + "\"";
+            return nullptr;
+        }
+        entry.data = std::move(data->second);
+        bundle->entries_.push_back(std::move(entry));
+    }
+    return bundle;
+}
+
+std::vector<std::string> AssetBundle::GetAllAssetNames() const {
+    std::vector<std::string> names;
+    if (unloaded_) return names;
+    for (const auto& entry : entries_) names.push_back(entry.name);
+    return names;
+}
+
+std::shared_ptr<AssetRequest> AssetBundle::LoadAssetAsync(const std::string& name) {
+    return StartLoad(name, false);
+}
+
+std::shared_ptr<AssetRequest> AssetBundle::LoadAssetWithSubAssetsAsync(const std::string& name) {
+    return StartLoad(name, true);
+}
+
+std::shared_ptr<AssetRequest> AssetBundle::StartLoad(const std::string& name, bool withSubAssets) {
+    auto request = std::make_shared<AssetRequest>();
+    request->name_ = name;
+    request->withSubAssets_ = withSubAssets;
+    std::weak_ptr<AssetBundle> self = weak_from_this();
+    Scheduler::Main().Add([self, request] {
+        if (auto bundle = self.lock()) bundle->Resolve(*request);
+        request->Finish();
+        return true;
+    });
+    return request;
+}
+
+void AssetBundle::Resolve(AssetRequest& request) {
+    if (unloaded_) return;
+    const Entry* entry = Find(request.name_);
+    if (!entry) return;
+    auto it = loaded_.find(entry->name);
+    if (it == loaded_.end()) {
+        Loaded made;
+        if (!Make(*entry, made)) return;
+        for (const auto& object : made.all) KeepResident(object);
+        it = loaded_.emplace(entry->name, std::move(made)).first;
+    }
+    request.asset_ = it->second.main;
+    if (request.withSubAssets_)
+        request.all_ = it->second.all;
+    else
+        request.all_ = {it->second.main};
+}
+
+const AssetBundle::Entry* AssetBundle::Find(const std::string& name) const {
+    const std::string wanted = Lower(name);
+    for (const auto& entry : entries_)
+        if (Lower(entry.name) == wanted) return &entry;
+    return nullptr;
+}
+
+bool AssetBundle::Make(const Entry& entry, Loaded& out) const {
+    if (entry.type == "text") {
+        out.main = std::make_shared<TextAsset>(entry.name, entry.data);
+        out.all = {out.main};
+        return true;
+    }
+    const json sheet = json::parse(entry.data, nullptr, false);  // checked at open
+    auto texture = std::make_shared<Texture>(entry.name, sheet.value("width", 0), sheet.value("height", 0));
+    out.main = texture;
+    out.all = {texture};
+    for (const auto& s : sheet["sprites"]) {
+        const auto& r = s["rect"];
+        SpriteRect rect{r[0].get<int>(), r[1].get<int>(), r[2].get<int>(), r[3].get<int>()};
+        out.all.push_back(std::make_shared<Sprite>(s["name"].get<std::string>(), rect, texture));
+    }
+    return true;
+}
+
+void AssetBundle::Unload(bool unloadAllLoadedObjects) {
+    if (unloaded_) return;
+    unloaded_ = true;
+    if (unloadAllLoadedObjects)
+        for (auto& [name, loaded] : loaded_)
+            for (auto& object : loaded.all) object->MarkDestroyed();
+    loaded_.clear();
+    entries_.clear();
+}
+
+}  // namespace bundles

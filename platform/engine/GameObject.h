@@ -1,0 +1,257 @@
+#pragma once
+
+#include <any>
+#include <memory>
+#include <new>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <utility>
+#include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Math.h"
+#include "platform/engine/Object.h"
+#include "platform/engine/Ref.h"
+
+namespace engine {
+
+class Scene;
+
+namespace detail {
+// How the engine makes and copies a component type (filled in by AddComponent<T>).
+struct ComponentType {
+    std::type_index type;
+    size_t size;
+    size_t align;
+    void (*copy)(void* storage, const Component& original);  // null: not copyable
+    int order;
+};
+struct ComponentDeleter {
+    size_t align = alignof(std::max_align_t);
+    void operator()(Component* c) const;
+};
+using ComponentPtr = std::unique_ptr<Component, ComponentDeleter>;
+void* AllocateComponent(size_t size, size_t align);
+int ExecutionOrderFor(std::type_index type, int declared);
+
+template <class T>
+concept HasDeclaredOrder = requires { { T::ExecutionOrder } -> std::convertible_to<int>; };
+
+template <class T>
+const ComponentType& ComponentTypeOf() {
+    static const ComponentType info{
+        typeid(T), sizeof(T), alignof(T),
+        [] {
+            if constexpr (std::is_copy_constructible_v<T>)
+                return +[](void* storage, const Component& original) {
+                    ::new (storage) T(static_cast<const T&>(original));
+                };
+            else
+                return static_cast<void (*)(void*, const Component&)>(nullptr);
+        }(),
+        [] {
+            if constexpr (HasDeclaredOrder<T>) return static_cast<int>(T::ExecutionOrder);
+            else return 0;
+        }()};
+    return info;
+}
+}  // namespace detail
+
+// A scene object: name, tag, active flag, a transform (parent, ordered children, local position,
+// scale and z rotation, with world values derived) and components. Made by GameObject::Create or
+// Instantiate, owned by the engine, destroyed with Destroy/DestroyImmediate.
+class GameObject final : public Object {
+public:
+    // A new active object under parent (or a root of the scene being built / the active scene).
+    static GameObject* Create(std::string name = "GameObject", GameObject* parent = nullptr);
+    // First active object with this name ("a/b" walks children from a root).
+    static GameObject* Find(std::string_view name);
+    // First active object / all active objects with the tag.
+    static GameObject* FindWithTag(std::string_view tag);
+    static std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
+
+    ~GameObject() override;
+
+    // Tag (default "Untagged").
+    const std::string& Tag() const { return tag_; }
+    void SetTag(std::string tag) { tag_ = std::move(tag); }
+    bool CompareTag(std::string_view tag) const { return tag_ == tag; }
+    int Layer() const { return layer_; }
+    void SetLayer(int layer) { layer_ = layer; }
+
+    // Own active flag / active including every ancestor.
+    bool ActiveSelf() const { return activeSelf_; }
+    bool ActiveInHierarchy() const { return activeInHierarchy_; }
+    void SetActive(bool active);
+    Scene* GetScene() const { return scene_; }
+    bool IsDestroying() const { return destroying_; }
+
+    // Components. AddComponent constructs T with args; Awake/OnEnable run at once if active.
+    template <class T, class... Args> T* AddComponent(Args&&... args);
+    template <class T> T* GetComponent() const;
+    template <class T> std::vector<T*> GetComponents() const;
+    template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    template <class T> T* GetComponentInParent() const;
+    const std::vector<detail::ComponentPtr>& Components() const { return components_; }
+
+    // Calls the handlers registered under name on every component (objects inactive in the
+    // hierarchy receive nothing). Returns whether any component had a handler.
+    bool SendMessage(std::string_view name, const std::any& arg = {});
+
+    // Hierarchy. worldPositionStays keeps the world position, scale and rotation.
+    GameObject* Parent() const { return parent_; }
+    void SetParent(GameObject* parent, bool worldPositionStays = true);
+    GameObject* Root();
+    size_t ChildCount() const { return children_.size(); }
+    GameObject* GetChild(size_t index) const { return index < children_.size() ? children_[index] : nullptr; }
+    const std::vector<GameObject*>& Children() const { return children_; }
+    // Child by name, "a/b" for a path below this object; includes inactive children.
+    GameObject* FindChild(std::string_view path) const;
+    bool IsChildOf(const GameObject* ancestor) const;  // true for itself
+    size_t SiblingIndex() const;
+    void SetSiblingIndex(size_t index);
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    void SetAsLastSibling();
+
+    // Transform: local values relative to the parent; world values derived (z rotation in degrees).
+    Vector3 LocalPosition() const { return localPosition_; }
+    void SetLocalPosition(Vector3 p) { localPosition_ = p; }
+    Vector3 LocalScale() const { return localScale_; }
+    void SetLocalScale(Vector3 s) { localScale_ = s; }
+    float LocalRotationZ() const { return localRotationZ_; }
+    void SetLocalRotationZ(float degrees) { localRotationZ_ = degrees; }
+    Vector3 Position() const;
+    void SetPosition(Vector3 world);
+    float RotationZ() const;
+    void SetRotationZ(float degrees);
+    Vector3 LossyScale() const;
+    Vector3 TransformPoint(Vector3 local) const;
+    Vector3 InverseTransformPoint(Vector3 world) const;
+    void Translate(Vector3 delta) { SetPosition(Position() + delta); }
+
+private:
+    GameObject();
+    GameObject(const GameObject& other);  // shell copy for Instantiate (no children, no components)
+    Component* AttachComponent(detail::ComponentPtr c, const detail::ComponentType& type);
+
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
+    bool destroying_ = false;
+    Scene* scene_ = nullptr;
+    GameObject* parent_ = nullptr;
+    std::vector<GameObject*> children_;
+    std::vector<detail::ComponentPtr> components_;
+    std::vector<const detail::ComponentType*> componentTypes_;
+    Vector3 localPosition_;
+    Vector3 localScale_ = Vector3::One();
+    float localRotationZ_ = 0.0f;
+    friend class detail::World;
+    friend class Component;
+};
+
+// Deferred destroy: takes effect at the end of the frame (or the first frame end after delay
+// seconds of scaled time). The object keeps working until then but gets no further updates.
+void Destroy(GameObject* object, double delaySeconds = 0.0);
+void Destroy(Component* component, double delaySeconds = 0.0);
+// Immediate destroy (OnDisable, OnDestroy, memory freed before returning). Do not call it on
+// the object whose method is running; use Destroy there.
+void DestroyImmediate(GameObject* object);
+void DestroyImmediate(Component* component);
+
+// Deep copy of original (usually an inactive template) with its children and components under
+// parent (or as a root of the active scene). The copy keeps the original's local transform and
+// names "<name>(Clone)"; the copy's root is active. Refs inside the copied hierarchy that point
+// into it are remapped to the copies; others keep their target.
+GameObject* Instantiate(const GameObject* original, GameObject* parent = nullptr);
+// Copies the component's object and returns the matching component of the copy.
+template <class T>
+T* Instantiate(const T* originalComponent, GameObject* parent = nullptr);
+
+// Moves the object's root to the persistent scene, which survives scene loads.
+void DontDestroyOnLoad(GameObject* object);
+
+// ---- templates ----
+
+template <class T, class... Args>
+T* GameObject::AddComponent(Args&&... args) {
+    static_assert(std::is_base_of_v<Component, T>, "components derive from engine::Component");
+    static_assert(alignof(T) <= alignof(std::max_align_t), "over-aligned components are not supported");
+    const auto& type = detail::ComponentTypeOf<T>();
+    void* storage = detail::AllocateComponent(sizeof(T), alignof(T));
+    T* made = nullptr;
+    try {
+        made = ::new (storage) T(std::forward<Args>(args)...);
+    } catch (...) {
+        ::operator delete(storage);
+        throw;
+    }
+    return static_cast<T*>(AttachComponent(detail::ComponentPtr(made), type));
+}
+
+template <class T>
+T* GameObject::GetComponent() const {
+    for (const auto& c : components_)
+        if (!c->destroying_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> GameObject::GetComponents() const {
+    std::vector<T*> out;
+    for (const auto& c : components_)
+        if (!c->destroying_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    return out;
+}
+
+template <class T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return nullptr;
+    if (auto* t = GetComponent<T>()) return t;
+    for (auto* child : children_)
+        if (auto* t = child->GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
+    std::vector<T*> out;
+    if (!includeInactive && !activeInHierarchy_) return out;
+    for (auto* t : GetComponents<T>()) out.push_back(t);
+    for (auto* child : children_)
+        for (auto* t : child->GetComponentsInChildren<T>(includeInactive)) out.push_back(t);
+    return out;
+}
+
+template <class T>
+T* GameObject::GetComponentInParent() const {
+    for (const GameObject* o = this; o != nullptr; o = o->parent_)
+        if (auto* t = o->GetComponent<T>()) return t;
+    return nullptr;
+}
+
+template <class T> T* Component::GetComponent() const { return gameObject_->GetComponent<T>(); }
+template <class T> std::vector<T*> Component::GetComponents() const { return gameObject_->GetComponents<T>(); }
+template <class T> T* Component::GetComponentInChildren(bool includeInactive) const {
+    return gameObject_->GetComponentInChildren<T>(includeInactive);
+}
+template <class T> T* Component::GetComponentInParent() const { return gameObject_->GetComponentInParent<T>(); }
+
+namespace detail {
+Component* MatchingComponent(const Component* original, GameObject* copyRoot, const GameObject* originalRoot);
+}
+template <class T>
+T* Instantiate(const T* originalComponent, GameObject* parent) {
+    if (originalComponent == nullptr) return nullptr;
+    const GameObject* root = originalComponent->GetGameObject();
+    GameObject* copy = Instantiate(root, parent);
+    return dynamic_cast<T*>(detail::MatchingComponent(originalComponent, copy, root));
+}
+
+}  // namespace engine

@@ -1,0 +1,239 @@
+#include "platform/sdk/gameservices/DesktopGameServices.h"
+
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "platform/engine/Log.h"
+
+namespace gameservices {
+namespace fs = std::filesystem;
+
+namespace {
+constexpr const char* kCurrent = "current.snapshot";
+constexpr const char* kStaging = "current.snapshot.tmp";
+
+struct Snapshot {
+    SavedGame game;
+    std::string bytes;
+};
+
+std::optional<std::string> ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return text;
+}
+
+std::optional<Snapshot> ParseSnapshot(const std::string& text, const std::string& name) {
+    auto newline = text.find('\n');
+    if (newline == std::string::npos) return std::nullopt;
+    auto meta = nlohmann::ordered_json::parse(text.substr(0, newline), nullptr, false);
+    if (meta.is_discarded() || !meta.is_object()) return std::nullopt;
+    auto played = meta.find("playedTimeMillis");
+    auto description = meta.find("description");
+    if (played == meta.end() || !played->is_number_integer()) return std::nullopt;
+    Snapshot snapshot;
+    snapshot.game.fileName = name;
+    snapshot.game.playedTimeMillis = played->get<int64_t>();
+    if (description != meta.end() && description->is_string()) snapshot.game.description = description->get<std::string>();
+    snapshot.bytes = text.substr(newline + 1);
+    return snapshot;
+}
+
+bool WriteAllAndSync(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return ::fsync(fd) == 0;
+}
+
+void SyncDirectory(const fs::path& dir) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Staging file, fsync, rename, directory sync: a crash leaves the old or the new copy, never half of one.
+bool WriteSnapshot(const fs::path& dir, const Snapshot& snapshot) {
+    nlohmann::ordered_json meta = {{"playedTimeMillis", snapshot.game.playedTimeMillis},
+                                   {"description", snapshot.game.description}};
+    std::string text = meta.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n" + snapshot.bytes;
+    fs::path staging = dir / kStaging;
+    int fd = ::open(staging.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    bool ok = WriteAllAndSync(fd, text);
+    ok = (::close(fd) == 0) && ok;
+    if (ok) ok = ::rename(staging.c_str(), (dir / kCurrent).c_str()) == 0;
+    if (!ok) {
+        ::unlink(staging.c_str());
+        return false;
+    }
+    SyncDirectory(dir);
+    return true;
+}
+
+bool EnsurePrivateDirectory(const fs::path& dir) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec || !fs::is_directory(dir, ec)) return false;
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
+    return true;
+}
+}  // namespace
+
+DesktopGameServices::DesktopGameServices(fs::path cloudRoot, std::string userName)
+    : cloudRoot_(std::move(cloudRoot)), accountId_(AccountIdFor(userName.empty() ? CurrentUserName() : userName)) {}
+
+std::string DesktopGameServices::AccountIdFor(const std::string& userName) {
+    std::string input = "delvmar-desktop-account\n" + userName;
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(input.data(), input.size(), digest, &length, EVP_sha256(), nullptr) != 1) length = 0;
+    static const char* hex = "0123456789abcdef";
+    std::string id = "desktop-";
+    for (unsigned int i = 0; i < length && i < 16; ++i) {
+        id += hex[digest[i] >> 4];
+        id += hex[digest[i] & 0x0F];
+    }
+    return id;
+}
+
+std::string DesktopGameServices::CurrentUserName() {
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* result = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result != nullptr &&
+        result->pw_name != nullptr && result->pw_name[0] != '\0') {
+        return result->pw_name;
+    }
+    if (const char* user = std::getenv("USER"); user != nullptr && user[0] != '\0') return user;
+    return "uid" + std::to_string(::geteuid());
+}
+
+fs::path DesktopGameServices::SavedGameDirectory(const std::string& name) const { return cloudRoot_ / accountId_ / name; }
+
+void DesktopGameServices::SignIn(SignInCallback done) {
+    signedIn_ = EnsurePrivateDirectory(cloudRoot_) && EnsurePrivateDirectory(cloudRoot_ / accountId_);
+    if (!signedIn_) engine::LogWarning("Game services: the cloud folder cannot be created");
+    if (done) done(signedIn_);
+}
+
+void DesktopGameServices::SignOut() {
+    signedIn_ = false;
+    opened_.clear();
+}
+
+void DesktopGameServices::OpenSavedGame(const std::string& name, DataSource, ConflictPolicy, OpenCallback done) {
+    auto answer = [&done](Status status, const SavedGame& game) {
+        if (done) done(status, game);
+    };
+    if (!signedIn_) return answer(Status::NotSignedIn, {});
+    if (!IsValidSavedGameName(name)) return answer(Status::InvalidName, {});
+    fs::path dir = SavedGameDirectory(name);
+    if (!EnsurePrivateDirectory(dir)) return answer(Status::IoError, {});
+
+    // Collect every readable copy; damaged ones are set aside (kept, never read again).
+    std::vector<std::pair<fs::path, Snapshot>> copies;
+    std::error_code ec;
+    std::vector<fs::path> paths;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        if (entry.path().extension() == ".snapshot") paths.push_back(entry.path());
+    }
+    if (ec) return answer(Status::IoError, {});
+    for (const auto& path : paths) {
+        auto text = ReadAll(path);
+        if (!text) return answer(Status::IoError, {});
+        auto snapshot = ParseSnapshot(*text, name);
+        if (!snapshot) {
+            engine::LogWarning("Game services: damaged copy set aside: " + path.filename().string());
+            fs::path aside = path;
+            aside += ".damaged";
+            fs::rename(path, aside, ec);
+            continue;
+        }
+        copies.emplace_back(path, std::move(*snapshot));
+    }
+
+    if (copies.empty()) {
+        SavedGame game;
+        game.fileName = name;
+        opened_.insert(name);
+        return answer(Status::Success, game);
+    }
+    // Longest played time wins; on a tie the committed copy stays.
+    size_t best = 0;
+    for (size_t i = 1; i < copies.size(); ++i) {
+        const auto& candidate = copies[i];
+        const auto& current = copies[best];
+        bool longer = candidate.second.game.playedTimeMillis > current.second.game.playedTimeMillis;
+        bool tieToCurrent = candidate.second.game.playedTimeMillis == current.second.game.playedTimeMillis &&
+                            candidate.first.filename() == kCurrent;
+        if (longer || tieToCurrent) best = i;
+    }
+    if (copies.size() > 1 || copies[best].first.filename() != kCurrent) {
+        if (!WriteSnapshot(dir, copies[best].second)) return answer(Status::IoError, {});
+        for (const auto& copy : copies) {
+            if (copy.first.filename() != kCurrent) fs::remove(copy.first, ec);
+        }
+    }
+    opened_.insert(name);
+    answer(Status::Success, copies[best].second.game);
+}
+
+void DesktopGameServices::ReadSavedGame(const SavedGame& game, ReadCallback done) {
+    auto answer = [&done](Status status, const std::string& bytes) {
+        if (done) done(status, bytes);
+    };
+    if (!signedIn_) return answer(Status::NotSignedIn, {});
+    if (opened_.count(game.fileName) == 0) return answer(Status::NotOpened, {});
+    fs::path path = SavedGameDirectory(game.fileName) / kCurrent;
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return answer(Status::Success, {});
+    auto text = ReadAll(path);
+    if (!text) return answer(Status::IoError, {});
+    auto snapshot = ParseSnapshot(*text, game.fileName);
+    if (!snapshot) return answer(Status::DataCorrupted, {});
+    answer(Status::Success, snapshot->bytes);
+}
+
+void DesktopGameServices::CommitSavedGame(const SavedGame& game, const std::string& bytes, const MetadataUpdate& update,
+                                          CommitCallback done) {
+    auto answer = [&done](Status status, const SavedGame& result) {
+        if (done) done(status, result);
+    };
+    if (!signedIn_) return answer(Status::NotSignedIn, game);
+    if (opened_.count(game.fileName) == 0) return answer(Status::NotOpened, game);
+    Snapshot snapshot;
+    snapshot.game.fileName = game.fileName;
+    snapshot.game.playedTimeMillis = update.playedTimeMillis;
+    snapshot.game.description = update.description;
+    snapshot.bytes = bytes;
+    fs::path dir = SavedGameDirectory(game.fileName);
+    if (!EnsurePrivateDirectory(dir) || !WriteSnapshot(dir, snapshot)) return answer(Status::IoError, game);
+    answer(Status::Success, snapshot.game);
+}
+
+}  // namespace gameservices

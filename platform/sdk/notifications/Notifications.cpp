@@ -1,0 +1,213 @@
+#include "platform/sdk/notifications/Notifications.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/Log.h"
+
+namespace sdk::notifications {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::shared_ptr<INotificationsManager>& Slot() {
+    static std::shared_ptr<INotificationsManager> manager;
+    return manager;
+}
+
+Json ToJson(const GameNotification& n) {
+    Json j;
+    j["id"] = n.Id() ? Json(*n.Id()) : Json(nullptr);
+    j["title"] = n.Title();
+    j["body"] = n.Body();
+    j["subtitle"] = n.Subtitle();
+    j["group"] = n.Group();
+    j["badge"] = n.BadgeNumber() ? Json(*n.BadgeNumber()) : Json(nullptr);
+    j["delivery"] = n.DeliveryTime() ? Json(n.DeliveryTime()->time_since_epoch().count()) : Json(nullptr);
+    j["icon"] = n.SmallIconName();
+    return j;
+}
+
+std::string Text(const Json& j, const char* key) {
+    const auto it = j.find(key);
+    return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+std::optional<int64_t> Integer(const Json& j, const char* key) {
+    const auto it = j.find(key);
+    if (it == j.end() || !it->is_number_integer()) return std::nullopt;
+    return it->get<int64_t>();
+}
+
+std::optional<GameNotification> FromJson(const Json& j) {
+    if (!j.is_object()) return std::nullopt;
+    const auto id = Integer(j, "id");
+    if (!id || *id < INT32_MIN || *id > INT32_MAX) return std::nullopt;
+    GameNotification n;
+    n.SetTitle(Text(j, "title"));
+    n.SetBody(Text(j, "body"));
+    n.SetSubtitle(Text(j, "subtitle"));
+    n.SetGroup(Text(j, "group"));
+    n.SetSmallIcon(Text(j, "icon"));
+    if (const auto badge = Integer(j, "badge"); badge && *badge >= INT32_MIN && *badge <= INT32_MAX) {
+        n.SetBadgeNumber(static_cast<int>(*badge));
+    }
+    if (const auto delivery = Integer(j, "delivery")) n.SetDeliveryTime(Seconds(std::chrono::seconds(*delivery)));
+    n.MarkScheduled(static_cast<int>(*id));
+    return n;
+}
+
+std::string Describe(const GameNotification& n) {
+    return "#" + std::to_string(n.Id().value_or(0)) + " \"" + n.Title() + "\": \"" + n.Body() + "\"";
+}
+
+bool WriteAtomically(const std::filesystem::path& file, const std::string& text) {
+    const std::string staging = file.string() + ".tmp";
+    const int fd = open(staging.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && fsync(fd) == 0;
+    close(fd);
+    if (!written || rename(staging.c_str(), file.c_str()) != 0) {
+        unlink(staging.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void MemoryNotificationsManager::Initialize(OperatingMode mode, bool autoBadging) {
+    mode_ = mode;
+    autoBadging_ = autoBadging;
+}
+
+std::shared_ptr<GameNotification> MemoryNotificationsManager::CreateNotification() {
+    return std::make_shared<GameNotification>();
+}
+
+int MemoryNotificationsManager::NextId() const {
+    int next = 1;
+    for (const auto* list : {&scheduled_, &shown_}) {
+        for (const auto& n : *list) {
+            if (n.Id() && *n.Id() >= next && *n.Id() < INT32_MAX) next = *n.Id() + 1;
+        }
+    }
+    return next;
+}
+
+void MemoryNotificationsManager::ScheduleNotification(const std::shared_ptr<GameNotification>& notification) {
+    if (!notification) {
+        engine::LogWarning("A null local notification was not scheduled");
+        return;
+    }
+    const int id = notification->Id().value_or(NextId());
+    // The OS replaces a pending notification of the same id.
+    std::erase_if(scheduled_, [id](const GameNotification& n) { return n.Id() == id; });
+    notification->MarkScheduled(id);
+    if (notification->DeliveryTime()) {
+        scheduled_.push_back(*notification);
+    } else {
+        shown_.push_back(*notification);
+    }
+    Changed();
+}
+
+void MemoryNotificationsManager::CancelAllNotifications() {
+    scheduled_.clear();
+    Changed();
+}
+
+void MemoryNotificationsManager::DismissAllNotifications() {
+    shown_.clear();
+    Changed();
+}
+
+void MemoryNotificationsManager::DeliverDue(Seconds now) {
+    auto due = std::stable_partition(scheduled_.begin(), scheduled_.end(),
+                                     [now](const GameNotification& n) { return *n.DeliveryTime() > now; });
+    if (due == scheduled_.end()) return;
+    shown_.insert(shown_.end(), due, scheduled_.end());
+    scheduled_.erase(due, scheduled_.end());
+    Changed();
+}
+
+void FakeNotificationsManager::Initialize(OperatingMode mode, bool autoBadging) {
+    ++initializeCalls;
+    MemoryNotificationsManager::Initialize(mode, autoBadging);
+}
+
+void FakeNotificationsManager::CancelAllNotifications() {
+    ++cancelAllCalls;
+    MemoryNotificationsManager::CancelAllNotifications();
+}
+
+void FakeNotificationsManager::DismissAllNotifications() {
+    ++dismissAllCalls;
+    MemoryNotificationsManager::DismissAllNotifications();
+}
+
+DesktopNotificationsManager::DesktopNotificationsManager(std::filesystem::path dataDirectory,
+                                                         std::function<Seconds()> now)
+    : file_(std::move(dataDirectory) / kFileName), now_(std::move(now)) {
+    Load();
+}
+
+void DesktopNotificationsManager::Load() {
+    std::ifstream in(file_);
+    if (!in) return;
+    std::stringstream text;
+    text << in.rdbuf();
+    const Json root = Json::parse(text.str(), nullptr, false);
+    if (!root.is_object()) {
+        engine::LogWarning("Local notifications: " + file_.string() + " is damaged; starting without notifications");
+        return;
+    }
+    const auto read = [&root](const char* key, std::vector<GameNotification>& into) {
+        const auto it = root.find(key);
+        if (it == root.end() || !it->is_array()) return;
+        for (const Json& entry : *it) {
+            if (auto n = FromJson(entry)) into.push_back(std::move(*n));
+        }
+    };
+    read("scheduled", scheduled_);
+    read("shown", shown_);
+    std::erase_if(scheduled_, [](const GameNotification& n) { return !n.DeliveryTime(); });
+
+    const Seconds now = now_ ? now_() : std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now());
+    DeliverDue(now);
+    for (const auto& n : shown_) engine::LogInfo("Local notification shown: " + Describe(n));
+    for (const auto& n : scheduled_) {
+        engine::LogInfo("Local notification scheduled in " +
+                        std::to_string((*n.DeliveryTime() - now).count()) + " s: " + Describe(n));
+    }
+}
+
+void DesktopNotificationsManager::Changed() {
+    Json root;
+    root["scheduled"] = Json::array();
+    root["shown"] = Json::array();
+    for (const auto& n : scheduled_) root["scheduled"].push_back(ToJson(n));
+    for (const auto& n : shown_) root["shown"].push_back(ToJson(n));
+    std::error_code ignored;
+    std::filesystem::create_directories(file_.parent_path(), ignored);
+    if (!WriteAtomically(file_, root.dump(-1, ' ', false, Json::error_handler_t::replace))) {
+        engine::LogWarning("Local notifications: could not write " + file_.string());
+    }
+}
+
+void SetActive(std::shared_ptr<INotificationsManager> manager) { Slot() = std::move(manager); }
+INotificationsManager* Active() { return Slot().get(); }
+
+ScopedManager::ScopedManager(std::shared_ptr<INotificationsManager> manager) : previous_(std::move(Slot())) {
+    Slot() = std::move(manager);
+}
+ScopedManager::~ScopedManager() { Slot() = std::move(previous_); }
+
+}  // namespace sdk::notifications

@@ -1,0 +1,155 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/engine/Component.h"
+#include "platform/ui/RectTransform.h"
+
+namespace ui {
+
+// A named reference into an atlas; no picture is needed to run.
+struct Sprite {
+    std::string name;
+    Rect rect{0, 0, 0, 0};  // in the atlas, pixels
+    Vector2 pivot{0.5f, 0.5f};
+};
+using SpritePtr = std::shared_ptr<const Sprite>;
+
+enum class RenderMode { ScreenSpaceOverlay };
+
+// Root of a UI tree drawn over the screen. Its rectangle is the screen divided by the scale factor.
+class Canvas : public engine::Component {
+public:
+    RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
+    int sortingOrder = 0;  // higher canvases draw on top
+
+    float ScaleFactor() const { return scaleFactor_; }
+    void SetScaleFactor(float value);
+    bool IsRootCanvas() const;
+    // Fits the root rectangle to the current screen; runs every UI pass and on changes.
+    void UpdateRootRect();
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+    // Active root canvases in draw order (bottom first).
+    static std::vector<Canvas*> ActiveCanvases();
+
+private:
+    float scaleFactor_ = 1.0f;
+    uint64_t order_ = 0;
+};
+
+// Works out the canvas scale factor from the screen size.
+class CanvasScaler : public engine::Component {
+public:
+    enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+    enum class ScreenMatchMode { MatchWidthOrHeight, Expand, Shrink };
+
+    ScaleMode uiScaleMode = ScaleMode::ConstantPixelSize;
+    float scaleFactor = 1.0f;                      // constant pixel size
+    Vector2 referenceResolution{800, 600};
+    ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
+    float matchWidthOrHeight = 0.0f;               // 0 = width, 1 = height
+
+    // The factor for a given screen (pure arithmetic; guards a zero reference).
+    float ComputeScaleFactor(Vector2 screenSize) const;
+    void Apply();
+
+    void Awake() override { Apply(); }
+    void OnEnable() override { Apply(); }
+    void Update() override { Apply(); }
+};
+
+// Alpha, interaction and hit testing for a whole subtree; alphas multiply down the tree.
+class CanvasGroup : public engine::Component {
+public:
+    float alpha = 1.0f;
+    bool interactable = true;
+    bool blocksRaycasts = true;
+    bool ignoreParentGroups = false;
+
+    float Alpha() const { return alpha; }
+    void SetAlpha(float value) { alpha = value; }
+};
+
+namespace CanvasGroupUtility {
+// Product of the alphas of the groups on `object` and above (up to one ignoring its parents).
+float GroupAlpha(const engine::GameObject* object);
+bool AllowsInteraction(const engine::GameObject* object);
+bool AllowsRaycasts(const engine::GameObject* object);
+}  // namespace CanvasGroupUtility
+
+// Something drawn: a colour, an alpha and a hit-test flag.
+class Graphic : public engine::Component {
+public:
+    Color color{1, 1, 1, 1};
+    bool raycastTarget = true;
+
+    Color GetColor() const { return color; }
+    void SetColor(Color c) { color = c; }
+    float Alpha() const { return color.a; }
+    void SetAlpha(float a) { color.a = a; }
+
+    // The colour drawn: colour times the cross-fade tint, alpha times the groups above.
+    Color DisplayColor() const;
+    float EffectiveAlpha() const;
+    Color CrossFadeTint() const { return tint_; }
+
+    // Fades the drawn tint to `target` over `duration` (0 = at once).
+    void CrossFadeColor(Color target, float duration, bool ignoreTimeScale, bool useAlpha);
+    void CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale);
+
+    RectTransform* GetRectTransform() const;
+
+    virtual float PreferredWidth() const { return 0; }
+    virtual float PreferredHeight() const { return 0; }
+
+    void Update() override;
+
+private:
+    Color tint_{1, 1, 1, 1};
+    Color fadeFrom_{1, 1, 1, 1};
+    Color fadeTo_{1, 1, 1, 1};
+    float fadeDuration_ = 0;
+    float fadeElapsed_ = 0;
+    bool fading_ = false;
+    bool fadeUnscaled_ = false;
+};
+
+class Image : public Graphic {
+public:
+    enum class Type { Simple, Sliced, Tiled, Filled };
+    SpritePtr sprite;
+    Type type = Type::Simple;
+    float fillAmount = 1.0f;
+    bool preserveAspect = false;
+
+    const SpritePtr& GetSprite() const { return sprite; }
+    void SetSprite(SpritePtr s) { sprite = std::move(s); }
+    float PreferredWidth() const override { return sprite ? sprite->rect.width : 0; }
+    float PreferredHeight() const override { return sprite ? sprite->rect.height : 0; }
+};
+
+enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+
+class Text : public Graphic {
+public:
+    std::string text;
+    int fontSize = 14;
+    TextAnchor alignment = TextAnchor::UpperLeft;
+
+    const std::string& GetText() const { return text; }
+    void SetText(std::string value) { text = std::move(value); }
+    // A simple estimate (no font is loaded headless): half an em per character, 1.2 em per line.
+    float PreferredWidth() const override;
+    float PreferredHeight() const override;
+};
+
+// Clips hit tests (and drawing) of its subtree to its rectangle.
+class RectMask2D : public engine::Component {};
+
+}  // namespace ui

@@ -1,0 +1,242 @@
+#include "platform/ui/Layout.h"
+
+#include <algorithm>
+
+#include "platform/engine/GameObject.h"
+
+namespace ui {
+
+namespace LayoutUtility {
+namespace {
+const LayoutElement* Element(const RectTransform* rect) {
+    auto* e = rect->GetComponent<LayoutElement>();
+    return e && e->Enabled() ? e : nullptr;
+}
+const LayoutGroup* Group(const RectTransform* rect) {
+    auto* g = rect->GetComponent<LayoutGroup>();
+    return g && g->Enabled() ? g : nullptr;
+}
+}  // namespace
+
+float GetMinSize(const RectTransform* rect, int axis) {
+    if (rect == nullptr) return 0;
+    if (const LayoutElement* e = Element(rect)) {
+        const float v = axis == 0 ? e->minWidth : e->minHeight;
+        if (v >= 0) return v;
+    }
+    if (const LayoutGroup* g = Group(rect)) return axis == 0 ? g->MinWidth() : g->MinHeight();
+    return 0;
+}
+
+float GetPreferredSize(const RectTransform* rect, int axis) {
+    if (rect == nullptr) return 0;
+    float pref = -1;
+    if (const LayoutElement* e = Element(rect)) pref = axis == 0 ? e->preferredWidth : e->preferredHeight;
+    if (pref < 0) {
+        if (const LayoutGroup* g = Group(rect)) pref = axis == 0 ? g->PreferredWidth() : g->PreferredHeight();
+        else {
+            pref = 0;
+            for (auto* gr : rect->GetComponents<Graphic>())
+                if (gr->Enabled()) pref = std::max(pref, axis == 0 ? gr->PreferredWidth() : gr->PreferredHeight());
+        }
+    }
+    return std::max(GetMinSize(rect, axis), pref);
+}
+
+float GetFlexibleSize(const RectTransform* rect, int axis) {
+    if (rect == nullptr) return 0;
+    if (const LayoutElement* e = Element(rect)) {
+        const float v = axis == 0 ? e->flexibleWidth : e->flexibleHeight;
+        if (v >= 0) return v;
+    }
+    if (const LayoutGroup* g = Group(rect)) return axis == 0 ? g->FlexibleWidth() : g->FlexibleHeight();
+    return 0;
+}
+}  // namespace LayoutUtility
+
+namespace {
+float AxisOf(Vector2 v, int axis) { return axis == 0 ? v.x : v.y; }
+
+float Alignment(TextAnchor a, int axis) {
+    const int i = static_cast<int>(a);
+    return axis == 0 ? static_cast<float>(i % 3) * 0.5f : static_cast<float>(i / 3) * 0.5f;
+}
+
+void SetChildAlongAxis(RectTransform* child, int axis, float pos, float size, bool setSize) {
+    Vector2 amin = child->AnchorMin(), amax = child->AnchorMax(), sd = child->SizeDelta(), ap = child->AnchoredPosition();
+    const Vector2 pivot = child->Pivot();
+    if (axis == 0) {
+        amin.x = amax.x = 0;
+        if (setSize) sd.x = size;
+        const float s = setSize ? size : child->Size().x;
+        ap.x = pos + s * pivot.x;
+    } else {
+        amin.y = amax.y = 1;
+        if (setSize) sd.y = size;
+        const float s = setSize ? size : child->Size().y;
+        ap.y = -pos - s * (1 - pivot.y);
+    }
+    child->SetAnchors(amin, amax);
+    child->SetSizeDelta(sd);
+    child->SetAnchoredPosition(ap);
+}
+}  // namespace
+
+std::vector<RectTransform*> LayoutGroup::Children() const {
+    std::vector<RectTransform*> out;
+    for (auto* go : GetGameObject()->Children()) {
+        if (!go->ActiveSelf()) continue;
+        auto* rt = go->GetComponent<RectTransform>();
+        if (rt == nullptr) continue;
+        if (auto* e = go->GetComponent<LayoutElement>(); e && e->Enabled() && e->ignoreLayout) continue;
+        out.push_back(rt);
+    }
+    if (reverseArrangement) std::reverse(out.begin(), out.end());
+    return out;
+}
+
+void LayoutGroup::CalcAlongAxis(int axis) {
+    const float pad = static_cast<float>(axis == 0 ? padding.Horizontal() : padding.Vertical());
+    const bool control = axis == 0 ? childControlWidth : childControlHeight;
+    const bool expand = axis == 0 ? childForceExpandWidth : childForceExpandHeight;
+    const bool main = (axis == 1) == vertical_;
+    float tMin = pad, tPref = pad, tFlex = 0;
+    const auto kids = Children();
+    for (auto* c : kids) {
+        float mn, pr, fl;
+        if (control) {
+            mn = LayoutUtility::GetMinSize(c, axis);
+            pr = LayoutUtility::GetPreferredSize(c, axis);
+            fl = LayoutUtility::GetFlexibleSize(c, axis);
+        } else {
+            mn = pr = AxisOf(c->Size(), axis);
+            fl = 0;
+        }
+        if (expand) fl = std::max(fl, 1.0f);
+        if (main) {
+            tMin += mn + spacing;
+            tPref += pr + spacing;
+            tFlex += fl;
+        } else {
+            tMin = std::max(tMin, mn + pad);
+            tPref = std::max(tPref, pr + pad);
+            tFlex = std::max(tFlex, fl);
+        }
+    }
+    if (main && !kids.empty()) {
+        tMin -= spacing;
+        tPref -= spacing;
+    }
+    total_[axis] = {tMin, std::max(tMin, tPref), tFlex};
+}
+
+void LayoutGroup::SetChildrenAlongAxis(int axis) {
+    auto* own = GetComponent<RectTransform>();
+    if (own == nullptr) return;
+    const float size = AxisOf(own->Size(), axis);
+    const bool control = axis == 0 ? childControlWidth : childControlHeight;
+    const bool expand = axis == 0 ? childForceExpandWidth : childForceExpandHeight;
+    const float pad = static_cast<float>(axis == 0 ? padding.Horizontal() : padding.Vertical());
+    const float start = static_cast<float>(axis == 0 ? padding.left : padding.top);
+    const float align = Alignment(childAlignment, axis);
+    const bool main = (axis == 1) == vertical_;
+    const auto kids = Children();
+    auto sizes = [&](RectTransform* c, float& mn, float& pr, float& fl) {
+        if (control) {
+            mn = LayoutUtility::GetMinSize(c, axis);
+            pr = LayoutUtility::GetPreferredSize(c, axis);
+            fl = LayoutUtility::GetFlexibleSize(c, axis);
+        } else {
+            mn = pr = AxisOf(c->Size(), axis);
+            fl = 0;
+        }
+        if (expand) fl = std::max(fl, 1.0f);
+    };
+    if (!main) {
+        const float inner = size - pad;
+        for (auto* c : kids) {
+            float mn, pr, fl;
+            sizes(c, mn, pr, fl);
+            const float required = std::clamp(inner, mn, fl > 0 ? std::max(mn, size) : std::max(mn, pr));
+            const float offset = start + (size - required - pad) * align;
+            if (control) SetChildAlongAxis(c, axis, offset, required, true);
+            else SetChildAlongAxis(c, axis, start + (size - pad - AxisOf(c->Size(), axis)) * align, 0, false);
+        }
+        return;
+    }
+    const Sizes& t = total_[axis];
+    float pos = start;
+    float flexMultiplier = 0;
+    const float surplus = size - t.preferred;
+    if (surplus > 0) {
+        if (t.flexible == 0) pos = start + (size - t.preferred) * align;
+        else flexMultiplier = surplus / t.flexible;
+    }
+    float lerp = 0;
+    if (t.min != t.preferred) lerp = engine::Mathf::Clamp01((size - t.min) / (t.preferred - t.min));
+    for (auto* c : kids) {
+        float mn, pr, fl;
+        sizes(c, mn, pr, fl);
+        const float childSize = engine::Mathf::LerpUnclamped(mn, pr, lerp) + fl * flexMultiplier;
+        if (control) SetChildAlongAxis(c, axis, pos, childSize, true);
+        else SetChildAlongAxis(c, axis, pos + (childSize - AxisOf(c->Size(), axis)) * align, 0, false);
+        pos += childSize + spacing;
+    }
+}
+
+void LayoutGroup::CalculateLayoutInputHorizontal() { CalcAlongAxis(0); }
+void LayoutGroup::CalculateLayoutInputVertical() { CalcAlongAxis(1); }
+void LayoutGroup::SetLayoutHorizontal() { SetChildrenAlongAxis(0); }
+void LayoutGroup::SetLayoutVertical() { SetChildrenAlongAxis(1); }
+
+void LayoutGroup::Rebuild() {
+    if (auto* rt = GetComponent<RectTransform>()) LayoutRebuilder::ForceRebuildLayoutImmediate(rt);
+}
+
+void ContentSizeFitter::Apply() {
+    auto* rt = GetComponent<RectTransform>();
+    if (rt == nullptr) return;
+    for (int axis = 0; axis < 2; ++axis) {
+        const FitMode mode = axis == 0 ? horizontalFit : verticalFit;
+        if (mode == FitMode::Unconstrained) continue;
+        const float s = mode == FitMode::MinSize ? LayoutUtility::GetMinSize(rt, axis) : LayoutUtility::GetPreferredSize(rt, axis);
+        rt->SetSizeWithCurrentAnchors(axis == 0 ? ui::Axis::Horizontal : ui::Axis::Vertical, s);
+    }
+}
+
+namespace LayoutRebuilder {
+namespace {
+void Calc(engine::GameObject* go, int axis) {
+    for (auto* child : go->Children())
+        if (child->ActiveSelf()) Calc(child, axis);
+    for (auto* g : go->GetComponents<LayoutGroup>())
+        if (g->Enabled()) axis == 0 ? g->CalculateLayoutInputHorizontal() : g->CalculateLayoutInputVertical();
+}
+void Place(engine::GameObject* go, int axis) {
+    for (auto* f : go->GetComponents<ContentSizeFitter>()) {
+        if (!f->Enabled()) continue;
+        auto* rt = go->GetComponent<RectTransform>();
+        const ContentSizeFitter::FitMode mode = axis == 0 ? f->horizontalFit : f->verticalFit;
+        if (rt == nullptr || mode == ContentSizeFitter::FitMode::Unconstrained) continue;
+        const float s = mode == ContentSizeFitter::FitMode::MinSize ? LayoutUtility::GetMinSize(rt, axis)
+                                                                    : LayoutUtility::GetPreferredSize(rt, axis);
+        rt->SetSizeWithCurrentAnchors(axis == 0 ? ui::Axis::Horizontal : ui::Axis::Vertical, s);
+    }
+    for (auto* g : go->GetComponents<LayoutGroup>())
+        if (g->Enabled()) axis == 0 ? g->SetLayoutHorizontal() : g->SetLayoutVertical();
+    for (auto* child : go->Children())
+        if (child->ActiveSelf()) Place(child, axis);
+}
+}  // namespace
+
+void ForceRebuildLayoutImmediate(RectTransform* rect) {
+    if (rect == nullptr) return;
+    engine::GameObject* go = rect->GetGameObject();
+    Calc(go, 0);
+    Place(go, 0);
+    Calc(go, 1);
+    Place(go, 1);
+}
+}  // namespace LayoutRebuilder
+
+}  // namespace ui

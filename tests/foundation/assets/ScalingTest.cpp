@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include "AssetsFixture.h"
+#include "foundation/assets/CanvasScalers.h"
+#include "foundation/assets/OrthographicScaler.h"
+#include "foundation/assets/ScaleSelectors.h"
+#include "foundation/assets/UICache.h"
+
+using namespace Korvel;
+using Dodevirur::Scale;
+using Dodevirur::Scaling::ConstantScaleSelector;
+using Dodevirur::Scaling::DpiBasedScaleSelector;
+using Dodevirur::Scaling::MemoryBasedSelector;
+using Dodevirur::Scaling::PlatformSelector;
+using Utils::OrthographicScaler;
+using namespace Utils::Scaling;
+
+namespace {
+
+class ScalingTest : public AssetsTest {};
+
+struct FakeCamera : engine::Component, Utils::IOrthographicCamera {
+    void SetOrthographicSize(float s) override { size = s; }
+    float OrthographicSize() const override { return size; }
+    float size = 0.0f;
+};
+
+TEST_F(ScalingTest, CanvasScalersOnTheReferenceScreens) {
+    struct Case {
+        int w, h;
+        float dpiFactor;  // the canvas factor
+        Scale dpiScale;
+        float safeFactor;  // unrounded, at least 2
+        Scale safeScale;
+    } cases[] = {{1080, 1920, 3.0f, Scale::x3, 3.375f, Scale::x3},
+                 {480, 800, 2.0f, Scale::x2, 2.0f, Scale::x2},
+                 {2048, 4000, 6.0f, Scale::x5, 6.4f, Scale::x5}};
+    for (const auto& c : cases) {
+        engine::Screen::SetSize(c.w, c.h);
+        auto* canvas = engine::GameObject::Create("canvas");
+        auto* canvasScaler = canvas->AddComponent<ui::CanvasScaler>();
+        auto* dpi = canvas->AddComponent<DpiCanvasScaler>();
+        auto* safe = engine::GameObject::Create("game")->AddComponent<SafeAreaCanvasScaler>();
+        EXPECT_FLOAT_EQ(dpi->CurrentScale(), c.dpiFactor) << c.w;
+        EXPECT_FLOAT_EQ(canvasScaler->scaleFactor, c.dpiFactor) << c.w;
+        EXPECT_EQ(dpi->GraphicScale(), c.dpiScale) << c.w;
+        EXPECT_NEAR(safe->CurrentScale(), c.safeFactor, 1e-4) << c.w;
+        EXPECT_EQ(safe->GraphicScale(), c.safeScale) << c.w;
+        // Worked out once: a later screen change does not move them.
+        engine::Screen::SetSize(320, 568);
+        dpi->DetectScale();
+        EXPECT_FLOAT_EQ(dpi->CurrentScale(), c.dpiFactor);
+        engine::DestroyImmediate(canvas);
+        engine::DestroyImmediate(safe->GetGameObject());
+    }
+}
+
+TEST_F(ScalingTest, KeysMoveRegistrationsAndDestroyRemovesThem) {
+    auto& cache = GameCore::Graphic::UICache::Instance();
+    auto* object = engine::GameObject::Create("c");
+    auto* dpi = object->AddComponent<DpiCanvasScaler>();
+    object->AddComponent<Utils::CoreDpiCanvasScalerKey>();
+    EXPECT_EQ(cache.TakeSelector("core"), dpi);
+    EXPECT_EQ(cache.TakeSelector(""), nullptr);
+    // A newer selector under the key is not removed by the older one's destruction.
+    auto* newer = engine::GameObject::Create("d")->AddComponent<DpiCanvasScaler>();
+    newer->SetKey("core");
+    engine::DestroyImmediate(object);
+    EXPECT_EQ(cache.TakeSelector("core"), newer);
+    engine::DestroyImmediate(newer->GetGameObject());
+    EXPECT_EQ(cache.TakeSelector("core"), nullptr);
+}
+
+TEST_F(ScalingTest, DpiRulesMemoryAndPlatformSelectors) {
+    engine::Screen::SetSize(1080, 1920);
+    DpiBasedScaleSelector dpi;
+    EXPECT_NEAR(dpi.SizeFactor(), 3.380, 1e-3);  // the greater of 3.375 and 3.380
+    dpi.rules = {{4.0f, DpiBasedScaleSelector::Rule::GreatOrEqual, Scale::x4},
+                 {3.0f, DpiBasedScaleSelector::Rule::GreatOrEqual, Scale::x3}};
+    EXPECT_EQ(dpi.CurrentScale(), Scale::x3);
+
+    engine::Screen::SetSize(960, 1704);  // exactly 3 wide and high
+    dpi.DetectScale();
+    EXPECT_EQ(dpi.CurrentScale(), Scale::x3);
+    dpi.rules = {{3.0f, DpiBasedScaleSelector::Rule::Great, Scale::x4}};
+    dpi.DetectScale();
+    EXPECT_EQ(dpi.CurrentScale(), Scale::x2);  // no rule, no reserve
+    dpi.reserveSelector = std::make_shared<ConstantScaleSelector>(Scale::x5);
+    dpi.DetectScale();
+    EXPECT_EQ(dpi.CurrentScale(), Scale::x5);
+
+    MemoryBasedSelector memory;
+    memory.lessMemorySelector = std::make_shared<ConstantScaleSelector>(Scale::x2);
+    memory.moreMemorySelector = std::make_shared<ConstantScaleSelector>(Scale::x4);
+    for (auto [mb, expected] : {std::pair{512, Scale::x2}, std::pair{513, Scale::x4}}) {
+        engine::Screen::SetSystemMemoryMB(mb);
+        memory.DetectScale();
+        EXPECT_EQ(memory.CurrentScale(), expected) << mb;
+    }
+    PlatformSelector platform;
+    platform.androidSelector = std::make_shared<MemoryBasedSelector>();  // no choices: undefined
+    EXPECT_EQ(platform.CurrentScale(), Scale::x2);
+
+    auto* prefs = engine::GameObject::Create("p")->AddComponent<DpiPrefsScaler>();
+    EXPECT_EQ(prefs->GraphicScale(), Scale::Undefined);
+    EXPECT_FLOAT_EQ(prefs->CurrentScale(), 2.0f);
+    prefs->selectorPrefs = std::make_shared<ConstantScaleSelector>(Scale::x4);
+    EXPECT_FLOAT_EQ(prefs->CurrentScale(), 4.0f);
+}
+
+TEST_F(ScalingTest, MatchPreferenceIsCopiedIntoScalersBeside) {
+    engine::Screen::SetSize(1080, 1920);
+    auto* prefs = engine::GameObject::Create("prefs")->AddComponent<ScalePreferences>();
+    EXPECT_FLOAT_EQ(ScalePreferences::MatchWidthOrHeight, 0.0f);  // r = 1.78 > 0.56: less
+    engine::Screen::SetSize(2000, 1000);  // r = 0.5: greater
+    prefs->Awake();
+    EXPECT_FLOAT_EQ(ScalePreferences::MatchWidthOrHeight, 1.0f);
+
+    auto* object = engine::GameObject::Create("camera");
+    object->SetActive(false);
+    auto* canvasScaler = object->AddComponent<ui::CanvasScaler>();
+    auto* ortho = object->AddComponent<OrthographicScaler>();
+    object->AddComponent<ScaleSetup>();
+    object->SetActive(true);
+    EXPECT_FLOAT_EQ(canvasScaler->matchWidthOrHeight, 1.0f);
+    EXPECT_FLOAT_EQ(ortho->matchWidthOrHeight(), 1.0f);
+}
+
+TEST_F(ScalingTest, OrthographicScalerModes) {
+    using Mode = OrthographicScaler::ScaleMode;
+    using Match = OrthographicScaler::ScreenMatchMode;
+    using Unit = OrthographicScaler::Unit;
+    struct Case {
+        const char* what;
+        int w, h;
+        float dpi;
+        Mode mode;
+        Match match;
+        float matchValue;
+        Unit unit;
+        float scale;       // applied
+        float screenScale; // pixels per world unit
+    } cases[] = {
+        {"blend", 1600, 900, 420, Mode::ScaleWithScreenSize, Match::MatchWidthOrHeight, 0.5f, Unit::Points, 1.7320508f, 173.20508f},
+        {"shrink", 1600, 900, 420, Mode::ScaleWithScreenSize, Match::Shrink, 0, Unit::Points, 2.0f, 200.0f},
+        {"expand", 1600, 900, 420, Mode::ScaleWithScreenSize, Match::Expand, 0, Unit::Points, 1.5f, 150.0f},
+        {"match clamped", 1600, 900, 420, Mode::ScaleWithScreenSize, Match::MatchWidthOrHeight, 7.0f, Unit::Points, 1.5f, 150.0f},
+        {"no density", 1080, 1920, 0, Mode::ConstantPhysicalSize, Match::Shrink, 0, Unit::Points, 96.0f / 72.0f, 96.0f / 72.0f * 75.0f},
+        {"inches", 1080, 1920, 300, Mode::ConstantPhysicalSize, Match::Shrink, 0, Unit::Inches, 300.0f, 300.0f * 100.0f / 96.0f},
+        {"pixel", 1080, 1920, 300, Mode::ConstantPixelSize, Match::Shrink, 0, Unit::Points, 1.0f, 100.0f},
+    };
+    for (const auto& c : cases) {
+        engine::Screen::SetSize(c.w, c.h);
+        engine::Screen::SetDpi(c.dpi);
+        auto* object = engine::GameObject::Create("camera");
+        object->SetActive(false);
+        auto* camera = object->AddComponent<FakeCamera>();
+        auto* scaler = object->AddComponent<OrthographicScaler>();
+        scaler->SetUiScaleMode(c.mode);
+        scaler->SetReferenceResolution({800, 600});
+        scaler->SetScreenMatchMode(c.match);
+        scaler->SetMatchWidthOrHeight(c.matchValue);
+        scaler->SetPhysicalUnit(c.unit);
+        object->SetActive(true);
+        EXPECT_NEAR(scaler->AppliedScale(), c.scale, 1e-3) << c.what;
+        EXPECT_NEAR(scaler->ScreenScale(), c.screenScale, 1e-2) << c.what;
+        EXPECT_NEAR(camera->size, c.h / (2.0f * c.scale), 1e-2) << c.what;
+        // World (0, 0) is the screen's bottom-left corner.
+        EXPECT_NEAR(object->LocalPosition().x, c.w / (2.0f * scaler->ScreenScale()), 1e-3) << c.what;
+        EXPECT_NEAR(scaler->ScreenSize().y, c.h / scaler->ScreenScale(), 1e-3) << c.what;
+        object->SetActive(false);  // disabled: scale 1 again
+        EXPECT_FLOAT_EQ(scaler->ScreenScale(), 100.0f);
+        engine::DestroyImmediate(object);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,286 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/bundles/AssetBundle.h"
+#include "platform/bundles/BundleCache.h"
+#include "platform/bundles/BundlePath.h"
+#include "platform/bundles/Memory.h"
+#include "platform/bundles/Scheduler.h"
+#include "platform/engine/Log.h"
+
+namespace fs = std::filesystem;
+using namespace bundles;
+
+namespace {
+
+const fs::path kBundles = TEST_BUNDLES_DIR;
+
+void Pump(int frames = 1) {
+    for (int i = 0; i < frames; ++i) Scheduler::Main().Pump();
+}
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A scripted download: finishes when the test says so, writing the given bytes.
+class FakeDownloader : public IFileDownloader {
+public:
+    struct Download : IFileDownload {
+        bool done = false;
+        bool ok = false;
+        std::string error;
+        bool IsDone() const override { return done; }
+        float Progress() const override { return done ? 1.0f : 0.5f; }
+        bool Succeeded() const override { return ok; }
+        std::string Error() const override { return error; }
+    };
+    std::unique_ptr<IFileDownload> Start(const std::string& url, const std::string& file) override {
+        urls.push_back(url);
+        target = file;
+        auto d = std::make_unique<Download>();
+        current = d.get();
+        return d;
+    }
+    void Complete(const std::string& bytes, bool ok) {
+        std::ofstream(target, std::ios::binary) << bytes;
+        current->ok = ok;
+        current->error = ok ? "" : "connection reset";
+        current->done = true;
+    }
+    std::vector<std::string> urls;
+    std::string target;
+    Download* current = nullptr;
+};
+
+class BundleCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sandbox = fs::temp_directory_path() / ("h6_bundles_" + std::to_string(::getpid()) + "_" +
+                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(sandbox);
+        root = sandbox / "data" / "BundleCache";
+        fs::create_directories(root);
+        cache.SetRoot(root);
+        downloader = std::make_shared<FakeDownloader>();
+        cache.SetDownloader(downloader);
+    }
+    void TearDown() override {
+        Pump(2);
+        fs::remove_all(sandbox);
+    }
+    std::shared_ptr<BundleDownload> LoadNow(const std::string& url, uint32_t version) {
+        auto load = cache.LoadFromCacheOrDownload(url, version);
+        Pump();
+        return load;
+    }
+    // Everything under the sandbox except the cache folder.
+    std::vector<fs::path> OutsideCache() {
+        std::vector<fs::path> found;
+        for (auto& e : fs::recursive_directory_iterator(sandbox)) {
+            auto rel = fs::relative(e.path(), root);
+            if (rel.empty() || *rel.begin() == "..") found.push_back(e.path());
+        }
+        return found;
+    }
+
+    fs::path sandbox, root;
+    BundleCache cache;
+    std::shared_ptr<FakeDownloader> downloader;
+    engine::LogCapture log;
+};
+
+TEST(BundlePathTest, RefusesNamesThatLeaveTheFolder) {
+    struct Case {
+        const char* name;
+        bool safe;
+    } cases[] = {{"a/b.txt", true},   {"Assets/Atlases/x2/ui", true}, {"..a/b", true},  {"", false},
+                 {"/etc/passwd", false}, {"../x", false},            {"a/../../x", false}, {"a/..", false},
+                 {"a\\..\\x", false},   {"..", false}};
+    for (const auto& c : cases) EXPECT_EQ(IsSafeRelativePath(c.name), c.safe) << c.name;
+    EXPECT_FALSE(IsSafeRelativePath(std::string_view("a\0b", 3)));
+}
+
+TEST_F(BundleCacheTest, LocalBundleLoadsOnALaterPumpAndIsCachedByVersion) {
+    const std::string url = (kBundles / "good.bundle").string();
+    auto load = cache.LoadFromCacheOrDownload(url, 3);
+    EXPECT_FALSE(load->IsDone());
+    Pump();
+    ASSERT_TRUE(load->IsDone());
+    ASSERT_TRUE(load->Bundle()) << load->Error();
+    EXPECT_EQ(load->Bundle()->Name(), "good");
+    EXPECT_EQ(load->Bundle()->GetAllAssetNames(),
+              (std::vector<std::string>{"sheets/icons.sprites.json", "texts/greeting.txt"}));
+    EXPECT_TRUE(fs::exists(cache.CachedFile(url, 3)));
+
+    // Another version of the same address is a separate copy; clearing removes them all.
+    ASSERT_TRUE(LoadNow(url, 4)->Bundle());
+    EXPECT_TRUE(fs::exists(cache.CachedFile(url, 4)));
+    EXPECT_TRUE(cache.ClearCachedVersions(url));
+    EXPECT_FALSE(fs::exists(cache.CachedFile(url, 3)));
+    EXPECT_FALSE(fs::exists(cache.CachedFile(url, 4)));
+    EXPECT_FALSE(cache.ClearCachedVersions(url));
+}
+
+TEST_F(BundleCacheTest, AssetsLoadByNameWithSubAssetsAndUnloadMarksThemDestroyed) {
+    auto bundle = LoadNow((kBundles / "good.bundle").string(), 1)->Bundle();
+    ASSERT_TRUE(bundle);
+    auto text = bundle->LoadAssetAsync("TEXTS/greeting.txt");  // names ignore case
+    auto sheet = bundle->LoadAssetWithSubAssetsAsync("sheets/icons.sprites.json");
+    auto missing = bundle->LoadAssetAsync("nope");
+    EXPECT_FALSE(text->IsDone());
+    Pump();
+    ASSERT_TRUE(text->IsDone() && sheet->IsDone() && missing->IsDone());
+    auto greeting = std::dynamic_pointer_cast<TextAsset>(text->Asset());
+    ASSERT_TRUE(greeting);
+    EXPECT_EQ(greeting->Text(), "hello bundle");
+    EXPECT_FALSE(missing->Asset());
+
+    ASSERT_EQ(sheet->AllAssets().size(), 4u);  // texture + three sprites
+    EXPECT_TRUE(std::dynamic_pointer_cast<Texture>(sheet->Asset()));
+    auto gem = std::dynamic_pointer_cast<Sprite>(sheet->AllAssets()[2]);
+    ASSERT_TRUE(gem);
+    EXPECT_EQ(gem->Name(), "gem");
+    EXPECT_EQ(gem->Rect(), (SpriteRect{16, 0, 16, 16}));
+
+    bundle->Unload(true);
+    EXPECT_TRUE(bundle->Unloaded());
+    EXPECT_TRUE(gem->IsDestroyed());
+    EXPECT_TRUE(bundle->GetAllAssetNames().empty());
+    auto late = bundle->LoadAssetAsync("texts/greeting.txt");
+    Pump();
+    EXPECT_TRUE(late->IsDone());
+    EXPECT_FALSE(late->Asset());
+}
+
+TEST_F(BundleCacheTest, UnusedAssetsAreReleasedOnlyWhenNothingHoldsThem) {
+    auto bundle = LoadNow((kBundles / "good.bundle").string(), 1)->Bundle();
+    ASSERT_TRUE(bundle);
+    UnloadUnusedAssets();  // leftovers of earlier tests
+    Pump();
+    const size_t before = ResidentCount();
+    auto sheet = bundle->LoadAssetWithSubAssetsAsync("sheets/icons.sprites.json");
+    Pump();
+    std::shared_ptr<Object> kept = sheet->AllAssets()[1];  // one sprite: it holds the texture
+    sheet.reset();
+    bundle->Unload(false);
+    EXPECT_EQ(ResidentCount(), before + 4);
+    auto release = UnloadUnusedAssets();
+    Pump();
+    EXPECT_TRUE(release->IsDone());
+    EXPECT_EQ(ResidentCount(), before + 2);  // the kept sprite and its texture
+    EXPECT_FALSE(kept->IsDestroyed());
+    kept.reset();
+    UnloadUnusedAssets();
+    Pump();
+    EXPECT_EQ(ResidentCount(), before);
+}
+
+TEST_F(BundleCacheTest, RefusedBundlesTouchNothingOutsideTheCache) {
+    // Truncating a built bundle stands for a damaged or half-written file.
+    const fs::path damaged = sandbox / "damaged.bundle";
+    fs::copy_file(kBundles / "good.bundle", damaged);
+    fs::resize_file(damaged, fs::file_size(damaged) / 2);
+    const std::string bad[] = {damaged.string(), (kBundles / "dotdot.bundle").string(),
+                               (kBundles / "link.bundle").string()};
+    const char* reasons[] = {"not a readable bundle archive", "unsafe entry name \"../", "link entry \"escape\""};
+    const auto outsideBefore = OutsideCache();
+    for (size_t i = 0; i < 3; ++i) {
+        auto load = LoadNow(bad[i], 1);
+        ASSERT_TRUE(load->IsDone());
+        EXPECT_FALSE(load->Bundle());
+        EXPECT_NE(load->Error().find(reasons[i]), std::string::npos) << load->Error();
+        EXPECT_TRUE(log.Contains(load->Error()));
+        EXPECT_FALSE(fs::exists(cache.CachedFile(bad[i], 1)));
+        const auto folder = cache.CachedFile(bad[i], 1).parent_path();
+        EXPECT_TRUE(!fs::exists(folder) || fs::is_empty(folder));  // no staging file left
+    }
+    EXPECT_EQ(OutsideCache(), outsideBefore);
+    EXPECT_FALSE(fs::exists(sandbox / "outside.txt"));
+}
+
+TEST_F(BundleCacheTest, DamagedCachedCopyIsRemovedSoTheNextStartFetchesItAgain) {
+    const std::string url = "https://cdn.example/bundles/core_x2.bundle";
+    const std::string good = ReadText(kBundles / "good.bundle");
+    auto first = cache.LoadFromCacheOrDownload(url, 2);
+    Pump();
+    ASSERT_EQ(downloader->urls.size(), 1u);
+    EXPECT_FALSE(first->IsDone());
+    EXPECT_FLOAT_EQ(first->Progress(), 0.0f);
+    Pump();
+    EXPECT_FLOAT_EQ(first->Progress(), 0.5f);
+    downloader->Complete(good, true);
+    Pump();
+    ASSERT_TRUE(first->Bundle()) << first->Error();
+
+    // The cached copy is damaged on disk afterwards.
+    fs::resize_file(cache.CachedFile(url, 2), good.size() - 10);
+    auto second = LoadNow(url, 2);
+    ASSERT_TRUE(second->IsDone());
+    EXPECT_FALSE(second->Bundle());
+    EXPECT_NE(second->Error().find("is damaged and was removed from the cache"), std::string::npos);
+    EXPECT_FALSE(fs::exists(cache.CachedFile(url, 2)));
+    EXPECT_EQ(downloader->urls.size(), 1u);
+
+    auto third = cache.LoadFromCacheOrDownload(url, 2);
+    Pump();
+    ASSERT_EQ(downloader->urls.size(), 2u);
+    downloader->Complete(good, true);
+    Pump();
+    EXPECT_TRUE(third->Bundle());
+}
+
+TEST_F(BundleCacheTest, HalfDownloadedOrGarbledDownloadsFailAndLeaveNoFile) {
+    const std::string url = "http://cdn.example/b.bundle";
+    const std::string good = ReadText(kBundles / "good.bundle");
+    struct Case {
+        std::string bytes;
+        bool transportOk;
+        const char* error;
+    } cases[] = {{good.substr(0, good.size() / 2), false, "Download of bundle http://cdn.example/b.bundle failed: connection reset"},
+                 {good.substr(0, good.size() / 2), true, "Bundle http://cdn.example/b.bundle is damaged: "},
+                 {"<html>not found</html>", true, "is damaged"}};
+    for (const auto& c : cases) {
+        auto load = cache.LoadFromCacheOrDownload(url, 1);
+        Pump();
+        downloader->Complete(c.bytes, c.transportOk);
+        Pump();
+        ASSERT_TRUE(load->IsDone());
+        EXPECT_FALSE(load->Bundle());
+        EXPECT_NE(load->Error().find(c.error), std::string::npos) << load->Error();
+        EXPECT_TRUE(fs::is_empty(cache.CachedFile(url, 1).parent_path()));
+    }
+}
+
+TEST_F(BundleCacheTest, PlantedLinksInTheCacheAreNotFollowed) {
+    const std::string url = (kBundles / "good.bundle").string();
+    const fs::path outside = sandbox / "victim";
+    fs::create_directories(outside);
+    std::ofstream(outside / "keep.txt") << "keep";
+    // The address folder is a link to a folder outside the cache.
+    fs::create_directories(root);
+    fs::create_directory_symlink(outside, cache.CachedFile(url, 1).parent_path());
+    auto load = LoadNow(url, 1);
+    ASSERT_TRUE(load->Bundle()) << load->Error();
+    EXPECT_FALSE(fs::is_symlink(cache.CachedFile(url, 1).parent_path()));
+    EXPECT_EQ(std::distance(fs::directory_iterator(outside), {}), 1);
+    // Clearing with a planted link again removes the link only.
+    fs::remove_all(cache.CachedFile(url, 1).parent_path());
+    fs::create_directory_symlink(outside, cache.CachedFile(url, 1).parent_path());
+    EXPECT_TRUE(cache.ClearCachedVersions(url));
+    EXPECT_EQ(ReadText(outside / "keep.txt"), "keep");
+}
+
+TEST_F(BundleCacheTest, MissingLocalFileOrUnsetFolderFailsWithAMessage) {
+    auto missing = LoadNow((sandbox / "none.bundle").string(), 1);
+    EXPECT_NE(missing->Error().find("was not found"), std::string::npos);
+    BundleCache unset;
+    auto load = unset.LoadFromCacheOrDownload("x.bundle", 1);
+    Pump();
+    EXPECT_EQ(load->Error(), "Bundle cache folder is not set");
+}
+
+}  // namespace

@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/engine/Log.h"
+#include "platform/sdk/gameservices/DesktopGameServices.h"
+#include "platform/sdk/gameservices/RecordingGameServices.h"
+
+namespace fs = std::filesystem;
+using namespace gameservices;
+
+namespace {
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "delvmar-gs-XXXXXX").string();
+        path = ::mkdtemp(pattern.data());
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+struct Opened {
+    Status status = Status::IoError;
+    SavedGame game;
+};
+
+Opened Open(IGameServices& services, const std::string& name) {
+    Opened result;
+    services.OpenSavedGame(name, DataSource::ReadCacheOrNetwork, ConflictPolicy::LongestPlaytime,
+                           [&](Status status, const SavedGame& game) {
+                               result.status = status;
+                               result.game = game;
+                           });
+    return result;
+}
+
+std::string Read(IGameServices& services, const SavedGame& game, Status* statusOut = nullptr) {
+    std::string data;
+    services.ReadSavedGame(game, [&](Status status, const std::string& bytes) {
+        if (statusOut) *statusOut = status;
+        data = bytes;
+    });
+    return data;
+}
+
+Status Commit(IGameServices& services, const SavedGame& game, const std::string& bytes, int64_t played) {
+    Status result = Status::IoError;
+    services.CommitSavedGame(game, bytes, {played, ""}, [&](Status status, const SavedGame&) { result = status; });
+    return result;
+}
+
+bool SignIn(IGameServices& services) {
+    bool result = false;
+    services.SignIn([&](bool ok) { result = ok; });
+    return result;
+}
+
+void WriteSnapshotFile(const fs::path& path, int64_t played, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << "{\"playedTimeMillis\":" << played << ",\"description\":\"\"}\n" << bytes;
+}
+
+}  // namespace
+
+TEST(DesktopGameServices, AccountIdIsStablePerUserAndDiffersBetweenUsers) {
+    TempDir dir;
+    DesktopGameServices first(dir.path, "alice");
+    DesktopGameServices again(dir.path, "alice");
+    DesktopGameServices other(dir.path, "bob");
+    EXPECT_EQ(first.AccountId(), "");  // not signed in yet
+    ASSERT_TRUE(SignIn(first));
+    ASSERT_TRUE(SignIn(again));
+    ASSERT_TRUE(SignIn(other));
+    EXPECT_EQ(first.AccountId(), again.AccountId());
+    EXPECT_NE(first.AccountId(), other.AccountId());
+    EXPECT_EQ(first.AccountId().rfind("desktop-", 0), 0u);
+    EXPECT_EQ(first.AccountId().size(), 8u + 32u);
+
+    DesktopGameServices osUser(dir.path);
+    ASSERT_TRUE(SignIn(osUser));
+    EXPECT_EQ(osUser.AccountId(), DesktopGameServices::AccountIdFor(DesktopGameServices::CurrentUserName()));
+}
+
+TEST(DesktopGameServices, CommitIsReadBackByANewProcessOfTheSameUserOnly) {
+    TempDir dir;
+    {
+        DesktopGameServices services(dir.path, "alice");
+        ASSERT_TRUE(SignIn(services));
+        auto opened = Open(services, "saveName");
+        ASSERT_EQ(opened.status, Status::Success);
+        EXPECT_EQ(Read(services, opened.game), "");  // a new saved game is empty
+        ASSERT_EQ(Commit(services, opened.game, std::string("AB\ncd\0ef", 8), 4200), Status::Success);
+
+        struct stat info {};
+        ASSERT_EQ(::stat((services.SavedGameDirectory("saveName") / "current.snapshot").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        EXPECT_FALSE(fs::exists(services.SavedGameDirectory("saveName") / "current.snapshot.tmp"));
+    }
+    DesktopGameServices later(dir.path, "alice");
+    ASSERT_TRUE(SignIn(later));
+    auto opened = Open(later, "saveName");
+    ASSERT_EQ(opened.status, Status::Success);
+    EXPECT_EQ(opened.game.playedTimeMillis, 4200);
+    EXPECT_EQ(Read(later, opened.game), std::string("AB\ncd\0ef", 8));
+
+    DesktopGameServices bob(dir.path, "bob");
+    ASSERT_TRUE(SignIn(bob));
+    EXPECT_EQ(Read(bob, Open(bob, "saveName").game), "");
+}
+
+TEST(DesktopGameServices, OpenKeepsTheCopyWithTheLongestPlayedTime) {
+    TempDir dir;
+    DesktopGameServices services(dir.path, "alice");
+    ASSERT_TRUE(SignIn(services));
+    auto opened = Open(services, "saveName");
+    ASSERT_EQ(Commit(services, opened.game, "local", 1000), Status::Success);
+    fs::path gameDir = services.SavedGameDirectory("saveName");
+    WriteSnapshotFile(gameDir / "other-device.snapshot", 5000, "from the other machine");
+    WriteSnapshotFile(gameDir / "older.snapshot", 10, "older");
+
+    auto resolved = Open(services, "saveName");
+    ASSERT_EQ(resolved.status, Status::Success);
+    EXPECT_EQ(resolved.game.playedTimeMillis, 5000);
+    EXPECT_EQ(Read(services, resolved.game), "from the other machine");
+    int snapshots = 0;
+    for (const auto& entry : fs::directory_iterator(gameDir)) snapshots += entry.path().extension() == ".snapshot";
+    EXPECT_EQ(snapshots, 1);
+
+    // The committed copy is kept on a tie and when the other copy played less.
+    WriteSnapshotFile(gameDir / "tie.snapshot", 5000, "tie");
+    EXPECT_EQ(Read(services, Open(services, "saveName").game), "from the other machine");
+}
+
+TEST(DesktopGameServices, DamagedCopyIsSetAsideAndTheSavedGameStaysUsable) {
+    TempDir dir;
+    DesktopGameServices services(dir.path, "alice");
+    ASSERT_TRUE(SignIn(services));
+    fs::path gameDir = services.SavedGameDirectory("saveName");
+    fs::create_directories(gameDir);
+    std::ofstream(gameDir / "current.snapshot") << "not a snapshot";
+
+    engine::LogCapture log;
+    auto opened = Open(services, "saveName");
+    ASSERT_EQ(opened.status, Status::Success);
+    EXPECT_TRUE(fs::exists(gameDir / "current.snapshot.damaged"));
+    EXPECT_TRUE(log.Contains("damaged copy set aside"));
+    EXPECT_EQ(Read(services, opened.game), "");
+    EXPECT_EQ(Commit(services, opened.game, "fresh", 1), Status::Success);
+    EXPECT_EQ(Read(services, Open(services, "saveName").game), "fresh");
+}
+
+TEST(DesktopGameServices, RefusesWhatItCannotDo) {
+    TempDir dir;
+    DesktopGameServices services(dir.path, "alice");
+    // Not signed in.
+    EXPECT_EQ(Open(services, "saveName").status, Status::NotSignedIn);
+    SavedGame handle;
+    handle.fileName = "saveName";
+    EXPECT_EQ(Commit(services, handle, "x", 0), Status::NotSignedIn);
+
+    ASSERT_TRUE(SignIn(services));
+    // Names that would leave the account's folder or are not plain names.
+    for (const char* name : {"", "..", "../escape", "a/b", ".hidden", "a b"}) {
+        EXPECT_EQ(Open(services, name).status, Status::InvalidName) << name;
+    }
+    EXPECT_FALSE(fs::exists(dir.path / "escape"));
+    // Read or commit of a saved game that was never opened.
+    handle.fileName = "neverOpened";
+    Status status = Status::Success;
+    Read(services, handle, &status);
+    EXPECT_EQ(status, Status::NotOpened);
+    EXPECT_EQ(Commit(services, handle, "x", 0), Status::NotOpened);
+
+    services.SignOut();
+    EXPECT_FALSE(services.IsSignedIn());
+    EXPECT_EQ(services.AccountId(), "");
+}
+
+TEST(RecordingGameServices, DeferredAnswersWaitForDeliveryAndCallsAreRecorded) {
+    RecordingGameServices fake;
+    fake.deferred = true;
+    bool signedIn = false;
+    fake.SignIn([&](bool ok) { signedIn = ok; });
+    EXPECT_FALSE(signedIn);
+    EXPECT_EQ(fake.DeliverPending(), 1u);
+    EXPECT_TRUE(signedIn);
+
+    Status committed = Status::IoError;
+    fake.OpenSavedGame("saveName", DataSource::ReadCacheOrNetwork, ConflictPolicy::LongestPlaytime,
+                       [&](Status, const SavedGame& game) {
+                           fake.CommitSavedGame(game, "text", {77, ""}, [&](Status s, const SavedGame&) { committed = s; });
+                       });
+    fake.DeliverPending();  // also runs the commit's answer queued while delivering
+    EXPECT_EQ(committed, Status::Success);
+    EXPECT_EQ(fake.Data("saveName"), "text");
+    EXPECT_EQ(fake.PlayedTimeMillis("saveName"), 77);
+    ASSERT_EQ(fake.CallsOf("Commit").size(), 1u);
+    EXPECT_EQ(fake.CallsOf("Commit")[0].bytes, "text");
+}

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/engine/Log.h"
+#include "platform/sdk/notifications/Notifications.h"
+
+namespace sdk::notifications {
+namespace {
+
+namespace fs = std::filesystem;
+
+Seconds At(int64_t s) { return Seconds(std::chrono::seconds(s)); }
+
+std::shared_ptr<GameNotification> Make(INotificationsManager& manager, const std::string& title,
+                                       std::optional<int64_t> delivery) {
+    auto n = manager.CreateNotification();
+    n->SetTitle(title);
+    n->SetBody(title + " body");
+    n->SetSmallIcon("icon_0s");
+    if (delivery) n->SetDeliveryTime(At(*delivery));
+    return n;
+}
+
+TEST(MemoryNotifications, ScheduleAssignsIdsAndClearsEmptyBothLists) {
+    FakeNotificationsManager manager;
+    manager.Initialize(OperatingMode::QueueClearAndReschedule, true);
+    auto full = Make(manager, "Full", 1000);
+    manager.ScheduleNotification(full);
+    manager.ScheduleNotification(Make(manager, "Beam", 2000));
+    manager.ScheduleNotification(Make(manager, "Now", std::nullopt));
+    manager.ScheduleNotification(nullptr);
+    EXPECT_TRUE(full->Scheduled());
+    EXPECT_EQ(full->Id(), 1);
+    ASSERT_EQ(manager.ScheduledNotifications().size(), 2u);
+    EXPECT_EQ(manager.ScheduledNotifications()[1].Id(), 2);
+    EXPECT_EQ(manager.ShownNotifications().size(), 1u);
+
+    manager.DeliverDue(At(1500));
+    EXPECT_EQ(manager.ScheduledNotifications().size(), 1u);
+    EXPECT_EQ(manager.ShownNotifications().size(), 2u);
+
+    manager.CancelAllNotifications();
+    manager.DismissAllNotifications();
+    EXPECT_TRUE(manager.ScheduledNotifications().empty());
+    EXPECT_TRUE(manager.ShownNotifications().empty());
+    EXPECT_EQ(manager.Mode(), OperatingMode::QueueClearAndReschedule);
+    EXPECT_EQ(manager.cancelAllCalls, 1);
+}
+
+class DesktopNotificationsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("delvmar_notif_" + std::to_string(getpid()));
+        fs::remove_all(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::function<Seconds()> Clock(int64_t s) {
+        return [s] { return At(s); };
+    }
+    fs::path dir_;
+};
+
+TEST_F(DesktopNotificationsTest, KeptInAFileAndListedAtTheNextStart) {
+    {
+        DesktopNotificationsManager manager(dir_, Clock(100));
+        manager.ScheduleNotification(Make(manager, "Storage full", 500));
+        manager.ScheduleNotification(Make(manager, "Big beam", 5000));
+    }
+    engine::LogCapture log;
+    DesktopNotificationsManager nextRun(dir_, Clock(1000));
+    ASSERT_EQ(nextRun.ShownNotifications().size(), 1u);
+    EXPECT_EQ(nextRun.ShownNotifications()[0].Title(), "Storage full");
+    EXPECT_EQ(nextRun.ShownNotifications()[0].SmallIconName(), "icon_0s");
+    ASSERT_EQ(nextRun.ScheduledNotifications().size(), 1u);
+    EXPECT_EQ(nextRun.ScheduledNotifications()[0].DeliveryTime(), At(5000));
+    EXPECT_TRUE(log.Contains("Local notification shown: #1 \"Storage full\""));
+    EXPECT_TRUE(log.Contains("Local notification scheduled in 4000 s: #2 \"Big beam\""));
+
+    // Back in the foreground: cancel and dismiss leave nothing for the run after.
+    nextRun.CancelAllNotifications();
+    nextRun.DismissAllNotifications();
+    DesktopNotificationsManager third(dir_, Clock(2000));
+    EXPECT_TRUE(third.ScheduledNotifications().empty());
+    EXPECT_TRUE(third.ShownNotifications().empty());
+    EXPECT_FALSE(fs::exists(dir_ / "notifications.json.tmp"));
+}
+
+TEST_F(DesktopNotificationsTest, DamagedFileStartsEmptyWithAWarning) {
+    fs::create_directories(dir_);
+    std::ofstream(dir_ / DesktopNotificationsManager::kFileName) << "{\"scheduled\": [{\"id\": \"x\"}, 7, {\"id\": 3, \"delivery\": 9}";
+    engine::LogCapture log;
+    DesktopNotificationsManager manager(dir_, Clock(0));
+    EXPECT_TRUE(manager.ScheduledNotifications().empty());
+    EXPECT_TRUE(log.Contains("is damaged"));
+
+    std::ofstream(dir_ / DesktopNotificationsManager::kFileName)
+        << "{\"scheduled\": [{\"id\": \"x\"}, 7, {\"id\": 3, \"delivery\": 9}, {\"id\": 4}]}";
+    DesktopNotificationsManager partly(dir_, Clock(0));
+    ASSERT_EQ(partly.ScheduledNotifications().size(), 1u);
+    EXPECT_EQ(partly.ScheduledNotifications()[0].Id(), 3);
+}
+
+}  // namespace
+}  // namespace sdk::notifications

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/tween/Tween.h"
+#include "platform/ui/Graphics.h"
+#include "platform/ui/UiFactory.h"
+
+namespace {
+
+using engine::Vector2;
+
+class TweenTest : public ::testing::Test {
+protected:
+    engine::Engine engine;
+    void Frames(int n, double dt = 0.05) {
+        for (int i = 0; i < n; ++i) engine.Tick(dt);
+    }
+    ui::RectTransform* Rect(const std::string& name = "r") {
+        return ui::CreateRect(name, static_cast<engine::GameObject*>(nullptr));
+    }
+};
+
+TEST_F(TweenTest, QuadOutMoveLandsExactlyAtItsEndAndNotBefore) {
+    auto* r = Rect();
+    r->SetAnchoredPosition({0, 0});
+    bool done = false;
+    tween::MoveAnchored(r, {100, -40}, 0.2f).SetEase(tween::Ease::OutQuad).OnComplete([&] { done = true; });
+    Frames(3);
+    // 0.15 s of 0.2 s: out-quad progress 0.9375.
+    EXPECT_NEAR(r->AnchoredPosition().x, 93.75f, 1e-3f);
+    EXPECT_FALSE(done);
+    Frames(1);
+    EXPECT_EQ(r->AnchoredPosition(), (Vector2{100, -40}));
+    EXPECT_TRUE(done);
+    EXPECT_EQ(tween::ActiveCount(), 0u);
+}
+
+TEST_F(TweenTest, StoppedSequenceRunsNothingFurther) {
+    auto* r = Rect();
+    std::vector<std::string> log;
+    auto seq = tween::NewSequence();
+    seq.AppendInterval(0.1f)
+        .AppendCallback([&] { log.push_back("first"); })
+        .Append(tween::MoveAnchoredX(r, 50, 0.2f).OnComplete([&] { log.push_back("moved"); }))
+        .AppendCallback([&] { log.push_back("last"); })
+        .OnComplete([&] { log.push_back("complete"); });
+    Frames(3);  // 0.15 s: past the first callback, inside the move
+    ASSERT_EQ(log, std::vector<std::string>{"first"});
+    seq.Stop();
+    const float x = r->AnchoredPosition().x;
+    Frames(10);
+    EXPECT_EQ(log, std::vector<std::string>{"first"});
+    EXPECT_EQ(r->AnchoredPosition().x, x);
+    EXPECT_FALSE(seq.IsActive());
+}
+
+TEST_F(TweenTest, SequenceRunsStepsInOrderOnTime) {
+    auto* r = Rect();
+    std::vector<std::pair<std::string, int>> log;
+    int frame = 0;
+    tween::NewSequence()
+        .AppendInterval(0.1f)
+        .AppendCallback([&] { log.push_back({"a", frame}); })
+        .Append(tween::MoveAnchoredY(r, 10, 0.1f).OnComplete([&] { log.push_back({"moved", frame}); }))
+        .AppendCallback([&] { log.push_back({"b", frame}); })
+        .OnComplete([&] { log.push_back({"done", frame}); });
+    for (frame = 1; frame <= 6; ++frame) engine.Tick(0.05);
+    const std::vector<std::pair<std::string, int>> expected{{"a", 2}, {"moved", 4}, {"b", 4}, {"done", 4}};
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(r->AnchoredPosition().y, 10.0f);
+}
+
+TEST_F(TweenTest, ObjectBoundCallsAreDroppedWhenTheObjectDies) {
+    auto* r = Rect();
+    engine::GameObject* go = r->GetGameObject();
+    bool called = false, completed = false;
+    tween::DelayedCall(go, 0.1f, [&] { called = true; });
+    tween::FadeAlpha(ui::AddImage(r), 0, 0.1f).OnComplete([&] { completed = true; });
+    engine::Destroy(go);
+    Frames(5);
+    EXPECT_FALSE(called);
+    EXPECT_FALSE(completed);
+    EXPECT_EQ(tween::ActiveCount(), 0u);
+}
+
+TEST_F(TweenTest, CancelByIdAndByObject) {
+    auto* a = Rect("a");
+    auto* b = Rect("b");
+    int completions = 0;
+    auto count = [&] { ++completions; };
+    const int first = tween::MoveAnchoredX(a, 10, 0.1f).OnComplete(count).Id();
+    tween::MoveAnchoredY(a, 10, 0.1f).OnComplete(count);
+    tween::MoveAnchoredX(b, 10, 0.1f).OnComplete(count);
+    tween::DelayedCall(a->GetGameObject(), 0.05f, count);
+    tween::Cancel(first);
+    EXPECT_FALSE(tween::IsTweening(first));
+    EXPECT_TRUE(tween::IsTweening(a->GetGameObject()));
+    tween::CancelAll(a->GetGameObject());
+    EXPECT_FALSE(tween::IsTweening(a->GetGameObject()));
+    Frames(3);
+    EXPECT_EQ(completions, 1);  // only b's move
+    EXPECT_EQ(b->AnchoredPosition().x, 10.0f);
+    EXPECT_EQ(a->AnchoredPosition(), (Vector2{0, 0}));
+}
+
+TEST_F(TweenTest, DelayStartsFromTheValueAtThatTime) {
+    auto* r = Rect();
+    tween::MoveAnchoredX(r, 100, 0.1f).SetDelay(0.1f);
+    Frames(1);
+    r->SetAnchoredPosition({50, 0});  // moved by someone else during the delay
+    Frames(2);                        // 0.15 s: half way from 50
+    EXPECT_NEAR(r->AnchoredPosition().x, 75.0f, 1e-3f);
+    Frames(1);
+    EXPECT_EQ(r->AnchoredPosition().x, 100.0f);
+}
+
+TEST_F(TweenTest, ScaledTweensHoldAtTimeScaleZeroUnscaledOnesRun) {
+    auto* a = Rect("a");
+    auto* b = Rect("b");
+    engine::Time::SetTimeScale(0);
+    tween::MoveAnchoredX(a, 10, 0.1f);
+    tween::MoveAnchoredX(b, 10, 0.1f).SetIgnoreTimeScale();
+    Frames(2);
+    EXPECT_EQ(a->AnchoredPosition().x, 0.0f);
+    EXPECT_EQ(b->AnchoredPosition().x, 10.0f);
+    engine::Time::SetTimeScale(1);
+}
+
+TEST_F(TweenTest, EasingCurvesHitTheirEndsAndKnownMidpoints) {
+    struct Case {
+        tween::Ease ease;
+        float half;
+    };
+    const Case cases[] = {{tween::Ease::Linear, 0.5f},    {tween::Ease::InQuad, 0.25f},
+                          {tween::Ease::OutQuad, 0.75f},  {tween::Ease::InOutQuad, 0.5f},
+                          {tween::Ease::InExpo, 0.03125f}, {tween::Ease::OutBack, 1.0876975f}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(tween::Evaluate(c.ease, 0.0f), 0.0f);
+        EXPECT_EQ(tween::Evaluate(c.ease, 1.0f), 1.0f);
+        EXPECT_NEAR(tween::Evaluate(c.ease, 0.5f), c.half, 1e-5f) << static_cast<int>(c.ease);
+    }
+}
+
+}  // namespace

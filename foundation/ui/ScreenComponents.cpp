@@ -186,13 +186,7 @@ void PinchZoomUI::OnPointerUp(ui::PointerEventData& e) {
     if (!detectEnabled_) return;
     auto it = std::find(pointers_.begin(), pointers_.end(), e.pointerId);
     if (it == pointers_.end()) return;
-    const size_t slot = static_cast<size_t>(it - pointers_.begin());
     pointers_.erase(it);
-    // The remaining first two pointers keep their last known positions.
-    if (slot == 0 && pointers_.size() >= 1) {
-        positions_[0] = positions_[1];
-        deltas_[0] = deltas_[1];
-    }
     if (pointers_.size() == 1) {
         inPinch_ = false;
         onPinchEnded.Invoke();

@@ -4,12 +4,25 @@
 #include <unordered_map>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
 #include "platform/tween/TweenInternal.h"
 
 namespace tween {
 namespace detail {
 
 namespace {
+// Callbacks run inside the frame's tween step; a throwing one is logged, never let through.
+void Call(const std::function<void()>& fn) {
+    if (!fn) return;
+    try {
+        fn();
+    } catch (const std::exception& ex) {
+        engine::LogError(std::string("Exception in tween callback: ") + ex.what());
+    } catch (...) {
+        engine::LogError("Exception in tween callback");
+    }
+}
+
 // Frame times are floats: a tween that is due within this much of its end is finished, so a
 // 0.2 s tween driven by four 0.05 s frames ends on the fourth.
 constexpr double kEpsilon = 1e-6;
@@ -111,7 +124,7 @@ bool Manager::TargetsAlive(const Node& n) {
 double Manager::AdvanceStep(Step& step, double time) {
     switch (step.kind) {
         case Step::Kind::Callback:
-            if (step.callback) step.callback();
+            Call(step.callback);
             return time;
         case Step::Kind::Interval:
         case Step::Kind::Tween: {
@@ -154,7 +167,7 @@ void Manager::Advance(Node& n, double dt) {
     Kill(&n);
     if (n.onComplete) {
         auto callback = std::move(n.onComplete);
-        callback();
+        Call(callback);
     }
 }
 

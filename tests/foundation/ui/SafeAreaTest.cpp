@@ -110,6 +110,18 @@ TEST_F(SafeAreaTest, KeyChangeMovesTheRegistrationAndDestroyUnregisters) {
     engine.Tick(0.05);
     EXPECT_FALSE(SafeAreaDataContainer::TryGetData("game", found));
     EXPECT_EQ(found, nullptr);
+
+    // A replaced data object that goes away leaves its successor registered.
+    engine::GameObject* other = ui::CreateCanvas("Other", {1080, 1920})->GetGameObject();
+    auto* first = other->AddComponent<SafeAreaData>();
+    first->SetKey("core");
+    auto* second = canvasObject->AddComponent<SafeAreaData>();
+    second->SetKey("core");
+    engine.Tick(0.05);
+    engine::Destroy(first);
+    engine.Tick(0.05);
+    ASSERT_TRUE(SafeAreaDataContainer::TryGetData("core", found));
+    EXPECT_EQ(found, second);
 }
 
 TEST_F(SafeAreaTest, KeyComponentWritesItsKeyAndRemovesItself) {

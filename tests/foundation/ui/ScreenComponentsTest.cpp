@@ -83,6 +83,8 @@ TEST_F(ScreenComponentsTest, ClosestPageAndContentBounds) {
     p->LockOnIndex(1, true);
     EXPECT_EQ(X(), -300.0f);
     EXPECT_EQ(p->IndexToPos(-3), -300.0f);  // every target is the locked page
+    p->pageSize = 0;  // before the page size is known: page 0, no division
+    EXPECT_EQ(p->PosToIndex(-420), 0);
 }
 
 TEST_F(ScreenComponentsTest, SlowShortDragPastTheDistanceMovesToTheNextPage) {

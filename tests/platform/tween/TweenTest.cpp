@@ -39,6 +39,34 @@ TEST_F(TweenTest, QuadOutMoveLandsExactlyAtItsEndAndNotBefore) {
     EXPECT_EQ(tween::ActiveCount(), 0u);
 }
 
+TEST_F(TweenTest, EndTimeHoldsAtSixtyFramesPerSecondAndForTweensStartedInAFrame) {
+    auto* r = Rect();
+    tween::MoveAnchoredX(r, 10, 0.2f);
+    Frames(11, 1.0 / 60);
+    EXPECT_LT(r->AnchoredPosition().x, 10.0f);
+    Frames(1, 1.0 / 60);
+    EXPECT_EQ(r->AnchoredPosition().x, 10.0f);
+
+    // Started from a component's Update: it counts from that frame, so it is not advanced by
+    // the frame it was started in.
+    struct Starter : engine::Component {
+        ui::RectTransform* target = nullptr;
+        bool started = false;
+        void Update() override {
+            if (started) return;
+            started = true;
+            tween::MoveAnchoredY(target, 10, 0.1f);
+        }
+    };
+    r->GetGameObject()->AddComponent<Starter>()->target = r;
+    Frames(1);
+    EXPECT_EQ(r->AnchoredPosition().y, 0.0f);
+    Frames(1);
+    EXPECT_NEAR(r->AnchoredPosition().y, 5.0f, 1e-4f);
+    Frames(1);
+    EXPECT_EQ(r->AnchoredPosition().y, 10.0f);
+}
+
 TEST_F(TweenTest, StoppedSequenceRunsNothingFurther) {
     auto* r = Rect();
     std::vector<std::string> log;

@@ -261,6 +261,52 @@ TEST_F(UiTest, VerticalLayoutStacksChildrenAndReportsItsPreferredHeight) {
     EXPECT_NEAR(second->LocalPositionInParent().y + second->GetRect().YMax(), 176, 1e-3f);
 }
 
+TEST_F(UiTest, TogglesSlidersAndPressTint) {
+    // A group that forbids none on: tapping the other toggle moves the check.
+    auto* group = root->GetGameObject()->AddComponent<ui::ToggleGroup>();
+    std::vector<std::pair<int, bool>> changes;
+    ui::Toggle* toggles[2];
+    for (int i = 0; i < 2; ++i) {
+        ui::RectTransform* rt = ui::CreateRect("t" + std::to_string(i), root, {100, 100}, {i * 200.0f, 0});
+        ui::AddImage(rt);
+        toggles[i] = rt->GetGameObject()->AddComponent<ui::Toggle>();
+        toggles[i]->SetGroup(group);
+        toggles[i]->onValueChanged.AddListener([&changes, i](bool on) { changes.push_back({i, on}); });
+    }
+    toggles[0]->SetIsOnWithoutNotify(true);
+    driver.Click(toggles[1]->GetGameObject());
+    EXPECT_TRUE(toggles[1]->IsOn());
+    EXPECT_FALSE(toggles[0]->IsOn());
+    driver.Click(toggles[1]->GetGameObject());  // the only one on stays on
+    EXPECT_TRUE(toggles[1]->IsOn());
+    EXPECT_EQ(changes, (std::vector<std::pair<int, bool>>{{0, false}, {1, true}}));
+
+    // A slider follows the pointer along its width, in whole numbers when asked.
+    ui::RectTransform* sliderRect = ui::CreateRect("slider", root, {400, 40}, {0, -400});
+    ui::AddImage(sliderRect);
+    auto* slider = sliderRect->GetGameObject()->AddComponent<ui::Slider>();
+    slider->SetMaxValue(10);
+    slider->SetWholeNumbers(true);
+    std::vector<float> values;
+    slider->onValueChanged.AddListener([&](float v) { values.push_back(v); });
+    Vector2 corners[4];
+    sliderRect->GetWorldCorners(corners);
+    driver.ClickAt(Vector2::LerpUnclamped(corners[0], corners[3], 0.72f));
+    EXPECT_EQ(slider->Value(), 7.0f);
+    EXPECT_EQ(values, std::vector<float>{7});
+
+    // Pressing tints the target graphic with the pressed colour, over the fade duration.
+    ui::Button* b = ui::AddButton(ui::CreateRect("b", root, {100, 100}, {0, 400}));
+    b->colors.pressedColor = {0.5f, 0.5f, 0.5f, 1};
+    b->colors.fadeDuration = 0.1f;
+    driver.Press(ui::testing::UiDriver::CenterOf(b->GetGameObject()));
+    EXPECT_EQ(b->CurrentSelectionState(), ui::SelectionState::Pressed);
+    driver.Frames(2);
+    EXPECT_EQ(b->TargetGraphic()->DisplayColor().r, 0.5f);
+    b->SetInteractable(false);
+    EXPECT_EQ(b->CurrentSelectionState(), ui::SelectionState::Disabled);
+}
+
 TEST_F(UiTest, EventListenersMayRemoveThemselvesWhileRunning) {
     ui::Event<int> event;
     std::vector<int> seen;

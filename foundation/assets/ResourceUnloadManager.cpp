@@ -1,8 +1,18 @@
 #include "foundation/assets/ResourceUnloadManager.h"
 
+#include "foundation/ui/InfiniteList.h"
 #include "platform/bundles/Memory.h"
 
 namespace Korvel {
+
+namespace {
+// Recycling lists sit below this layer and cannot call the gate themselves: their one request
+// after a reset is routed here as soon as the gate is part of the program.
+[[maybe_unused]] const bool listsConnected = [] {
+    UI::Additional::SetUnloadRequester([] { ResourceUnloadManager::RequestUnload(); });
+    return true;
+}();
+}  // namespace
 
 int32_t ResourceUnloadManager::unloadRequestCount = 0;
 std::set<const void*> ResourceUnloadManager::unloadBlockers;

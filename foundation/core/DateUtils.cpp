@@ -62,7 +62,10 @@ std::string DateUtils::SecondsToHHMMSS(int64_t seconds) {
     return D2(hours) + ":" + D2(minutes) + ":" + D2(secs);
 }
 
-TimedMessage DateUtils::SecondsToTimedMessage(int64_t seconds) {
+TimedMessage DateUtils::SecondsToTimedMessage(int64_t seconds) { return BuildTimedMessage(std::chrono::seconds(seconds)); }
+
+TimedMessage DateUtils::BuildTimedMessage(std::chrono::seconds span) {
+    const int64_t seconds = span.count();
     const int64_t days = seconds / secondsInDay;
     const int64_t hours = seconds / 3600;
     const int64_t minutes = seconds / 60;

@@ -25,6 +25,7 @@ struct TimedMessage {
 // Unix seconds (UTC) and spans of whole seconds.
 class DateUtils {
 public:
+    static constexpr std::chrono::sys_seconds epoch{};  // 1970-01-01 00:00:00 UTC
     static constexpr int64_t daysInMonth = 30;
     static constexpr int64_t daysInYear = 365;
     static constexpr int64_t secondsInDay = 86400;
@@ -35,7 +36,7 @@ public:
         return std::chrono::duration_cast<std::chrono::seconds>(utc.time_since_epoch()).count();
     }
     static std::chrono::sys_seconds FromUnixTimestamp(int64_t timestamp) {
-        return std::chrono::sys_seconds(std::chrono::seconds(timestamp));
+        return epoch + std::chrono::seconds(timestamp);
     }
 
     // 00:00 UTC of the day holding the timestamp (also before the epoch).
@@ -51,5 +52,7 @@ public:
     static std::string SecondsToHHMMSS(std::chrono::seconds span) { return SecondsToHHMMSS(span.count()); }
 
     static TimedMessage SecondsToTimedMessage(int64_t seconds);
-    static TimedMessage ToTimedMessage(std::chrono::seconds span) { return SecondsToTimedMessage(span.count()); }
+    static TimedMessage ToTimedMessage(std::chrono::seconds span) { return BuildTimedMessage(span); }
+    // Years above 365 days, months above 30, then days, hours, minutes, else "JUST_NOW".
+    static TimedMessage BuildTimedMessage(std::chrono::seconds span);
 };

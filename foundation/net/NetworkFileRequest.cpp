@@ -32,8 +32,11 @@ NetworkFileRequest::NetworkFileRequest(std::string nameTemplate, std::string add
 }
 
 NetworkFileRequest::~NetworkFileRequest() {
+    // Only a download cut short leaves its file here; once settled the path may already be
+    // another request's (a retry with the same template started from the failure callback).
+    const bool unsettled = request && request->IsSent() && !fileSettled_;
     request.reset();  // closes the file first
-    if (!handedOver_) RemoveFile(tempFileName);
+    if (unsettled) RemoveFile(tempFileName);
 }
 
 std::string NetworkFileRequest::GenerateFileName() {
@@ -68,6 +71,7 @@ void NetworkFileRequest::Prepare() {
 
 void NetworkFileRequest::ProcessError(int64_t code, const std::string& message) {
     RemoveFile(tempFileName);
+    fileSettled_ = true;
     NetworkRequest::ProcessError(code, message);
 }
 
@@ -80,7 +84,7 @@ engine::Routine NetworkFileRequest::Start() {
 engine::Routine NetworkFileRequest::Run(std::shared_ptr<NetworkFileRequest> self) {
     if (!self->Prepared()) self->Prepare();
     if (!self->request) {
-        self->ProcessError(-1, "Something went wrong with file-request: " + self->url);
+        self->ProcessError(-1, "Something went wrong with file-request: " + NetworkForm::MaskedUrl(self->url));
         co_return;
     }
     self->Send();
@@ -91,10 +95,10 @@ engine::Routine NetworkFileRequest::Run(std::shared_ptr<NetworkFileRequest> self
         co_return;
     }
     if (!self->request->DownloadComplete()) {
-        self->ProcessError(-1, "Something went wrong with file-request: " + self->url);
+        self->ProcessError(-1, "Something went wrong with file-request: " + NetworkForm::MaskedUrl(self->url));
         co_return;
     }
     self->DownloadFinished();
-    self->handedOver_ = true;
+    self->fileSettled_ = true;
     DelegateUtils::SafeInvoke(self->onSuccess, self->tempFileName);
 }

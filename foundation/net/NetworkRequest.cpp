@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "foundation/net/NetworkForm.h"
 #include "platform/engine/Log.h"
 
 NetworkRequest::NetworkRequest(nlohmann::ordered_json initialData)
@@ -25,7 +26,8 @@ engine::Routine Nothing() { co_return; }
 }  // namespace
 
 engine::Routine NetworkRequest::Refuse(const char* kind) {
-    const std::string text = std::string(kind) + " must be owned by a std::shared_ptr to run. url: " + url;
+    const std::string text =
+        std::string(kind) + " must be owned by a std::shared_ptr to run. url: " + url;
     engine::LogError(text);
     ProcessError(-1, text);
     return Nothing();

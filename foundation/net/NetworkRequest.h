@@ -133,7 +133,7 @@ protected:
 
 private:
     static engine::Routine Run(std::shared_ptr<NetworkFileRequest> self);
-    bool handedOver_ = false;  // the client owns the file
+    bool fileSettled_ = false;  // removed after a failure, or handed to the client
 };
 
 // Where downloads go: the app's temporary cache folder (the engine's cache folder unless a

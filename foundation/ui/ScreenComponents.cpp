@@ -185,8 +185,8 @@ void PinchZoomUI::OnPointerDown(ui::PointerEventData& e) {
 void PinchZoomUI::OnPointerUp(ui::PointerEventData& e) {
     if (!detectEnabled_) return;
     auto it = std::find(pointers_.begin(), pointers_.end(), e.pointerId);
-    if (it == pointers_.end()) return;
-    pointers_.erase(it);
+    if (it != pointers_.end()) pointers_.erase(it);
+    // Also for a pointer forgotten while detection was off: a pinch held over that ends here.
     if (pointers_.size() == 1) {
         inPinch_ = false;
         onPinchEnded.Invoke();

@@ -59,6 +59,9 @@ bool ReadEntry(zip_t* archive, zip_uint64_t index, zip_uint64_t size, std::strin
 
 bool IsSheet(const json& sheet) {
     if (!sheet.is_object() || !sheet.contains("sprites") || !sheet["sprites"].is_array()) return false;
+    // Read later without further checks: a size of another type must be refused here.
+    for (const char* size : {"width", "height"})
+        if (sheet.contains(size) && !sheet[size].is_number_integer()) return false;
     for (const auto& sprite : sheet["sprites"]) {
         if (!sprite.is_object() || !sprite.contains("name") || !sprite["name"].is_string()) return false;
         const auto& rect = sprite.contains("rect") ? sprite["rect"] : json();

@@ -1,9 +1,12 @@
 #include "platform/bundles/Scheduler.h"
 
+#include <exception>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
 
 namespace bundles {
 
@@ -32,8 +35,18 @@ void Scheduler::Pump() {
     std::vector<std::function<bool()>> current;
     current.swap(steps_);
     std::vector<std::function<bool()>> keep;
-    for (auto& step : current)
-        if (!step()) keep.push_back(std::move(step));
+    for (auto& step : current) {
+        bool finished = true;
+        // A throwing step is dropped alone; the other pending loads go on.
+        try {
+            finished = step();
+        } catch (const std::exception& ex) {
+            engine::LogError(std::string("Bundle step failed: ") + ex.what());
+        } catch (...) {
+            engine::LogError("Bundle step failed");
+        }
+        if (!finished) keep.push_back(std::move(step));
+    }
     keep.insert(keep.end(), std::make_move_iterator(steps_.begin()), std::make_move_iterator(steps_.end()));
     steps_ = std::move(keep);
 }

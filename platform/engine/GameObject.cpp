@@ -394,6 +394,11 @@ GameObject* detail::World::Clone(const GameObject* original, GameObject* parent)
                 ::operator delete(p.storage);
                 ctx.lives[p.original->life_.get()]->alive = false;
                 LogError(fmt::format("Instantiate: copying a component of '{}' threw: {}", n.original->Name(), e.what()));
+            } catch (...) {
+                // Any other throw too: the clone context must not outlive this frame.
+                ::operator delete(p.storage);
+                ctx.lives[p.original->life_.get()]->alive = false;
+                LogError(fmt::format("Instantiate: copying a component of '{}' threw", n.original->Name()));
             }
         }
     }

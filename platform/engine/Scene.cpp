@@ -42,6 +42,8 @@ bool World::LoadScene(std::string_view name, LoadSceneMode mode) {
         builder(*scene);
     } catch (const std::exception& e) {
         LogError(fmt::format("LoadScene: building '{}' threw: {}", name, e.what()));
+    } catch (...) {
+        LogError(fmt::format("LoadScene: building '{}' threw", name));
     }
     buildingScene = previous;
     auto handlers = sceneLoaded;
@@ -50,6 +52,8 @@ bool World::LoadScene(std::string_view name, LoadSceneMode mode) {
             h.second(*scene, mode);
         } catch (const std::exception& e) {
             LogError(fmt::format("scene loaded handler threw: {}", e.what()));
+        } catch (...) {
+            LogError("scene loaded handler threw");
         }
     }
     return true;

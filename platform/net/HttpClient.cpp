@@ -2,8 +2,13 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cctype>
+#include <exception>
+#include <limits>
 #include <utility>
+
+#include "platform/engine/Log.h"
 
 namespace net {
 namespace {
@@ -104,7 +109,7 @@ bool HttpRequest::Send(HttpClient& client) {
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 8L);
     curl_easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout_.count()));
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<int64_t>(0, timeout_.count())));
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* user) -> size_t {
         return static_cast<HttpRequest*>(user)->OnWrite(data, size * count);
     });
@@ -344,13 +349,21 @@ void HttpClient::Pump() {
         finishing_.erase(it);
         request->finishingOn_ = nullptr;
         auto onDone = request->onDone_;
-        onDone();
+        // One throwing callback must not keep the others of this pump from running.
+        try {
+            onDone();
+        } catch (const std::exception& e) {
+            engine::LogError(std::string("HTTP done-callback threw: ") + e.what());
+        } catch (...) {
+            engine::LogError("HTTP done-callback threw");
+        }
     }
 }
 
 void HttpClient::Wait(std::chrono::milliseconds timeout) {
     if (active_.empty() || !failedLocally_.empty() || multi_ == nullptr) return;
-    curl_multi_poll(static_cast<CURLM*>(multi_), nullptr, 0, static_cast<int>(timeout.count()), nullptr);
+    const auto ms = std::clamp<int64_t>(timeout.count(), 0, std::numeric_limits<int>::max());
+    curl_multi_poll(static_cast<CURLM*>(multi_), nullptr, 0, static_cast<int>(ms), nullptr);
 }
 
 }  // namespace net

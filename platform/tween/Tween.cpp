@@ -1,6 +1,8 @@
 #include "platform/tween/Tween.h"
 
 #include <algorithm>
+#include <exception>
+#include <string>
 #include <unordered_map>
 
 #include "platform/engine/Engine.h"
@@ -184,7 +186,16 @@ void Manager::Update(double deltaTime, double unscaledDeltaTime) {
             Kill(n);
             continue;
         }
-        Advance(*n, n->ignoreTimeScale ? unscaledDeltaTime : deltaTime);
+        // A throwing value setter ends its own tween only; the frame's other tweens go on.
+        try {
+            Advance(*n, n->ignoreTimeScale ? unscaledDeltaTime : deltaTime);
+        } catch (const std::exception& ex) {
+            engine::LogError(std::string("Exception in tween: ") + ex.what());
+            Kill(n);
+        } catch (...) {
+            engine::LogError("Exception in tween");
+            Kill(n);
+        }
     }
     --updating_;
     if (updating_ == 0)

@@ -78,6 +78,9 @@ bool ConvertSheet(const std::string& text, int scale, const std::string& where, 
     if (source.is_discarded() || !source.is_object() || !source.contains("sprites") ||
         !source["sprites"].is_array())
         return Fail(where + ": a sprite sheet needs an object with a \"sprites\" array");
+    for (const char* size : {"width", "height"})
+        if (source.contains(size) && !source[size].is_number_integer())
+            return Fail(where + ": \"" + size + "\" must be a whole number");
     json sheet = json::object();
     sheet["width"] = source.value("width", 0) * scale;
     sheet["height"] = source.value("height", 0) * scale;

@@ -159,8 +159,9 @@ void DesktopGameServices::OpenSavedGame(const std::string& name, DataSource, Con
     std::vector<std::pair<fs::path, Snapshot>> copies;
     std::error_code ec;
     std::vector<fs::path> paths;
-    for (const auto& entry : fs::directory_iterator(dir, ec)) {
-        if (entry.path().extension() == ".snapshot") paths.push_back(entry.path());
+    // Increment with an error code: a range-for would throw on a failing step.
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().extension() == ".snapshot") paths.push_back(it->path());
     }
     if (ec) return answer(Status::IoError, {});
     for (const auto& path : paths) {

@@ -43,3 +43,49 @@ TEST(ResourceUnloadManagerTest, GateReleasesOncePerOpenRequestAndOnceAfterTheLas
 }
 
 }  // namespace
+
+#include <memory>
+
+#include "foundation/ui/InfiniteList.h"
+#include "platform/engine/Engine.h"
+#include "platform/ui/UiFactory.h"
+
+namespace {
+
+class Rows : public Korvel::UI::Additional::InfiniteAdapter {
+public:
+    bool IsValidIndex(int i) override { return i >= 0 && i < 50; }
+    engine::GameObject* InstantiatePrefab(engine::GameObject* prefab) override {
+        return engine::Instantiate(prefab, nullptr);
+    }
+    void BindItem(engine::GameObject* item, int, int) override { item->SetActive(true); }
+};
+
+TEST(ResourceUnloadManagerTest, ARecyclingListResetPostsOneRequestThroughTheGate) {
+    engine::Engine engine;
+    ui::RectTransform* root = ui::CreateCanvas("Canvas", {1080, 1920})->GetComponent<ui::RectTransform>();
+    auto view = ui::CreateScrollView("list", root, {400, 300}, {400, 300});
+    ui::RectTransform* item = ui::CreateRect("item", root, {400, 100});
+    item->SetAnchors({0, 1}, {0, 1});
+    item->SetPivot({0, 1});
+    item->GetGameObject()->SetActive(false);
+    auto* list = view.scroll->GetGameObject()->AddComponent<Korvel::UI::Additional::VerticalInfiniteController>();
+    list->prefabs.emplace_back(item->GetGameObject());
+    list->SetAdapter(std::make_shared<Rows>());
+    list->Initiate(0);
+
+    Releases releases;
+    list->SetAdapter(std::make_shared<Rows>());  // a new adapter on an initiated list resets it
+    EXPECT_EQ(releases(), 1u);
+
+    // With the gate shut the request waits for the last blocker.
+    int loader = 0;
+    ResourceUnloadManager::BlockUnload(&loader);
+    list->SetAdapter(std::make_shared<Rows>());
+    EXPECT_EQ(releases(), 1u);
+    EXPECT_EQ(ResourceUnloadManager::PendingRequests(), 1);
+    ResourceUnloadManager::UnblockUnload(&loader);
+    EXPECT_EQ(releases(), 2u);
+}
+
+}  // namespace

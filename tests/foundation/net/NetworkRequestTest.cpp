@@ -305,6 +305,36 @@ TEST_F(NetworkRequestTest, FailedDownloadsLeaveNoFile) {
     EXPECT_TRUE(std::filesystem::is_empty(temp));
 }
 
+TEST_F(NetworkRequestTest, ARetryStartedFromTheFailureCallbackKeepsItsFile) {
+    const auto temp = dir_ / "tmp";
+    NetworkTemporaryDirectory::SetProvider([temp] { return temp; });
+    server_.Enqueue("/archive.zip", Answer::Text(503, "busy"));
+    server_.Enqueue("/archive.zip", Answer::Text(200, "archive bytes", "application/zip"));
+
+    Outcome first, retry;
+    auto request = std::make_shared<NetworkFileRequest>(
+        "archive_{0}.tmp", server_.Url("/archive.zip"), [&](std::string) { ++first.successes; },
+        [&](int64_t code, const std::string& message) {
+            Fail(first)(code, message);
+            // Same template, so the same path as the failed download's.
+            Run(std::make_shared<NetworkFileRequest>(
+                "archive_{0}.tmp", server_.Url("/archive.zip"),
+                [&](std::string path) {
+                    ++retry.successes;
+                    retry.path = path;
+                },
+                Fail(retry)));
+        });
+    Run(request);
+    request.reset();
+    ASSERT_TRUE(RunUntil([&] { return retry.Calls() > 0; }));
+
+    EXPECT_EQ(first.failures, 1);
+    EXPECT_EQ(first.code, 503);
+    EXPECT_EQ(retry.successes, 1);
+    EXPECT_EQ(ReadFile(retry.path), "archive bytes");
+}
+
 // Reads {"name": text} into a shared model; refuses anything else.
 struct Model {
     std::string name;
@@ -389,7 +419,7 @@ TEST_F(NetworkRequestTest, FaultsOfTheSetUpAreReportedWithoutSecretsAndStillFail
                                                       ordered_json{{"rand_key", "r4nd"}, {"ids", {1, nullptr}}},
                                                       Success(nullField), Fail(nullField));
     Run(second);
-    NetworkApiRequest onStack(server_.Url("/api"), nullptr, Success(unshared), Fail(unshared));
+    NetworkApiRequest onStack(server_.Url("/api?key=k3y"), nullptr, Success(unshared), Fail(unshared));
     host_->StartRoutine(onStack.Start());
     ASSERT_TRUE(RunUntil([&] { return unprepared.Calls() > 0 && nullField.Calls() > 0; }));
 

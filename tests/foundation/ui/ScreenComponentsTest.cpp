@@ -137,6 +137,24 @@ TEST_F(ScreenComponentsTest, PinchNeedsExactlyTheFirstTwoFingers) {
     Run(1);
     EXPECT_FALSE(pinch->InPinch());
     EXPECT_EQ(endedCount, 1);
+
+    // Switching detection off forgets the fingers but not the pinch; it ends once one tracked
+    // finger is left when a finger comes up.
+    es->QueuePointerUp(0, {390, 960});
+    es->QueuePointerDown(3, {340, 960});
+    es->QueuePointerDown(4, {740, 960});
+    Run(1);
+    ASSERT_TRUE(pinch->InPinch());
+    pinch->SetDetectEnabled(false);
+    EXPECT_TRUE(pinch->Pointers().empty());
+    EXPECT_TRUE(pinch->InPinch());
+    pinch->SetDetectEnabled(true);
+    es->QueuePointerDown(5, {540, 500});
+    Run(1);
+    es->QueuePointerUp(3, {340, 960});
+    Run(1);
+    EXPECT_FALSE(pinch->InPinch());
+    EXPECT_EQ(endedCount, 2);
 }
 
 TEST_F(ScreenComponentsTest, SubmitAwareFieldTellsHowTheEditEnded) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 #include "platform/bundles/AssetBundle.h"
 #include "platform/bundles/BundleCache.h"
@@ -281,6 +283,43 @@ TEST_F(BundleCacheTest, MissingLocalFileOrUnsetFolderFailsWithAMessage) {
     auto load = unset.LoadFromCacheOrDownload("x.bundle", 1);
     Pump();
     EXPECT_EQ(load->Error(), "Bundle cache folder is not set");
+}
+
+// A bundle written by hand: the bundle tool refuses what these cases need.
+void WriteZip(const fs::path& file, const std::vector<std::pair<std::string, std::string>>& entries) {
+    int error = 0;
+    zip_t* archive = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(archive, nullptr);
+    for (const auto& [name, data] : entries) {
+        zip_source_t* source = zip_source_buffer(archive, data.data(), data.size(), 0);
+        ASSERT_GE(zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8), 0);
+    }
+    ASSERT_EQ(zip_close(archive), 0);
+}
+
+TEST_F(BundleCacheTest, SheetWithASizeOfTheWrongTypeIsRefusedAtOpen) {
+    const std::string manifest = R"({"format": 1, "name": "odd", "assets": [{"name": "a.sprites", "type": "sprites"}]})";
+    for (const char* sheet : {R"({"width": "wide", "sprites": []})", R"({"height": [1], "sprites": []})"}) {
+        const fs::path file = sandbox / "odd.bundle";
+        WriteZip(file, {{"manifest.json", manifest}, {"a.sprites", sheet}});
+        std::string error;
+        EXPECT_EQ(AssetBundle::Open(file.string(), error), nullptr) << sheet;
+        EXPECT_EQ(error, "malformed sprite sheet \"a.sprites\"");
+    }
+}
+
+TEST(SchedulerTest, AThrowingStepIsDroppedAloneAndLogged) {
+    engine::LogCapture log;
+    Scheduler scheduler;
+    int ran = 0;
+    scheduler.Add([]() -> bool { throw std::runtime_error("boom"); });
+    scheduler.Add([&] { return ++ran == 2; });
+    scheduler.Pump();
+    EXPECT_EQ(scheduler.Pending(), 1u);
+    scheduler.Pump();
+    EXPECT_EQ(ran, 2);
+    EXPECT_EQ(scheduler.Pending(), 0u);
+    EXPECT_TRUE(log.Contains("Bundle step failed: boom"));
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
+#include "platform/engine/Log.h"
 #include "tests/fixtures/FakeServer.h"
 
 namespace {
@@ -68,6 +70,11 @@ TEST(UrlEncoding, FormAndQueryKeepOrderAndShape) {
     EXPECT_EQ(net::AppendQuery("http://h/p", fields), "http://h/p?z=1&a=x%26admin%3D1&m=");
     EXPECT_EQ(net::AppendQuery("http://h/p?v=2", {{"k", "a b"}}), "http://h/p?v=2&k=a%20b");
     EXPECT_EQ(net::AppendQuery("http://h/p", {}), "http://h/p");
+}
+
+TEST(FakeServer, StopsEvenRightAfterItStarted) {
+    // A stop that comes before the server's loop runs must still end it.
+    for (int i = 0; i < 20; ++i) FakeServer server;
 }
 
 TEST(HttpClient, PostsFormFieldsInOrderAndReadsTheAnswer) {
@@ -207,6 +214,24 @@ TEST(HttpClient, LocalFailuresArriveOnALaterPump) {
     EXPECT_EQ(noFile->Transport(), TransportError::FileError);
     EXPECT_EQ(tooBig->Result(), HttpResult::DataProcessingError);
     EXPECT_EQ(tooBig->Transport(), TransportError::TooLarge);
+}
+
+TEST(HttpClient, AThrowingDoneCallbackNeitherEscapesThePumpNorStarvesTheOthers) {
+    HttpClient client;
+    // Local failures all end on the same next pump.
+    auto first = HttpRequest::Get("http://127.0.0.1:1/");
+    auto second = HttpRequest::Get("http://127.0.0.1:1/");
+    first->SetDownloadFile("/nonexistent-dir/x/a.tmp");
+    second->SetDownloadFile("/nonexistent-dir/x/b.tmp");
+    bool secondDone = false;
+    first->SetOnDone([] { throw std::runtime_error("receiver failed"); });
+    second->SetOnDone([&] { secondDone = true; });
+    first->Send(client);
+    second->Send(client);
+    engine::LogCapture log;
+    EXPECT_NO_THROW(client.Pump());
+    EXPECT_TRUE(secondDone);
+    EXPECT_TRUE(log.Contains("receiver failed"));
 }
 
 TEST(HttpClient, TearDownInFlightAndFromCallbacksIsSafe) {

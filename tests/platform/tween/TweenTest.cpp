@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/UiFactory.h"
@@ -156,6 +158,24 @@ TEST_F(TweenTest, ScaledTweensHoldAtTimeScaleZeroUnscaledOnesRun) {
     EXPECT_EQ(a->AnchoredPosition().x, 0.0f);
     EXPECT_EQ(b->AnchoredPosition().x, 10.0f);
     engine::Time::SetTimeScale(1);
+}
+
+TEST_F(TweenTest, AThrowingSetterEndsOnlyItsOwnTween) {
+    engine::LogCapture log;
+    auto* r = Rect();
+    bool completed = false;
+    tween::Value(nullptr, 0, 1, 0.1f, [](float) { throw std::runtime_error("bad value"); })
+        .OnComplete([&] { completed = true; });
+    tween::MoveAnchoredX(r, 10, 0.1f);
+    Frames(3);
+    EXPECT_EQ(r->AnchoredPosition().x, 10.0f);
+    EXPECT_FALSE(completed);
+    EXPECT_TRUE(log.Contains("Exception in tween: bad value"));
+    // Later tweens still run and finished ones are let go.
+    tween::MoveAnchoredY(r, 10, 0.1f);
+    Frames(3);
+    EXPECT_EQ(r->AnchoredPosition().y, 10.0f);
+    EXPECT_EQ(tween::ActiveCount(), 0u);
 }
 
 TEST_F(TweenTest, EasingCurvesHitTheirEndsAndKnownMidpoints) {

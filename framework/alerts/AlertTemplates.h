@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+#include "framework/alerts/CoreAlertsParams.h"
+#include "platform/engine/GameObject.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Graphics.h"
+
+// Alert view templates built in code. Templates live, inactive, under one hidden holder kept
+// across scene loads; the service copies them under its root.
+namespace AlertTemplates {
+
+// The hidden holder "~~AlertTemplates" (made on first use).
+engine::GameObject* Holder();
+
+// Pieces shared by the templates.
+ui::RectTransform* FullScreen(const std::string& name, engine::GameObject* parent);
+ui::Text* Label(ui::RectTransform* parent, const std::string& name, engine::Vector2 size, engine::Vector2 at,
+                int fontSize, ui::TextAnchor alignment = ui::TextAnchor::MiddleCenter);
+// A button with an image and a centred caption.
+ui::Button* TextButton(ui::RectTransform* parent, const std::string& name, engine::Vector2 size, engine::Vector2 at,
+                       ui::Text** caption);
+
+engine::GameObject* BuildYesNo(engine::GameObject* holder);
+engine::GameObject* BuildError(engine::GameObject* holder);
+engine::GameObject* BuildAward(engine::GameObject* holder);
+
+// Fills the confirmation, error and award templates that are not set yet.
+void BuildGeneral(CoreAlertsParams& params);
+
+}  // namespace AlertTemplates

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+#include "framework/alerts/Alert.h"
+#include "framework/core/AlertsRoot.h"
+#include "framework/core/BackPressListener.h"
+#include "framework/core/DOZA.h"
+#include "framework/core/Feature.h"
+#include "framework/core/GCConfig.h"
+
+class AlertsFeature;
+
+// A shown alert. Views release their alert through the feature so the next queued one appears.
+// The headless views below write the alert's texts to the log; screen views derive from this too.
+class AlertView : public IBackPressListener, public std::enable_shared_from_this<AlertView> {
+public:
+    AlertView(AlertsFeature& feature, std::shared_ptr<Alert> alert) : feature_(&feature), alert_(std::move(alert)) {}
+    ~AlertView() override;
+    virtual void Show() = 0;
+    const std::shared_ptr<Alert>& GetAlert() const { return alert_; }
+
+protected:
+    // Releases the alert when it is still the feature's current one.
+    void Release();
+    void RegisterBackPress();
+    void UnregisterBackPress();
+
+    AlertsFeature* feature_;
+    std::shared_ptr<Alert> alert_;
+    bool backPressRegistered_ = false;
+};
+
+// One button; the back button is swallowed while it shows.
+class ErrorAlertView : public AlertView {
+public:
+    using AlertView::AlertView;
+    void Show() override;
+    // The button: runs onAccept, then hides and releases.
+    void Accept();
+    bool OnBackPress() override { return true; }
+    const ErrorAlert* Model() const { return static_cast<const ErrorAlert*>(alert_.get()); }
+};
+
+// Two buttons; the back button acts as cancel.
+class YesNoAlertView : public AlertView {
+public:
+    using AlertView::AlertView;
+    void Show() override;
+    void Action();
+    void Cancel();
+    bool OnBackPress() override;
+    const YesNoAlert* Model() const { return static_cast<const YesNoAlert*>(alert_.get()); }
+
+private:
+    void Press(bool action);
+    bool pressed_ = false;
+};
+
+// Any other alert: logged; it closes through Close().
+class SimpleAlertView : public AlertView {
+public:
+    using AlertView::AlertView;
+    void Show() override;
+    void Close();
+    bool OnBackPress() override { return false; }
+};
+
+using AlertViewFactory = std::function<std::shared_ptr<AlertView>(AlertsFeature&, const std::shared_ptr<Alert>&)>;
+
+// Modal alerts, one at a time, in the order they were queued.
+class AlertsFeature : public Feature, public IInitErrorPresenter {
+public:
+    static constexpr int kPriority = 2;
+    static constexpr const char* kName = "Alerts Feature";
+
+    explicit AlertsFeature(const AlertsFeatureConfig* config);
+
+    void InitProcess(const FeaturesInitData& initData, FeatureSuccess onSuccess, FeatureFail onFail) override;
+
+    // Null is ignored. Queued alerts wait until the feature has its root.
+    void AddAlert(std::shared_ptr<Alert> alert);
+    // Shows the next queued alert when none is current and the root is set.
+    void CheckAlerts();
+    // Called by the view of the current alert.
+    void ReleaseAlert(const Alert* alert);
+
+    const AlertsRoot& Root() const { return root_; }
+    // Setting a root shows an alert queued before it.
+    void SetRoot(const AlertsRoot& root);
+    const std::shared_ptr<Alert>& CurrentAlert() const { return currentAlert_; }
+    AlertView* CurrentView() const { return currentView_.get(); }
+    size_t QueuedCount() const { return alerts_.size(); }
+    const AlertsFeatureConfig* Config() const { return config_ ? &*config_ : nullptr; }
+
+    // Views by the model's class (the headless views by default).
+    void SetViewFactory(AlertViewFactory factory) { viewFactory_ = std::move(factory); }
+    static std::shared_ptr<AlertView> HeadlessViews(AlertsFeature& feature, const std::shared_ptr<Alert>& alert);
+
+    // The start-up error alert with localised "DOZA_INIT_ERROR_*" texts; without a root yet the
+    // given one is taken, so the player sees it.
+    void ShowInitError(int64_t code, const AlertsRoot& root, Block<> retry) override;
+    static std::shared_ptr<ErrorAlert> MakeInitErrorAlert(int64_t code, Block<> onAccept);
+
+private:
+    std::optional<AlertsFeatureConfig> config_;
+    AlertsRoot root_;
+    std::deque<std::shared_ptr<Alert>> alerts_;
+    std::shared_ptr<Alert> currentAlert_;
+    std::shared_ptr<AlertView> currentView_;
+    AlertViewFactory viewFactory_;
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "framework/core/AlertsRoot.h"
+#include "framework/core/GameInterfaces.h"
+
+// What the framework calls in the clans module. The real module implements these.
+
+// The kind of a clans page.
+enum class FragmentKind {
+    ClanEdit = 0,
+    Player = 1,
+    PlayerEdit = 2,
+    ClanInfo = 3,
+    ClanTop = 4,
+    ClanJoinRequests = 5,
+    Invites = 6,
+    Support = 7,
+    ResourceRequest = 8,
+    ResourceTake = 9,
+    League = 10,
+    BattleEvent = 11,
+    InGameFragment = 12,
+};
+
+// What the clans facade is built from. Sprite packs are the framework defaults' settings.
+struct ClanFullSettings {
+    nlohmann::ordered_json configuration;
+    nlohmann::ordered_json parameters;  // the clans parameters file, read whole by the clans
+    nlohmann::ordered_json softCurPack;
+    nlohmann::ordered_json hadrCurPack;
+    nlohmann::ordered_json scoreIconPack;
+    nlohmann::ordered_json subsSprites;
+};
+
+class IClanCore {
+public:
+    virtual ~IClanCore() = default;
+    virtual void InitState(const nlohmann::ordered_json& state) = 0;
+    virtual nlohmann::ordered_json ToJson() = 0;
+    virtual void ConnectWithGame(IGameAdapter* gameAdapter, IAnalyticsAdapter* analyticsAdapter) = 0;
+    virtual void Show(const ScreenRoot& root) = 0;
+    virtual void ShowFragment(const ScreenRoot& root, FragmentKind kind) = 0;
+    virtual void ShowFragment(const ScreenRoot& root, const std::string& fragmentKey,
+                              const nlohmann::ordered_json& data, bool checkShowed) = 0;
+};
+
+class IClansService {
+public:
+    virtual ~IClansService() = default;
+    // Creates the single facade; a second call warns and returns the existing one.
+    virtual IClanCore* Init(const ClanFullSettings& settings) = 0;
+};

@@ -1,0 +1,294 @@
+#include "framework/core/GCConfig.h"
+
+#include "framework/core/BackendServices.h"
+
+using nlohmann::ordered_json;
+
+namespace {
+
+// Reads members by name; the first member of a wrong type is remembered as the error.
+class Reader {
+public:
+    Reader(const ordered_json& object, std::string path, std::string& error)
+        : object_(object), path_(std::move(path)), error_(error) {}
+
+    bool Ok() const { return error_.empty(); }
+
+    void Text(const char* key, std::string& out) {
+        const ordered_json* value = Find(key);
+        if (value == nullptr) return;
+        if (!value->is_string()) return Fail(key, "a text");
+        out = value->get<std::string>();
+    }
+    void Text(const char* key, std::optional<std::string>& out) {
+        const ordered_json* value = Find(key);
+        if (value == nullptr) return;
+        if (!value->is_string()) return Fail(key, "a text");
+        out = value->get<std::string>();
+    }
+    void Flag(const char* key, bool& out) {
+        const ordered_json* value = Find(key);
+        if (value == nullptr) return;
+        if (!value->is_boolean()) return Fail(key, "true or false");
+        out = value->get<bool>();
+    }
+    template <class Int>
+    void Integer(const char* key, Int& out) {
+        const ordered_json* value = Find(key);
+        if (value == nullptr) return;
+        if (!value->is_number_integer()) return Fail(key, "a whole number");
+        out = value->get<Int>();
+    }
+    void Texts(const char* key, std::vector<std::string>& out) {
+        const ordered_json* value = Find(key);
+        if (value == nullptr) return;
+        if (!value->is_array()) return Fail(key, "a list of texts");
+        std::vector<std::string> texts;
+        for (const auto& element : *value) {
+            if (!element.is_string()) return Fail(key, "a list of texts");
+            texts.push_back(element.get<std::string>());
+        }
+        out = std::move(texts);
+    }
+    void Any(const char* key, ordered_json& out) {
+        const ordered_json* value = Find(key);
+        if (value != nullptr) out = *value;
+    }
+    // A nested object; false (no error) when the member is absent or null.
+    bool Object(const char* key, const ordered_json*& out) {
+        const ordered_json* value = Find(key);
+        if (value == nullptr) return false;
+        if (!value->is_object()) {
+            Fail(key, "an object");
+            return false;
+        }
+        out = value;
+        return true;
+    }
+    std::string Path(const char* key) const { return path_.empty() ? key : path_ + "." + key; }
+    std::string& Error() { return error_; }
+    void Fail(const char* key, const char* expected) {
+        if (error_.empty()) error_ = "settings member '" + Path(key) + "' must be " + expected;
+    }
+
+private:
+    const ordered_json* Find(const char* key) const {
+        auto it = object_.find(key);
+        if (it == object_.end() || it->is_null()) return nullptr;
+        return &*it;
+    }
+
+    const ordered_json& object_;
+    std::string path_;
+    std::string& error_;
+};
+
+void ReadEnabled(Reader& reader, FeatureConfig& config) { reader.Flag("enabled", config.enabled); }
+
+void Read(Reader& r, TimeModuleParams& p) {
+    r.Text("url", p.url);
+    r.Text("saltKey", p.saltKey);
+    r.Text("apiKey", p.apiKey);
+    r.Integer("maxOfflinePauseTime", p.maxOfflinePauseTime);
+    r.Integer("maxOfflineTime", p.maxOfflineTime);
+    r.Flag("workWithoutInternet", p.workWithoutInternet);
+}
+
+void Read(Reader& r, OVRAConfiguration& c) {
+    r.Text("version", c.version);
+    r.Text("apiUrl", c.apiUrl);
+    r.Text("apiKey", c.apiKey);
+    r.Text("secretKey", c.secretKey);
+    r.Flag("verboseLogging", c.verboseLogging);
+    r.Text("urlScheme", c.urlScheme);
+    r.Flag("versionCheckOnResume", c.versionCheckOnResume);
+    r.Flag("forceFilesCheck", c.forceFilesCheck);
+    r.Flag("loadFilesInEditor", c.loadFilesInEditor);
+    r.Flag("workWithoutInternet", c.workWithoutInternet);
+    r.Flag("encryptionFiles", c.encryptionFiles);
+    r.Text("configName", c.configName);
+    r.Texts("encryptionFilesExtensions", c.encryptionFilesExtensions);
+}
+
+// Reads a nested settings object into `out` with `fill`, keeping `raw`.
+template <class T, class Fill>
+void Nested(Reader& r, const char* key, T& out, Fill fill) {
+    const ordered_json* object = nullptr;
+    if (!r.Object(key, object)) return;
+    Reader inner(*object, r.Path(key), r.Error());
+    out.raw = *object;
+    fill(inner, out);
+}
+
+template <class T, class Fill>
+void Section(const ordered_json& json, const char* key, std::optional<T>& out, std::string& error, Fill fill) {
+    if (!error.empty()) return;
+    auto it = json.find(key);
+    if (it == json.end() || it->is_null()) return;
+    if (!it->is_object()) {
+        error = std::string("settings member '") + key + "' must be an object";
+        return;
+    }
+    T config;
+    config.raw = *it;
+    Reader reader(*it, key, error);
+    fill(reader, config);
+    if (error.empty()) out = std::move(config);
+}
+
+std::string BaseName(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    auto dot = name.find_last_of('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+}  // namespace
+
+bool GCConfig::FromJson(const ordered_json& json, GCConfig& out, std::string& error) {
+    error.clear();
+    if (!json.is_object()) {
+        error = "settings must be a JSON object";
+        return false;
+    }
+    GCConfig config;
+    Section(json, "analytics", config.analytics, error, [](Reader& r, AnalyticsFeatureConfig& c) {
+        ReadEnabled(r, c);
+        r.Any("analytics", c.analytics);
+    });
+    Section(json, "localization", config.localization, error,
+            [](Reader& r, LocalizationFeatureConfig& c) { r.Any("localizator", c.localizator); });
+    Section(json, "alerts", config.alerts, error,
+            [](Reader& r, AlertsFeatureConfig& c) { r.Any("alertsParams", c.alertsParams); });
+    Section(json, "chronometer", config.chronometer, error, [](Reader& r, ChronometerFeatureConfig& c) {
+        ReadEnabled(r, c);
+        Nested(r, "timeModuleParams", c.timeModuleParams, [](Reader& inner, TimeModuleParams& p) { Read(inner, p); });
+    });
+    Section(json, "ovra", config.ovra, error, [](Reader& r, OVRAFeatureConfig& c) {
+        ReadEnabled(r, c);
+        Nested(r, "ovraConfiguration", c.ovraConfiguration,
+               [](Reader& inner, OVRAConfiguration& p) { Read(inner, p); });
+    });
+    Section(json, "appUpdate", config.appUpdate, error, [](Reader& r, AppUpdateFeatureConfig& c) { ReadEnabled(r, c); });
+    Section(json, "ovraFiles", config.ovraFiles, error, [](Reader& r, OVRAFilesFeatureConfig& c) {
+        ReadEnabled(r, c);
+        r.Text("nameOfFolderForEncryptionFiles", c.nameOfFolderForEncryptionFiles);
+        ordered_json assets;
+        r.Any("defaultAssets", assets);
+        if (assets.is_null()) return;
+        if (!assets.is_array()) return r.Fail("defaultAssets", "a list of asset paths");
+        for (const auto& entry : assets) {
+            if (entry.is_null()) {
+                c.defaultAssets.emplace_back(std::nullopt);  // a missing entry
+            } else if (entry.is_string()) {
+                std::string path = entry.get<std::string>();
+                c.defaultAssets.emplace_back(DefaultTextAsset{BaseName(path), path});
+            } else {
+                return r.Fail("defaultAssets", "a list of asset paths");
+            }
+        }
+    });
+    Section(json, "coreDefaults", config.coreDefaults, error, [](Reader& r, CoreDefaultsFeatureConfig& c) {
+        r.Text("configName", c.configName);
+        r.Any("softCurrencyIconPack", c.softCurrencyIconPack);
+        r.Any("hardCurrencyIconPack", c.hardCurrencyIconPack);
+        r.Any("scoreIconPack", c.scoreIconPack);
+        r.Any("subscriptionSprites", c.subscriptionSprites);
+    });
+    Section(json, "gdpr", config.gdpr, error, [](Reader& r, GDPRFeatureConfig& c) {
+        r.Text("url", c.url);
+        r.Text("apiKey", c.apiKey);
+        r.Flag("workWithoutInternet", c.workWithoutInternet);
+    });
+    Section(json, "rate", config.rate, error, [](Reader& r, RateFeatureConfig& c) {
+        r.Integer("openRateMinStars", c.openRateMinStars);
+        r.Integer("rateMinSessionTime", c.rateMinSessionTime);
+        r.Integer("rateMinOnlineTime", c.rateMinOnlineTime);
+        r.Integer("lateMinSpan", c.lateMinSpan);
+        r.Integer("rateMinSessionsCount", c.rateMinSessionsCount);
+        r.Integer("defaultStars", c.defaultStars);
+        r.Flag("showOverlayOnAlerts", c.showOverlayOnAlerts);
+    });
+    Section(json, "ads", config.ads, error, [](Reader& r, AdsFeatureConfig& c) {
+        ReadEnabled(r, c);
+        r.Text("paramsFileName", c.paramsFileName);
+        r.Text("applovinSdkKey", c.applovinSdkKey);
+    });
+    Section(json, "referals", config.referals, error, [](Reader& r, ReferalsFeatureConfig& c) {
+        ReadEnabled(r, c);
+        r.Text("secret", c.secret);
+        r.Text("paramsFileName", c.paramsFileName);
+    });
+    Section(json, "gameServer", config.gameServer, error, [](Reader& r, GameServerFeatureConfig& c) {
+        ReadEnabled(r, c);
+        r.Text("paramsFileName", c.paramsFileName);
+        Nested(r, "configuration", c.configuration, [](Reader& inner, GameServerConfiguration& g) {
+            inner.Text("secret", g.secret);
+            inner.Flag("logEnabled", g.logEnabled);
+        });
+    });
+    Section(json, "korvelGames", config.korvelGames, error, [](Reader& r, DUZivarOzazeveConfig& c) {
+        r.Text("androidUrl", c.androidUrl);
+        r.Text("iOSUrl", c.iOSUrl);
+        r.Integer("timeoutLoadIcon", c.timeoutLoadIcon);
+    });
+    Section(json, "clans", config.clans, error, [](Reader& r, ClansFeatureConfig& c) {
+        ReadEnabled(r, c);
+        r.Any("configuration", c.configuration);
+        r.Text("paramsFileName", c.paramsFileName);
+    });
+    Section(json, "dropItemSystem", config.dropItemSystem, error, [](Reader& r, DropItemSystemFeatureConfig& c) {
+        ReadEnabled(r, c);
+        r.Any("configuration", c.configuration);
+        r.Text("tag", c.tag);
+    });
+    Section(json, "save", config.save, error, [](Reader& r, SaveFeatureConfig& c) {
+        r.Text("salt", c.salt);
+        r.Flag("doNotReconnectToTheSaveCloud", c.doNotReconnectToTheSaveCloud);
+    });
+    Section(json, "localNotifications", config.localNotifications, error,
+            [](Reader& r, LocalNotificationsFeatureConfig& c) {
+                ReadEnabled(r, c);
+                r.Text("iOSMode", c.iOSMode);
+                r.Text("androidMode", c.androidMode);
+                r.Flag("autoBadging", c.autoBadging);
+            });
+    if (!error.empty()) return false;
+    out = std::move(config);
+    return true;
+}
+
+const char* ChronometerEventTypeName(ChronometerEventType type) {
+    switch (type) {
+        case ChronometerEventType::InternalError: return "InternalError";
+        case ChronometerEventType::Invalidated: return "Invalidated";
+        case ChronometerEventType::Validated: return "Validated";
+        case ChronometerEventType::ServerNotAvailable: return "ServerNotAvailable";
+        case ChronometerEventType::ServerAnswerNotCorrect: return "ServerAnswerNotCorrect";
+        case ChronometerEventType::ValidatedOffline: return "ValidatedOffline";
+    }
+    return "InternalError";
+}
+
+GameServerParams GameServerParams::FromJson(const ordered_json& json) {
+    GameServerParams params;
+    params.raw = json;
+    if (json.is_object()) {
+        auto it = json.find("server");
+        if (it != json.end() && it->is_string()) params.server = it->get<std::string>();
+    }
+    return params;
+}
+
+ReferalsParameters ReferalsParameters::FromJson(const ordered_json& json) {
+    ReferalsParameters params;
+    params.raw = json;
+    if (!json.is_object()) return params;
+    auto url = json.find("url");
+    if (url != json.end() && url->is_string()) params.url = url->get<std::string>();
+    auto reward = json.find("invite_reward");
+    if (reward != json.end() && reward->is_number()) params.inviteReward = reward->get<double>();
+    auto period = json.find("reload_period");
+    if (period != json.end() && period->is_number_integer()) params.reloadPeriod = period->get<int64_t>();
+    return params;
+}

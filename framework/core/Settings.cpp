@@ -1,0 +1,40 @@
+#include "framework/core/Settings.h"
+
+#include <fstream>
+#include <sstream>
+
+bool ParseSettings(std::string_view text, AppSettings& out, std::string& error) {
+    auto json = nlohmann::ordered_json::parse(text, nullptr, false);
+    if (json.is_discarded() || !json.is_object()) {
+        error = "the settings are not a JSON object";
+        return false;
+    }
+    AppSettings settings;
+    auto framework = json.find("framework");
+    if (framework != json.end() && !GCConfig::FromJson(*framework, settings.framework, error)) return false;
+    auto app = json.find("app");
+    if (app != json.end()) {
+        if (!app->is_object()) {
+            error = "settings member 'app' must be an object";
+            return false;
+        }
+        settings.app = *app;
+    }
+    out = std::move(settings);
+    return true;
+}
+
+bool LoadSettingsFile(const std::filesystem::path& file, AppSettings& out, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = "cannot read the settings file " + file.string();
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!ParseSettings(text.str(), out, error)) {
+        error = file.string() + ": " + error;
+        return false;
+    }
+    return true;
+}

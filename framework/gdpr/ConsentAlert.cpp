@@ -1,0 +1,7 @@
+#include "framework/gdpr/ConsentAlert.h"
+
+#include "framework/alerts/SpecialAlertModels.h"
+
+std::shared_ptr<Alert> MakeConsentAlert(Block<Block<>, FailBlock> signInPostback) {
+    return std::make_shared<GDPRAlert>(std::move(signInPostback));
+}

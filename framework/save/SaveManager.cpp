@@ -1,0 +1,65 @@
+#include "framework/save/SaveManager.h"
+
+#include <algorithm>
+
+#include "framework/save/SaveFeature.h"
+
+namespace Save {
+
+SaveManager::SaveManager(SaveFeature& feature, const std::optional<nlohmann::ordered_json>& gameSave)
+    : feature_(feature) {
+    if (gameSave) state_.Read(*gameSave, feature_.DeviceId());
+}
+
+void SaveManager::SetSaveable(ISaveable* saveable) {
+    if (saveable == nullptr) return;
+    if (std::find(state_.saveables.begin(), state_.saveables.end(), saveable) != state_.saveables.end()) return;
+    state_.saveables.push_back(saveable);
+}
+
+const Features::Save::SaveData* SaveManager::GetSaveDataByKey(const std::optional<std::string>& key) const {
+    if (!key) return nullptr;
+    for (const auto& entry : state_.loaded) {
+        if (entry.key == *key) return &entry;
+    }
+    return nullptr;
+}
+
+void SaveManager::Save(const std::optional<std::string>& externalState, bool enableSaveToExternal) {
+    if ((externalState || state_.initialized) && state_.saveBlockers.empty()) {
+        feature_.Save(externalState, enableSaveToExternal);
+    }
+}
+
+void SaveManager::TryToSave() {
+    if (feature_.ActualTime() - state_.saveTime >= minResaveTime) Save(std::nullopt, true);
+}
+
+void SaveManager::Tick(float deltaTime) {
+    if (!state_.initialized) return;
+    state_.autosaveTimer -= deltaTime;
+    if (state_.autosaveTimer < 0) {
+        TryToSave();
+        state_.autosaveTimer = autoSaveTime;
+    }
+}
+
+void SaveManager::PostInit() {
+    state_.initialized = true;
+    state_.autosaveTimer = autoSaveTime;
+}
+
+nlohmann::ordered_json SaveManager::ToJson() {
+    nlohmann::ordered_json save = nlohmann::ordered_json::array();
+    // A saveable may register another while being asked; walk by index over the live list.
+    for (size_t i = 0; i < state_.saveables.size(); ++i) save.push_back(state_.saveables[i]->ToSaveData().ToJson());
+    state_.saveTime = feature_.ActualTime();
+    nlohmann::ordered_json gm = nlohmann::ordered_json::object();
+    gm["time"] = std::to_string(feature_.TotalTime());
+    gm["version"] = std::to_string(state_.currentVersion);
+    gm["deviceId"] = feature_.DeviceId();
+    gm["save"] = std::move(save);
+    return gm;
+}
+
+}  // namespace Save

@@ -1,0 +1,42 @@
+#include "framework/save/SaveState.h"
+
+#include <charconv>
+#include <optional>
+
+#include "foundation/core/Logger.h"
+
+namespace Save {
+namespace {
+constexpr const char* kTag = "Save Feature";
+
+// "time" is written as a string of decimal digits; a bad value reads as no earlier session.
+std::optional<int64_t> ReadTime(const nlohmann::ordered_json& value) {
+    if (value.is_number_integer()) return value.get<int64_t>();
+    if (!value.is_string()) return std::nullopt;
+    const auto& text = value.get_ref<const std::string&>();
+    int64_t result = -1;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), result);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return result;
+}
+}  // namespace
+
+void SaveState::Read(const nlohmann::ordered_json& gameSave, const std::string& deviceId) {
+    if (!gameSave.is_object()) return;
+    auto device = gameSave.find("deviceId");
+    bool sameDevice = device != gameSave.end() && device->is_string() && !device->get_ref<const std::string&>().empty() &&
+                      device->get_ref<const std::string&>() == deviceId;
+    if (sameDevice) {
+        auto time = gameSave.find("time");
+        auto value = time == gameSave.end() ? std::nullopt : ReadTime(*time);
+        if (!value) GameCore::Logger::Warning(kTag, "The saved play time is not a number");
+        prevSessionTime = value.value_or(-1);
+    } else {
+        prevSessionTime = -1;
+    }
+    auto save = gameSave.find("save");
+    if (save == gameSave.end() || !save->is_array()) return;
+    for (const auto& entry : *save) loaded.push_back(Features::Save::SaveData::FromJson(entry));
+}
+
+}  // namespace Save

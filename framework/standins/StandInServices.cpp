@@ -1,0 +1,177 @@
+#include "framework/standins/StandInServices.h"
+
+#include <utility>
+
+#include "foundation/core/Logger.h"
+#include "platform/engine/Random.h"
+#include "platform/net/HttpClient.h"
+
+namespace {
+constexpr const char* kClockTag = "Chronometer";
+
+class StandInConnection : public IGameServerConnection {
+public:
+    void Inject(PlayersManager*) override {}
+};
+
+class StandInReferals : public IReferalsModule {
+public:
+    void SetAnalytics(IAnalyticsAdapter*) override {}
+};
+
+class StandInClanCore : public IClanCore {
+public:
+    void InitState(const nlohmann::ordered_json& state) override { state_ = state; }
+    nlohmann::ordered_json ToJson() override { return state_; }
+    void ConnectWithGame(IGameAdapter*, IAnalyticsAdapter*) override {}
+    void Show(const ScreenRoot&) override { GameCore::Logger::Log("ClanCore", "The clans are not in this build."); }
+    void ShowFragment(const ScreenRoot& root, FragmentKind) override { Show(root); }
+    void ShowFragment(const ScreenRoot& root, const std::string&, const nlohmann::ordered_json&, bool) override {
+        Show(root);
+    }
+
+private:
+    nlohmann::ordered_json state_;
+};
+}  // namespace
+
+StandInTimeModule::StandInTimeModule(std::function<int64_t()> deviceUtcNow) : deviceUtcNow_(std::move(deviceUtcNow)) {}
+
+StandInTimeModule::~StandInTimeModule() = default;
+
+void StandInTimeModule::Init(const TimeModuleParams& params) {
+    if (initiated_) {
+        GameCore::Logger::Warning(kClockTag, "The clock is already created.");
+        return;
+    }
+    params_ = params;
+    initiated_ = true;
+}
+
+void StandInTimeModule::Validate() {
+    if (!initiated_) {
+        GameCore::Logger::Warning(kClockTag, "Validate called before the clock exists.");
+        return;
+    }
+    if (params_.url.empty()) {
+        Unreachable();
+        return;
+    }
+    const std::string salt = std::to_string(engine::Random::Range(0, 2147483647));
+    // A finished request is kept while its own callback may still be running.
+    if (request_) retired_.push_back(std::move(request_));
+    if (!inCallback_) retired_.clear();
+    request_ = net::HttpRequest::Get(params_.url + "?" + params_.saltKey + "=" + salt);
+    request_->SetTimeout(std::chrono::seconds(5));
+    net::HttpRequest* sent = request_.get();
+    request_->SetOnDone([this, sent] {
+        inCallback_ = true;
+        const bool reached = sent->Result() != net::HttpResult::ConnectionError;
+        if (!reached) {
+            Unreachable();
+        } else {
+            // The answer cannot be verified here: treated like an answer that is not correct.
+            Raise(params_.workWithoutInternet ? ChronometerEventType::ValidatedOffline
+                                              : ChronometerEventType::ServerAnswerNotCorrect);
+        }
+        inCallback_ = false;
+    });
+    request_->Send();
+}
+
+void StandInTimeModule::Unreachable() {
+    Raise(params_.workWithoutInternet ? ChronometerEventType::ValidatedOffline : ChronometerEventType::ServerNotAvailable);
+}
+
+void StandInTimeModule::Raise(ChronometerEventType type) { onUpdate_.Invoke(ChronometerEventArgs(type)); }
+
+uint64_t StandInTimeModule::AddChronometerUpdate(UpdateHandler handler) {
+    if (!initiated_) {
+        GameCore::Logger::Warning(kClockTag, "No clock to subscribe to.");
+        return 0;
+    }
+    return onUpdate_.Add(std::move(handler));
+}
+
+void StandInTimeModule::RemoveChronometerUpdate(uint64_t token) { onUpdate_.Remove(token); }
+
+std::function<void(bool)> StandInTimeModule::RequestPauseHandler() {
+    if (!initiated_ || pauseHandlerGiven_) return nullptr;
+    pauseHandlerGiven_ = true;
+    return [](bool) {};
+}
+
+nlohmann::ordered_json StandInTimeModule::ToJson() {
+    if (!initiated_) return nullptr;
+    return nlohmann::ordered_json{{"ltsvtm", std::to_string(ActualTime())}};
+}
+
+void StandInTimeModule::FromJson(const nlohmann::ordered_json& json) {
+    if (!json.is_object()) return;
+    auto it = json.find("ltsvtm");
+    if (it == json.end() || !it->is_string()) return;
+    try {
+        lastSaveTime_ = std::stoll(it->get<std::string>());
+    } catch (const std::exception&) {
+        lastSaveTime_ = 0;
+    }
+}
+
+void StandInOVRA::Start(const OVRAConfiguration* configuration, Block<> onSuccess, FailBlock onFail) {
+    if (configuration == nullptr) {
+        DelegateUtils::SafeInvoke(onFail, 3, "There is no configuration provided at.");
+        return;
+    }
+    if (!configuration->apiKey) {
+        DelegateUtils::SafeInvoke(onFail, 2, "There is no apiKey provided at.");
+        return;
+    }
+    encryptionFiles_ = configuration->encryptionFiles;
+    started_ = true;
+    DelegateUtils::SafeInvoke(onSuccess);
+}
+
+void StandInOVRA::SignUpPrivacyPolicy(const std::string&, const std::string&, Block<GDPRStatus>, FailBlock onFail) {
+    // Nothing reaches a server here, so the agreement is not recorded.
+    DelegateUtils::SafeInvoke(onFail, -1, started_ ? "The backend server is not in this build."
+                                                   : "The backend SDK is not started.");
+}
+
+void StandInOVRA::FromJson(const nlohmann::ordered_json& json) {
+    if (started_) state_ = json;
+}
+
+IGameServerConnection* StandInGameServerService::Init(const GameServerConfiguration&, const GameServerParams&) {
+    if (connection_) return nullptr;
+    connection_ = std::make_unique<StandInConnection>();
+    return connection_.get();
+}
+
+IReferalsModule* StandInReferalsService::Init(const ReferalsParameters&, const std::string&) {
+    if (module_) {
+        GameCore::Logger::Warning("ReferalsModule", "'ReferalsModule.Init' called twice.");
+        return module_.get();
+    }
+    module_ = std::make_unique<StandInReferals>();
+    return module_.get();
+}
+
+IClanCore* StandInClansService::Init(const ClanFullSettings&) {
+    if (core_) {
+        GameCore::Logger::Warning("ClanCore", "'ClanCore.Init' called twice.");
+        return core_.get();
+    }
+    core_ = std::make_unique<StandInClanCore>();
+    return core_.get();
+}
+
+ExternalServices MakeStandInServices(std::function<int64_t()> deviceUtcNow) {
+    ExternalServices services;
+    services.clock = std::make_shared<StandInTimeModule>(std::move(deviceUtcNow));
+    services.ovra = std::make_shared<StandInOVRA>();
+    services.gameServer = std::make_shared<StandInGameServerService>();
+    services.referals = std::make_shared<StandInReferalsService>();
+    services.clans = std::make_shared<StandInClansService>();
+    services.textAssets = std::make_shared<EngineTextAssets>();
+    return services;
+}

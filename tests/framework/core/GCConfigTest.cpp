@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include "framework/core/Settings.h"
+
+namespace {
+
+TEST(Settings, ReadsPresentSectionsAndLeavesMissingOnesAbsent) {
+    AppSettings settings;
+    std::string error;
+    ASSERT_TRUE(ParseSettings(R"({"framework": {
+        "chronometer": {"enabled": false, "timeModuleParams": {"url": "http://127.0.0.1:1/api/gettime",
+                        "workWithoutInternet": false}},
+        "ovraFiles": {"defaultAssets": ["defaults/core_defaults.json", null]},
+        "korvelGames": {"androidUrl": "u"}},
+        "app": {"headlessStartupRetries": 1}})",
+                              settings, error))
+        << error;
+    const GCConfig& c = settings.framework;
+    ASSERT_NE(c.Chronometer(), nullptr);
+    EXPECT_FALSE(c.Chronometer()->Enabled());
+    EXPECT_EQ(c.Chronometer()->timeModuleParams.url, "http://127.0.0.1:1/api/gettime");
+    EXPECT_FALSE(c.Chronometer()->timeModuleParams.workWithoutInternet);
+    EXPECT_EQ(c.Chronometer()->timeModuleParams.maxOfflineTime, 172800);  // default kept
+    ASSERT_EQ(c.OvraFiles()->defaultAssets.size(), 2u);
+    EXPECT_EQ(c.OvraFiles()->defaultAssets[0]->name, "core_defaults");
+    EXPECT_FALSE(c.OvraFiles()->defaultAssets[1].has_value());
+    EXPECT_EQ(c.OvraFiles()->nameOfFolderForEncryptionFiles, "_OVRAEnycryptFiles");
+    EXPECT_EQ(c.KorvelGames()->TimeoutLoadIcon(), 5);
+    EXPECT_EQ(c.Analytics(), nullptr);
+    EXPECT_EQ(c.Save(), nullptr);
+    EXPECT_FALSE(IsPresentAndEnabled(c.chronometer));
+    EXPECT_EQ(settings.app["headlessStartupRetries"], 1);
+}
+
+TEST(Settings, ABadFileIsAClearFailure) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"not json", "the settings are not a JSON object"},
+        {"[1]", "the settings are not a JSON object"},
+        {R"({"framework": {"save": {"salt": 5}}})", "settings member 'save.salt' must be a text"},
+        {R"({"framework": {"chronometer": {"timeModuleParams": {"maxOfflineTime": "x"}}}})",
+         "settings member 'chronometer.timeModuleParams.maxOfflineTime' must be a whole number"},
+        {R"({"framework": {"ads": []}})", "settings member 'ads' must be an object"},
+        {R"({"app": 3})", "settings member 'app' must be an object"},
+    };
+    for (const auto& c : cases) {
+        AppSettings settings;
+        std::string error;
+        EXPECT_FALSE(ParseSettings(c.text, settings, error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+}
+
+TEST(Settings, TheShippedFileLoads) {
+    AppSettings settings;
+    std::string error;
+    ASSERT_TRUE(LoadSettingsFile(std::string(DELVMAR_SOURCE_DIR) + "/assets/settings/settings.json", settings, error))
+        << error;
+    EXPECT_TRUE(IsPresentAndEnabled(settings.framework.chronometer));
+    EXPECT_TRUE(settings.framework.Ovra()->ovraConfiguration.apiKey.has_value());
+}
+
+}  // namespace

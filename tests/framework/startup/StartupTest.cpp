@@ -1,0 +1,315 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "framework/alerts/AlertsFeature.h"
+#include "framework/core/DOZA.h"
+#include "framework/core/FeatureStorageUtils.h"
+#include "framework/startup/AppController.h"
+#include "framework/startup/FeatureStorageBuilder.h"
+#include "framework/startup/GCBehaviour.h"
+#include "framework/startup/HeadlessStartupGuard.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "tests/framework/FrameworkFakes.h"
+
+namespace {
+
+// The game's side of the chain: records its steps and fails InitGame as often as asked.
+class TestController : public AppController {
+public:
+    int initGameFailures = 0;
+    int initGameCalls = 0;
+    int launches = 0;
+    std::vector<int64_t> coreErrors;
+
+protected:
+    void InitGame(Block<IGameAdapter*> onSuccess, FailBlock onFail) override {
+        ++initGameCalls;
+        engine::LogInfo("Game: InitGame");
+        if (initGameFailures > 0) {
+            --initGameFailures;
+            onFail(7, "no save");
+            return;
+        }
+        onSuccess(nullptr);
+    }
+    void LaunchGame() override {
+        ++launches;
+        engine::LogInfo("Game: LaunchGame");
+    }
+    void OnErrorInitializeCore(int64_t code, const std::string&) override { coreErrors.push_back(code); }
+};
+
+std::filesystem::path FreshDir(const std::string& name) {
+    auto dir = std::filesystem::path(DELVMAR_BINARY_DIR) / "test_data" / "framework_startup" / name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+GCConfig AllFeatures() {
+    GCConfig c;
+    c.analytics.emplace();
+    c.chronometer.emplace();
+    c.ovra.emplace();
+    c.ovra->ovraConfiguration.apiKey = "k";
+    c.appUpdate.emplace();
+    c.ovraFiles.emplace();
+    c.ads.emplace();
+    c.referals.emplace();
+    c.gameServer.emplace();
+    c.korvelGames.emplace();
+    c.dropItemSystem.emplace();
+    c.clans.emplace();
+    c.localNotifications.emplace();
+    return c;
+}
+
+// One app run: engine, root object, service canvas and controller, on a manual frame clock.
+struct App {
+    std::vector<std::string> trace;
+    std::shared_ptr<fakes::FakeTimeModule> clock = std::make_shared<fakes::FakeTimeModule>(&trace);
+    std::shared_ptr<fakes::FakeOVRA> ovra = std::make_shared<fakes::FakeOVRA>();
+    std::unique_ptr<engine::Engine> engine;
+    TestController* controller = nullptr;
+
+    GameCore::ServiceCanvasController* canvas = nullptr;
+
+    App(const std::filesystem::path& dataDir, GCConfig config, int initGameFailures = 0,
+        std::vector<std::shared_ptr<IWaitingCache>> caches = {}) {
+        DOZA::Reset();
+        engine::EngineOptions options;
+        options.dataDir = dataDir;
+        options.cacheDir = dataDir / "cache";
+        engine = std::make_unique<engine::Engine>(options);
+        ExternalServices services;
+        services.clock = clock;
+        services.ovra = ovra;
+        services.textAssets = std::make_shared<fakes::FakeTextAssets>();
+        services.appVersion = "1.0";
+        auto* root = engine::GameObject::Create("Root");
+        root->AddComponent<GCBehaviour>(std::make_shared<GCConfig>(std::move(config)), services, std::move(caches));
+        canvas = engine::GameObject::Create("Service Canvas")->AddComponent<GameCore::ServiceCanvasController>();
+        canvas->hasDropItemViewBuilder = true;
+        auto* object = engine::GameObject::Create("App");
+        controller = object->AddComponent<TestController>();
+        controller->serviceCanvas = canvas;
+        controller->initGameFailures = initGameFailures;
+    }
+    ~App() {
+        engine->Shutdown();
+        engine.reset();
+        DOZA::Reset();
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) engine->Tick(1.0 / 60.0);
+    }
+    ErrorAlertView* ErrorView() const {
+        auto* alerts = FeatureStorageUtils::Get<AlertsFeature>();
+        return alerts ? dynamic_cast<ErrorAlertView*>(alerts->CurrentView()) : nullptr;
+    }
+};
+
+std::vector<std::string> Names(const FeatureStorage& storage) {
+    std::vector<std::string> names;
+    for (Feature* f : storage.AllFeatures()) names.push_back(f->Name());
+    return names;
+}
+
+TEST(FeatureStorageBuilder, BuildsInTheFixedOrderAndLeavesOutDisabledFeatures) {
+    fakes::ManualRoot root;
+    GCConfig none;
+    EXPECT_EQ(Names(*FeatureStorageBuilder(&none, root, {}).Build()),
+              (std::vector<std::string>{"Localization Feature", "Play service feature", "Alerts Feature",
+                                        "Notifications Feature", "BackPress Feature", "CoreDefaults Feature",
+                                        "GDPR Feature", "Rate Feature", "Save Feature", "Vibration Feature"}));
+    GCConfig all = AllFeatures();
+    EXPECT_EQ(Names(*FeatureStorageBuilder(&all, root, {}).Build()),
+              (std::vector<std::string>{
+                  "Analytics Feature", "Localization Feature", "Play service feature", "Alerts Feature",
+                  "Notifications Feature", "BackPress Feature", "Chronometer Feature", "OVRA Feature",
+                  "OVRAFiles Feature", "CoreDefaults Feature", "GDPR Feature", "AppUpdate Feature", "Rate Feature",
+                  "Ads Feature", "Referals Feature", "GameServer Feature", "KorvelGames Feature",
+                  "DropItemSystem Feature", "Clans Feature", "Save Feature", "Vibration Feature",
+                  "Local Notification Feature"}));
+    all.clans->enabled = false;
+    all.korvelGames.reset();
+    auto names = Names(*FeatureStorageBuilder(&all, root, {}).Build());
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Clans Feature"), 0);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "KorvelGames Feature"), 0);
+    EXPECT_THROW(FeatureStorageBuilder(nullptr, root, {}).Build(), NoGameCoreConfigException);
+}
+
+TEST(Startup, TheChainRunsItsStepsInOrderAndReachesTheGame) {
+    engine::LogCapture log;
+    App app(FreshDir("order"), AllFeatures());
+    app.ovra->started = false;
+    app.Frames(40);
+    ASSERT_EQ(app.controller->launches, 1);
+    EXPECT_TRUE(app.controller->IsInitialized());
+
+    std::vector<std::string> steps;
+    for (const auto& line : log.Lines()) {
+        const std::string& t = line.text;
+        if (t.find(": Initialized") != std::string::npos || t.rfind("AppController: Step", 0) == 0 ||
+            t.rfind("Game: ", 0) == 0) {
+            steps.push_back(t);
+        }
+    }
+    const std::vector<std::string> expected = {
+        "AppController: Step: features",
+        "Analytics Feature: Initialized", "Localization Feature: Initialized", "Play service feature: Initialized",
+        "Alerts Feature: Initialized", "Notifications Feature: Initialized", "BackPress Feature: Initialized",
+        "Chronometer Feature: Initialized", "OVRA Feature: Initialized", "OVRAFiles Feature: Initialized",
+        "CoreDefaults Feature: Initialized", "GDPR Feature: Initialized", "AppUpdate Feature: Initialized",
+        "Rate Feature: Initialized", "Ads Feature: Initialized", "Referals Feature: Initialized",
+        "GameServer Feature: Initialized", "KorvelGames Feature: Initialized", "DropItemSystem Feature: Initialized",
+        "Clans Feature: Initialized", "Save Feature: Initialized", "Vibration Feature: Initialized",
+        "Local Notification Feature: Initialized",
+        "AppController: Step: toasts", "AppController: Step: bundles", "AppController: Step: game", "Game: InitGame",
+        "AppController: Step: consent", "AppController: Step: autosave", "AppController: Step: offline check",
+        "AppController: Step: back button", "AppController: Step: initialized", "AppController: Step: connect game",
+        "AppController: Step: post install", "AppController: Step: launch",
+        "Game: LaunchGame"};
+    EXPECT_EQ(steps, expected);
+    EXPECT_EQ(app.trace, (std::vector<std::string>{"clock init", "clock validate", "clock check offline"}));
+    EXPECT_TRUE(app.canvas->dropItemViewBuilderEnabled);  // the clans feature activated it
+
+    // After start-up the pause reaches the clock before the game's save; a resume likewise.
+    app.trace.clear();
+    app.engine->SetPaused(true);
+    app.engine->SetPaused(false);
+    EXPECT_EQ(app.trace.front(), "clock pause");
+}
+
+TEST(Startup, AFailingFeatureShowsOneErrorAlertWhoseButtonRerunsOnlyWhatIsNotInitialised) {
+    engine::LogCapture log;
+    App app(FreshDir("clockfail"), AllFeatures());
+    app.clock->outcomes = {ChronometerEventType::ServerNotAvailable};
+    app.Frames(20);
+    EXPECT_EQ(app.controller->launches, 0);
+    EXPECT_EQ(app.controller->coreErrors, std::vector<int64_t>{3});
+    auto* view = app.ErrorView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->Model()->title, "DOZA_INIT_ERROR_TITLE");
+    EXPECT_EQ(view->Model()->desc, "DOZA_INIT_ERROR_DESC\n\n(Error: 3)");
+    EXPECT_EQ(view->Model()->button, "DOZA_INIT_ERROR_BTN");
+    EXPECT_EQ(log.Count("ErrorAlert: "), 1u);
+    app.Frames(10);
+    EXPECT_EQ(log.Count("ErrorAlert: "), 1u);  // shown once, the chain waits
+
+    view->Accept();
+    app.Frames(40);
+    EXPECT_EQ(app.controller->launches, 1);
+    EXPECT_EQ(log.Count("Alerts Feature: Initialized"), 1u);
+    EXPECT_EQ(log.Count("Chronometer Feature: Not initialized"), 1u);
+    EXPECT_EQ(log.Count("Chronometer Feature: Initialized"), 1u);
+    EXPECT_EQ(app.clock->inits, 1);
+}
+
+TEST(Startup, AnInitGameFailureRepeatsOnlyTheGameStep) {
+    engine::LogCapture log;
+    App app(FreshDir("initgame"), AllFeatures(), 1);
+    app.Frames(40);
+    EXPECT_EQ(app.controller->initGameCalls, 1);
+    EXPECT_TRUE(log.Contains("GameFullInitialize error. Code - \"7\"; Message - \"no save\""));
+    auto* view = app.ErrorView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->Model()->desc, "DOZA_INIT_ERROR_DESC");  // code 0: nothing appended
+    view->Accept();
+    EXPECT_EQ(app.controller->initGameCalls, 2);
+    EXPECT_EQ(log.Count("AppController: Step: features"), 1u);
+    EXPECT_EQ(log.Count("AppController: Step: game"), 2u);
+    EXPECT_EQ(app.controller->launches, 1);
+}
+
+TEST(Startup, PostInstallIsSentOnlyOnTheFirstLaunch) {
+    auto dir = FreshDir("postinstall");
+    {
+        engine::LogCapture log;
+        App app(dir, AllFeatures());
+        app.Frames(40);
+        ASSERT_EQ(app.controller->launches, 1);
+        EXPECT_EQ(log.Count("Step: post install"), 1u);
+        app.engine->SetPaused(true);  // saves the document
+    }
+    {
+        engine::LogCapture log;
+        App app(dir, AllFeatures());
+        app.Frames(40);
+        ASSERT_EQ(app.controller->launches, 1);
+        EXPECT_EQ(log.Count("Step: post install"), 0u);
+        EXPECT_EQ(log.Count("Step: launch"), 1u);
+    }
+}
+
+TEST(Startup, APauseBeforeStartUpHasFinishedDoesNothingAndStartInitializeRunsOnce) {
+    engine::LogCapture log;
+    GCConfig config = AllFeatures();
+    App app(FreshDir("early"), config);
+    app.Frames(3);
+    app.engine->SetPaused(true);
+    app.engine->SetPaused(false);
+    app.controller->StartInitialize();
+    app.Frames(40);
+    EXPECT_EQ(log.Count("AppController: Step: features"), 1u);
+    EXPECT_EQ(app.controller->launches, 1);
+}
+
+TEST(Startup, AFailedResourceCacheShowsTheRetryAlertBeforeAnyFeatureInitialised) {
+    engine::LogCapture log;
+    auto cache = std::make_shared<fakes::FakeCache>();
+    App app(FreshDir("cache"), AllFeatures(), 0, {cache});
+    app.Frames(2);
+    cache->state = 3;
+    cache->error = "atlas bundle missing";
+    app.Frames(2);
+    auto* view = app.ErrorView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->Model()->desc, "DOZA_INIT_ERROR_DESC\n\n(Error: -1)");
+    EXPECT_EQ(log.Count(": Initialized"), 0u);
+    view->Accept();
+    EXPECT_EQ(cache->starts, 2);  // told to load again
+    cache->state = 2;
+    app.Frames(40);
+    EXPECT_EQ(app.controller->launches, 1);
+}
+
+TEST(Startup, AForcedUpdateHoldsStartUpAtTheUpdateGate) {
+    engine::LogCapture log;
+    App app(FreshDir("update"), AllFeatures());
+    app.ovra->forceUpdate = true;
+    app.Frames(60);
+    EXPECT_EQ(app.controller->launches, 0);
+    EXPECT_EQ(log.Count("AppUpdate Feature: Initialized"), 0u);
+    EXPECT_EQ(log.Count("Rate Feature: Initialized"), 0u);
+    EXPECT_TRUE(log.Contains("Alerts Feature: Alert shown"));
+}
+
+TEST(Startup, AHeadlessRunRepeatsTheFailedStartAFewTimesThenGivesUpWithAnError) {
+    engine::LogCapture log;
+    App app(FreshDir("guard"), AllFeatures());
+    app.clock->outcomes.assign(10, ChronometerEventType::ServerNotAvailable);
+    std::optional<int> exitCode;
+    auto* guard = engine::GameObject::Create("Guard")->AddComponent<HeadlessStartupGuard>(2, [&](int code) {
+        exitCode = code;
+    });
+    app.Frames(200);
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_EQ(guard->Retries(), 2);
+    EXPECT_EQ(log.Count("ErrorAlert: DOZA_INIT_ERROR_TITLE"), 3u);
+    EXPECT_EQ(log.Count("Start-up failed: DOZA_INIT_ERROR_TITLE: DOZA_INIT_ERROR_DESC\n\n(Error: 3)"), 1u);
+    EXPECT_EQ(app.controller->launches, 0);
+}
+
+TEST(Startup, WithoutTheOptionalFeaturesStartUpStillReachesTheGame) {
+    engine::LogCapture log;
+    App app(FreshDir("minimal"), GCConfig{});
+    app.Frames(30);
+    EXPECT_EQ(app.controller->launches, 1);
+    EXPECT_EQ(log.Count("Chronometer Feature is absent"), 1u);
+}
+
+}  // namespace

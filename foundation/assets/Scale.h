@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <string>
 
-namespace Korvel::Dodevirur {
+// `Scale` and `IScaleSelector` are declared once, beside the UI components that read them too.
+#include "foundation/ui/IScaleSelector.h"
 
-// Graphic scale: the art set of a device. There is no value 1.
-enum class Scale : int32_t { Undefined = 0, x2 = 2, x3 = 3, x4 = 4, x5 = 5 };
+namespace Korvel::Dodevirur {
 
 enum class CacheState : int32_t { InitializeFailed = -1, NotInitiated = 0, Initialising = 1, Initialized = 2 };
 
@@ -18,16 +18,3 @@ struct ScaleUtils {
 };
 
 }  // namespace Korvel::Dodevirur
-
-namespace Korvel::Utils::Scaling {
-
-// What picks the art set and the UI scale factor of a canvas key.
-class IScaleSelector {
-public:
-    virtual ~IScaleSelector() = default;
-    virtual Dodevirur::Scale GraphicScale() = 0;
-    virtual float CurrentScale() = 0;
-    virtual void DetectScale() = 0;
-};
-
-}  // namespace Korvel::Utils::Scaling

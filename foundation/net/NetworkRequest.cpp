@@ -27,7 +27,7 @@ engine::Routine Nothing() { co_return; }
 
 engine::Routine NetworkRequest::Refuse(const char* kind) {
     const std::string text =
-        std::string(kind) + " must be owned by a std::shared_ptr to run. url: " + url;
+        std::string(kind) + " must be owned by a std::shared_ptr to run. url: " + NetworkForm::MaskedUrl(url);
     engine::LogError(text);
     ProcessError(-1, text);
     return Nothing();

@@ -33,7 +33,8 @@ private:
     BaseInfiniteController* controller_ = nullptr;
 };
 
-// Where the list posts its one request to release unused assets after a reset.
+// Where the list posts its one request to release unused assets after a reset. The resource
+// unloading gate (foundation/assets) installs itself here; tests may put their own.
 using UnloadRequester = std::function<void()>;
 void SetUnloadRequester(UnloadRequester requester);
 

@@ -5,6 +5,7 @@
 #include "foundation/assets/OrthographicScaler.h"
 #include "foundation/assets/ScaleSelectors.h"
 #include "foundation/assets/UICache.h"
+#include "foundation/ui/SafeArea.h"
 
 using namespace Korvel;
 using Dodevirur::Scale;
@@ -106,6 +107,28 @@ TEST_F(ScalingTest, DpiRulesMemoryAndPlatformSelectors) {
     EXPECT_FLOAT_EQ(prefs->CurrentScale(), 2.0f);
     prefs->selectorPrefs = std::make_shared<ConstantScaleSelector>(Scale::x4);
     EXPECT_FLOAT_EQ(prefs->CurrentScale(), 4.0f);
+}
+
+TEST_F(ScalingTest, SafeAreaDataTakesTheUnroundedFactorOfTheScalerBeside) {
+    using namespace Utils::View::SafeArea;
+    SafeAreaDataContainer::Clear();
+    engine::Screen::SetSize(1080, 1920);
+    engine::Screen::SetSafeArea({0, 135, 1080, 1920 - 135});
+    auto* canvas = engine::GameObject::Create("Game canvas");
+    canvas->AddComponent<SafeAreaCanvasScaler>();
+    auto* data = canvas->AddComponent<SafeAreaData>();
+    data->SetKey("game");
+    Frames(1);
+    EXPECT_FLOAT_EQ(data->ScaleFactor(), 3.375f);
+
+    auto* element = engine::GameObject::Create("bar");
+    element->AddComponent<ui::RectTransform>();
+    auto* pos = element->AddComponent<SafeAreaPos>();
+    pos->dataKey = "game";
+    pos->sides = Bottom;
+    Frames(1);
+    EXPECT_FLOAT_EQ(element->GetComponent<ui::RectTransform>()->AnchoredPosition().y, 40.0f);  // 135 / 3.375
+    SafeAreaDataContainer::Clear();
 }
 
 TEST_F(ScalingTest, MatchPreferenceIsCopiedIntoScalersBeside) {

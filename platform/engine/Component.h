@@ -87,6 +87,9 @@ private:
     bool destroyNotified_ = false;
     int order_ = 0;
     uint64_t sequence_ = 0;
+    // Place in the engine's update list (or its list of newcomers), so removal is O(1).
+    size_t listSlot_ = static_cast<size_t>(-1);
+    bool listPending_ = false;
     int routineCount_ = 0;
     std::vector<std::pair<std::string, MessageHandler>> messages_;
     friend class GameObject;

@@ -189,7 +189,18 @@ void World::Propagate(GameObject* o) {
 
 void World::ComponentAdded(Component* c) {
     c->sequence_ = ++componentSequence;
+    c->listPending_ = true;
+    c->listSlot_ = pendingAdd.size();
     pendingAdd.push_back(c);
+}
+
+void World::Unlist(Component* c) {
+    auto& list = c->listPending_ ? pendingAdd : ordered;
+    if (c->listSlot_ < list.size() && list[c->listSlot_] == c) {
+        list[c->listSlot_] = nullptr;
+        if (!c->listPending_) orderedHasHoles = true;
+    }
+    c->listSlot_ = static_cast<size_t>(-1);
 }
 
 void World::RequestDestroy(const std::shared_ptr<Life>& life, bool isObject, double delay) {
@@ -223,16 +234,7 @@ void World::DestroyComponentNow(Component* c) {
     if (!life->alive) return;
     if (c->routineCount_ > 0) StopRoutinesOf(c);  // started again from OnDisable/OnDestroy
     life->alive = false;
-    auto pit = std::find(pendingAdd.begin(), pendingAdd.end(), c);
-    if (pit != pendingAdd.end()) {
-        pendingAdd.erase(pit);
-    } else {
-        auto it = std::find(ordered.begin(), ordered.end(), c);
-        if (it != ordered.end()) {
-            *it = nullptr;
-            orderedHasHoles = true;
-        }
-    }
+    Unlist(c);
     GameObject* o = c->gameObject_;
     for (size_t i = 0; i < o->components_.size(); ++i) {
         if (o->components_[i].get() == c) {
@@ -293,13 +295,7 @@ void World::DestroyObjectNow(GameObject* root) {
         for (auto& c : o->components_) {
             if (c->routineCount_ > 0) StopRoutinesOf(c.get());
             c->life_->alive = false;
-            auto pit = std::find(pendingAdd.begin(), pendingAdd.end(), c.get());
-            if (pit != pendingAdd.end()) pendingAdd.erase(pit);
-            auto it = std::find(ordered.begin(), ordered.end(), c.get());
-            if (it != ordered.end()) {
-                *it = nullptr;
-                orderedHasHoles = true;
-            }
+            Unlist(c.get());
         }
         o->life_->alive = false;
     }
@@ -345,6 +341,7 @@ void World::Tick(double dt) {
     RunHooks(FramePhase::Input);
 
     // New components join the ordered list; Start runs for every one due.
+    const bool relist = orderedHasHoles || !pendingAdd.empty();
     if (orderedHasHoles) {
         ordered.erase(std::remove(ordered.begin(), ordered.end(), nullptr), ordered.end());
         orderedHasHoles = false;
@@ -352,6 +349,7 @@ void World::Tick(double dt) {
     if (!pendingAdd.empty()) {
         auto added = std::move(pendingAdd);
         pendingAdd.clear();
+        added.erase(std::remove(added.begin(), added.end(), nullptr), added.end());
         auto less = [](const Component* a, const Component* b) {
             if (a->order_ != b->order_) return a->order_ < b->order_;
             return a->sequence_ < b->sequence_;
@@ -361,6 +359,12 @@ void World::Tick(double dt) {
         merged.reserve(ordered.size() + added.size());
         std::merge(ordered.begin(), ordered.end(), added.begin(), added.end(), std::back_inserter(merged), less);
         ordered.swap(merged);
+    }
+    if (relist) {
+        for (size_t i = 0; i < ordered.size(); ++i) {
+            ordered[i]->listSlot_ = i;
+            ordered[i]->listPending_ = false;
+        }
     }
     auto eligible = [](const Component* c) {
         return c != nullptr && c->enabled_ && !c->destroying_ && c->gameObject_->activeInHierarchy_ &&
@@ -469,7 +473,8 @@ void World::SetPaused(bool p) {
     std::vector<std::shared_ptr<Life>> lives;
     for (Component* c : ordered)
         if (c != nullptr) lives.push_back(c->life_);
-    for (Component* c : pendingAdd) lives.push_back(c->life_);
+    for (Component* c : pendingAdd)
+        if (c != nullptr) lives.push_back(c->life_);
     for (auto& life : lives) {
         if (!life->alive) continue;
         auto* c = static_cast<Component*>(life->object);
@@ -484,7 +489,8 @@ void World::SetFocused(bool f) {
     std::vector<std::shared_ptr<Life>> lives;
     for (Component* c : ordered)
         if (c != nullptr) lives.push_back(c->life_);
-    for (Component* c : pendingAdd) lives.push_back(c->life_);
+    for (Component* c : pendingAdd)
+        if (c != nullptr) lives.push_back(c->life_);
     for (auto& life : lives) {
         if (!life->alive) continue;
         auto* c = static_cast<Component*>(life->object);
@@ -498,7 +504,8 @@ void World::Shutdown() {
     std::vector<std::shared_ptr<Life>> lives;
     for (Component* c : ordered)
         if (c != nullptr) lives.push_back(c->life_);
-    for (Component* c : pendingAdd) lives.push_back(c->life_);
+    for (Component* c : pendingAdd)
+        if (c != nullptr) lives.push_back(c->life_);
     for (auto& life : lives) {
         if (!life->alive) continue;
         auto* c = static_cast<Component*>(life->object);

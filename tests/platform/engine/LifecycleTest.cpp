@@ -275,4 +275,21 @@ TEST_F(Lifecycle, ObjectsDestroyedOrMadeDuringTheUpdateLoopAreSafe) {
     EXPECT_EQ(GameObject::FindGameObjectsWithTag("Untagged").size(), 3u);
 }
 
+TEST_F(Lifecycle, ComponentsRemovedBeforeOrAfterJoiningTheUpdateListNeverRunAgain) {
+    GameObject* o = GameObject::Create("o");
+    o->AddComponent<Recorder>("A");
+    auto* doomed = o->AddComponent<Recorder>("D");
+    o->AddComponent<Recorder>("B");
+    engine::DestroyImmediate(doomed);  // before its first frame
+    o->AddComponent<Recorder>("C");    // may take the freed memory
+    Frames(1);
+    GameObject* p = GameObject::Create("p");
+    p->AddComponent<Recorder>("E");
+    engine::DestroyImmediate(o->GetComponents<Recorder>()[1]);  // B, already in the list
+    Journal::Lines().clear();
+    Frames(1);
+    EXPECT_THAT(Journal::Lines(), ElementsAre("E.Start", "A.Update", "C.Update", "E.Update", "A.LateUpdate",
+                                              "C.LateUpdate", "E.LateUpdate"));
+}
+
 }  // namespace

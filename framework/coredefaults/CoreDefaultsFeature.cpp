@@ -37,7 +37,7 @@ CoreParams CoreParams::FromJson(const ordered_json& json) {
     CoreParams params;
     if (!json.is_object()) return params;
     params.appStoreLink = TextOf(json, "android_app_store_link");
-    params.rateData.appId = params.appStoreLink;
+    params.rateData.appId = params.appStoreLink.value_or(std::string());
     params.devStoreId = TextOf(json, "android_dev_store_id");
     params.privacyUrl = TextOf(json, "privacy_url");
     params.termsUrl = TextOf(json, "terms_url");

@@ -11,12 +11,9 @@
 #include "framework/core/GCConfig.h"
 #include "framework/core/GameInterfaces.h"
 #include "framework/core/ICoreSaveable.h"
+#include "foundation/intents/NativeUtils.h"
 
 class ChronometerFeature;
-
-struct RateData {
-    std::optional<std::string> appId;
-};
 
 // The app's links and consent countries from "core_defaults.json".
 struct CoreParams {

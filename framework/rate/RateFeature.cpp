@@ -96,7 +96,7 @@ void RateFeature::OnRateApp(int starsCount) {
         }
     } else {
         std::string appId;
-        if (coreDefaults_ != nullptr) appId = coreDefaults_->RateData().appId.value_or(std::string());
+        if (coreDefaults_ != nullptr) appId = coreDefaults_->RateData().appId;
         if (!OpenRateStorePage(appId)) GameCore::Logger::Warning(Name(), "The store page could not be opened");
     }
     state_.rateDate = Now();

@@ -2,5 +2,4 @@
 
 #include "foundation/intents/NativeUtils.h"
 
-// The same store page as NativeUtils::OpenRate, without building its RateData.
-bool OpenRateStorePage(const std::string& appId) { return NativeUtils::OpenApplicationStore(appId).Ok(); }
+bool OpenRateStorePage(const std::string& appId) { return NativeUtils::OpenRate(RateData{appId}).Ok(); }

@@ -3,6 +3,7 @@
 
 #include "app/AppOptions.h"
 #include "app/AppRun.h"
+#include "app/FrameworkApp.h"
 
 int main(int argc, char** argv) {
     std::string error;
@@ -15,5 +16,11 @@ int main(int argc, char** argv) {
         std::fputs(app::Usage(), stdout);
         return 0;
     }
-    return app::RunApp(*options, app::AppStartUp());
+    auto framework = app::MakeFrameworkApp(*options, error);
+    if (!framework) {
+        std::fprintf(stderr, "delvmar: %s\n", error.c_str());
+        return 2;
+    }
+    const int code = app::RunApp(*options, framework->startUp);
+    return code != 0 ? code : *framework->exitCode;
 }

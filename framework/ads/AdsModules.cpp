@@ -267,11 +267,11 @@ void ApplovinMaxProcessor::OnRewardedAdReceivedRewardEvent(const std::string& un
 void ApplovinMaxProcessor::OnRewardedAdDismissedEvent(const std::string& unitId) {
     if (unitId != maxRewardedKey_) return;
     engine::LogInfo("Rewarded ad dismissed");
+    // Read and cleared first: the skip may start the next show, which must keep its own handlers.
+    const bool rewarded = std::exchange(isReward_, false);
     LoadRewardedAd();
-    if (!isReward_) EndRewarded(RewardedEnd::Skip);
-    // A reward already ended the show; the close only clears what is left.
-    rewardedShow_.reset();
-    isReward_ = false;
+    // A reward already ended the show.
+    if (!rewarded) EndRewarded(RewardedEnd::Skip);
 }
 
 void ApplovinMaxProcessor::OnInterstitialLoadedEvent(const std::string& unitId) {

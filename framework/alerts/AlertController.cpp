@@ -1,5 +1,7 @@
 #include "framework/alerts/AlertController.h"
 
+#include <utility>
+
 #include "platform/engine/GameObject.h"
 
 namespace Alerts {
@@ -43,15 +45,14 @@ void AlertController::ReleaseAlert(const std::shared_ptr<Alert>& alert) {
 }
 
 void AlertController::RegisterBackPress(IBackPressListener* listener) {
-    if (backPressRegistered_ || alertsFeature == nullptr) return;
-    if (auto* registry = alertsFeature->BackPressRegistry()) backPressRegistered_ = registry->AddListener(listener);
+    if (backPressRegistry_ != nullptr || alertsFeature == nullptr) return;
+    if (auto* registry = alertsFeature->BackPressRegistry(); registry != nullptr && registry->AddListener(listener))
+        backPressRegistry_ = registry;
 }
 
 void AlertController::UnregisterBackPress(IBackPressListener* listener) {
-    if (!backPressRegistered_) return;
-    backPressRegistered_ = false;
-    if (alertsFeature == nullptr) return;
-    if (auto* registry = alertsFeature->BackPressRegistry()) registry->RemoveListener(listener);
+    if (backPressRegistry_ == nullptr) return;
+    std::exchange(backPressRegistry_, nullptr)->RemoveListener(listener);
 }
 
 }  // namespace Alerts

@@ -69,7 +69,8 @@ protected:
 private:
     engine::Routine ShowAtEndOfFrame();
     engine::Ref<ui::RectTransform> rect_;
-    bool backPressRegistered_ = false;
+    // The stack it registered with, so it leaves the same one even after the service is gone.
+    IBackPressRegistry* backPressRegistry_ = nullptr;
 };
 
 }  // namespace Alerts

@@ -9,6 +9,11 @@
 
 AlertScreenViews::AlertScreenViews(AlertsFeature& feature) : feature_(feature) {}
 
+AlertScreenViews::~AlertScreenViews() {
+    for (auto& view : views_)
+        if (view) view->alertsFeature = nullptr;
+}
+
 void AlertScreenViews::ReleaseAlert(const Alert* alert) { feature_.ReleaseAlert(alert); }
 
 void AlertScreenViews::ReturnController(YesNoAlertController* controller) {
@@ -63,6 +68,8 @@ bool AlertScreenViews::Show(const std::shared_ptr<Alert>& alert, engine::GameObj
     Alerts::AlertController* view = GetController(alert, root);
     if (view == nullptr) return false;
     view->alertsFeature = this;
+    std::erase_if(views_, [view](const engine::Ref<Alerts::AlertController>& v) { return !v || v.Get() == view; });
+    views_.emplace_back(view);
     view->SetAlert(alert);
 
     engine::GameObject* go = view->GetGameObject();

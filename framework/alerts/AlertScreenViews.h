@@ -3,6 +3,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "framework/alerts/AlertController.h"
 #include "framework/alerts/CoreAlertsParams.h"
@@ -17,6 +18,10 @@ class YesNoAlertController;
 class AlertScreenViews : public Alerts::IAlertHost {
 public:
     explicit AlertScreenViews(AlertsFeature& feature);
+    // Views that outlive the service stop calling it.
+    ~AlertScreenViews() override;
+    AlertScreenViews(const AlertScreenViews&) = delete;
+    AlertScreenViews& operator=(const AlertScreenViews&) = delete;
 
     void ReleaseAlert(const Alert* alert) override;
     void ReturnController(YesNoAlertController* controller) override;
@@ -42,6 +47,7 @@ private:
     AlertsFeature& feature_;
     CoreAlertsParams params_;
     std::deque<engine::Ref<YesNoAlertController>> yesNoControllers_;
+    std::vector<engine::Ref<Alerts::AlertController>> views_;
     IBackPressRegistry* backPress_ = nullptr;
     std::optional<SpritePack> hardCurrency_;
     bool generalBuilt_ = false;

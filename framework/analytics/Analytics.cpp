@@ -9,7 +9,12 @@ using sdk::analytics::ParamValue;
 
 namespace {
 constexpr const char* kTag = "Analytics Feature";
+
+// Text built in memory may hold broken UTF-8; a strict dump would throw into the caller's frame.
+std::string DumpLenient(const nlohmann::ordered_json& value) {
+    return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
+}  // namespace
 
 IGameAdapter* Analytics::GameAdapter() {
     if (gameAdapter_ == nullptr) {
@@ -124,7 +129,7 @@ std::optional<std::vector<std::shared_ptr<Analytics>>> MakeAnalyticsAdapters(con
         if (type == "AppMetricaAnalytics") adapters.push_back(std::make_shared<AppMetricaAnalytics>());
         else if (type == "FacebookAnalytics") adapters.push_back(std::make_shared<FacebookAnalytics>());
         else if (type == "FirebaseAnalytics") adapters.push_back(std::make_shared<FirebaseAnalytics>());
-        else GameCore::Logger::Warning(kTag, "Unknown analytics adapter skipped: " + entry.dump());
+        else GameCore::Logger::Warning(kTag, "Unknown analytics adapter skipped: " + DumpLenient(entry));
     }
     return adapters;
 }
@@ -139,7 +144,7 @@ AnalyticsParams ParamsFromJson(const nlohmann::ordered_json& data) {
         else if (value.is_number_float()) converted = ParamValue(value.get<double>());
         else if (value.is_boolean()) converted = ParamValue(value.get<bool>());
         else if (value.is_object()) converted = ParamValue(ParamsFromJson(value));
-        else if (value.is_array()) converted = ParamValue(value.dump());
+        else if (value.is_array()) converted = ParamValue(DumpLenient(value));
         params.Add(key, std::move(converted));
     }
     return params;

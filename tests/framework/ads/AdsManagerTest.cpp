@@ -194,6 +194,26 @@ TEST(AdsManager, CallbacksAfterAShowEndedNeverReachIt) {
     EXPECT_EQ(w.calls.skip, 0);
 }
 
+TEST(AdsManager, AShowStartedFromTheSkipOfTheLastOneKeepsItsOwnAnswer) {
+    World w;
+    w.Make(adstest::MaxOnlyParams());
+    w.ReadyMax();
+    w.sdk->autoFill = true;  // the reload at the close makes the next advert ready at once
+    int secondSkips = 0;
+    w.manager->ShowRewarded(nullptr, nullptr,
+                            [&] {
+                                ++w.calls.skip;
+                                w.manager->ShowRewarded(nullptr, nullptr, [&] { ++secondSkips; }, nullptr, nullptr, "again");
+                            },
+                            nullptr, nullptr, "first");
+    w.sdk->PlayRewarded(kRewardedUnit, false);
+    ASSERT_EQ(w.calls.skip, 1);
+    ASSERT_EQ(w.sdk->shows.size(), 2u);
+    w.sdk->PlayRewarded(kRewardedUnit, false);
+    EXPECT_EQ(secondSkips, 1);
+    EXPECT_EQ(w.calls.skip, 1);
+}
+
 TEST(AdsManager, RewardedDisplayFailureFailsOnceAndReloadsAtOnce) {
     World w;
     w.Make(adstest::MaxOnlyParams());

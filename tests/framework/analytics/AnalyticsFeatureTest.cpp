@@ -228,3 +228,19 @@ TEST(AnalyticsFeature, PurchaseSendsDecimalAmountAndReportsRevenueForAndroidAnsw
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AnalyticsFeature, AnArrayHoldingBrokenTextStillPostsItsEvent) {
+    AnalyticsWorld w;
+    // A name cut inside a multi-byte character.
+    nlohmann::ordered_json data{{"names", {std::string("ok"), std::string("\xC3")}}};
+    EXPECT_NO_THROW(w.analytics->PostEvent("evt", data, AdditionalProps{}));
+    ASSERT_EQ(w.first->sent.size(), 1u);
+    const auto* names = w.first->sent[0].params->Find("names");
+    ASSERT_NE(names, nullptr);
+    ASSERT_NE(names->Text(), nullptr);
+    EXPECT_EQ(names->Text()->rfind("[\"ok\",", 0), 0u);
+}
+
+}  // namespace

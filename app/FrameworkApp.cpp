@@ -1,0 +1,107 @@
+#include "app/FrameworkApp.h"
+
+#include <chrono>
+#include <filesystem>
+
+#include "framework/core/DOZA.h"
+#include "framework/core/FeatureStorageUtils.h"
+#include "framework/core/Settings.h"
+#include "framework/standins/StandInGameAdapter.h"
+#include "framework/standins/StandInServices.h"
+#include "framework/startup/AppController.h"
+#include "framework/startup/GCBehaviour.h"
+#include "framework/startup/HeadlessStartupGuard.h"
+#include "framework/startup/ServiceCanvasController.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Paths.h"
+#include "platform/engine/Scene.h"
+#include "platform/sdk/gameservices/DesktopGameServices.h"
+
+#ifndef DELVMAR_DEFAULT_ASSETS_DIR
+#define DELVMAR_DEFAULT_ASSETS_DIR "assets"
+#endif
+
+namespace app {
+namespace {
+
+// The game's controller until the game core exists: no save to read, an empty "Main" scene.
+class StandInApplicationController : public AppController {
+public:
+    // The frame rate is applied when the component is created, so it comes with the constructor.
+    explicit StandInApplicationController(int fps) { frameRate = fps; }
+
+protected:
+    void InitGame(Block<IGameAdapter*> onSuccess, FailBlock) override {
+        adapter_ = std::make_unique<StandInGameAdapter>();
+        onSuccess(adapter_.get());
+    }
+    void LaunchGame() override {
+        engine::LogInfo("LaunchGame: loading the scene \"Main\"");
+        engine::SceneManager::LoadScene("Main", engine::LoadSceneMode::Additive);
+    }
+
+private:
+    std::unique_ptr<StandInGameAdapter> adapter_;
+};
+
+int IntSetting(const nlohmann::ordered_json& app, const char* key, int fallback) {
+    auto it = app.find(key);
+    return it != app.end() && it->is_number_integer() ? it->get<int>() : fallback;
+}
+
+std::string TextSetting(const nlohmann::ordered_json& app, const char* key, const std::string& fallback) {
+    auto it = app.find(key);
+    return it != app.end() && it->is_string() ? it->get<std::string>() : fallback;
+}
+
+int64_t DeviceUtcNow() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+std::optional<FrameworkApp> MakeFrameworkApp(const AppOptions& options, std::string& error) {
+    const std::filesystem::path assets =
+        options.assetsDir.empty() ? std::filesystem::path(DELVMAR_DEFAULT_ASSETS_DIR) : options.assetsDir;
+    const std::filesystem::path file =
+        options.settingsFile.empty() ? assets / "settings" / "settings.json" : options.settingsFile;
+    auto settings = std::make_shared<AppSettings>();
+    if (!LoadSettingsFile(file, *settings, error)) return std::nullopt;
+
+    FrameworkApp result;
+    auto exitCode = result.exitCode;
+    const bool headless = options.headless;
+    result.startUp.firstScene = "Startup";
+    result.startUp.registerScenes = [settings, exitCode, headless] {
+        engine::SceneManager::RegisterScene("Main", [](engine::Scene&) {});
+        engine::SceneManager::RegisterScene("Startup", [settings, exitCode, headless](engine::Scene&) {
+            const auto& app = settings->app;
+            engine::Application::SetVersion(TextSetting(app, "version", engine::Application::Version()));
+            ExternalServices services = MakeStandInServices(&DeviceUtcNow);
+            services.playServices =
+                std::make_shared<gameservices::DesktopGameServices>(engine::Paths::DataDir() / "cloud");
+            services.appVersion = engine::Application::Version();
+            auto config = std::make_shared<GCConfig>(settings->framework);
+
+            engine::GameObject::Create("GCBehaviour")->AddComponent<GCBehaviour>(config, services);
+            auto* canvas =
+                engine::GameObject::Create("ServiceCanvas")->AddComponent<GameCore::ServiceCanvasController>();
+            auto* controller = engine::GameObject::Create("ApplicationController")
+                                   ->AddComponent<StandInApplicationController>(IntSetting(app, "frameRate", 60));
+            controller->serviceCanvas = canvas;
+            if (headless) {
+                engine::GameObject::Create("HeadlessStartupGuard")
+                    ->AddComponent<HeadlessStartupGuard>(IntSetting(app, "headlessStartupRetries", 2),
+                                                         [exitCode](int code) {
+                                                             *exitCode = code;
+                                                             engine::Application::Quit();
+                                                         });
+            }
+        });
+    };
+    return result;
+}
+
+}  // namespace app

@@ -1,6 +1,8 @@
 #include "platform/sdk/ads/MediationSdk.h"
 
+#include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
 
 namespace sdk::ads {
 
@@ -214,6 +216,13 @@ void DesktopMediationSdk::CloseAdvert() {
 void DesktopMediationSdk::ClickAdvert() {
     if (!showing_ || showing_->kind != AdKind::Rewarded) return;
     Post([this, id = showing_->unitId] { Fire(rewarded_.clicked, id); });
+}
+
+int DriveWithFrames(const std::shared_ptr<DesktopMediationSdk>& sdk) {
+    std::weak_ptr<DesktopMediationSdk> weak = sdk;
+    return engine::Engine::Current().AddFrameHook(engine::FramePhase::Update, [weak] {
+        if (auto live = weak.lock()) live->Update(engine::Time::UnscaledDeltaTime());
+    });
 }
 
 void SetActive(std::shared_ptr<IMediationSdk> sdk) { Slot() = std::move(sdk); }

@@ -195,6 +195,10 @@ private:
     std::vector<std::function<void()>> pending_;
 };
 
+// Advances a desktop SDK with the current engine's unscaled frame time, in the Update phase.
+// Returns the hook id; the hook does nothing once the SDK is gone.
+int DriveWithFrames(const std::shared_ptr<DesktopMediationSdk>& sdk);
+
 // The process's SDK; none until one is set.
 void SetActive(std::shared_ptr<IMediationSdk> sdk);
 IMediationSdk* Active();

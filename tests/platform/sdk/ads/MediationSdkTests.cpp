@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/sdk/ads/MediationSdk.h"
 
@@ -204,6 +205,25 @@ TEST(MediationSdk, ReadinessPollAllocatesNothing) {
     counting = false;
     EXPECT_EQ(allocations.load(), 0);
     EXPECT_EQ(ready, 3000);
+}
+
+TEST(DesktopMediationSdk, FramesDriveAHeadlessAdvertToItsRewardAndStopWithTheSdk) {
+    engine::Engine engine;
+    DesktopAdsOptions options;
+    options.loadSeconds = 0.5;
+    options.advertSeconds = 1.0;
+    auto sdk = std::make_shared<DesktopMediationSdk>(options);
+    DriveWithFrames(sdk);
+    Journal journal;
+    sdk->SetRewardedCallbacks(journal.Rewarded());
+    sdk->Initialize([&] { sdk->LoadRewardedAd(kRewarded); });
+    for (int i = 0; i < 10; ++i) engine.Tick(0.1);
+    ASSERT_TRUE(sdk->IsRewardedAdReady(kRewarded));
+    sdk->ShowRewardedAd(kRewarded);
+    for (int i = 0; i < 15; ++i) engine.Tick(0.1);
+    EXPECT_EQ(journal.Take(), (Lines{"loaded rew-unit", "displayed", "reward", "hidden"}));
+    sdk.reset();
+    engine.Tick(0.1);  // the hook outlives the SDK harmlessly
 }
 
 }  // namespace

@@ -468,8 +468,8 @@ void World::Tick(double dt) {
     ticking = false;
 }
 
-void World::SetPaused(bool p) {
-    paused = p;
+void World::ForEachAwakeActive(const std::function<void(Component*)>& step) {
+    // Lives first: a step may destroy components (its own or others) while the walk goes on.
     std::vector<std::shared_ptr<Life>> lives;
     for (Component* c : ordered)
         if (c != nullptr) lives.push_back(c->life_);
@@ -478,40 +478,24 @@ void World::SetPaused(bool p) {
     for (auto& life : lives) {
         if (!life->alive) continue;
         auto* c = static_cast<Component*>(life->object);
-        if (c->awoken_ && c->gameObject_->activeInHierarchy_)
-            Call(c, "OnApplicationPause", [c, p] { c->OnApplicationPause(p); });
+        if (c->awoken_ && c->gameObject_->activeInHierarchy_) step(c);
     }
+}
+
+void World::SetPaused(bool p) {
+    paused = p;
+    ForEachAwakeActive([&](Component* c) { Call(c, "OnApplicationPause", [c, p] { c->OnApplicationPause(p); }); });
     if (p && prefsLoaded) prefs.Save();
 }
 
 void World::SetFocused(bool f) {
     focused = f;
-    std::vector<std::shared_ptr<Life>> lives;
-    for (Component* c : ordered)
-        if (c != nullptr) lives.push_back(c->life_);
-    for (Component* c : pendingAdd)
-        if (c != nullptr) lives.push_back(c->life_);
-    for (auto& life : lives) {
-        if (!life->alive) continue;
-        auto* c = static_cast<Component*>(life->object);
-        if (c->awoken_ && c->gameObject_->activeInHierarchy_)
-            Call(c, "OnApplicationFocus", [c, f] { c->OnApplicationFocus(f); });
-    }
+    ForEachAwakeActive([&](Component* c) { Call(c, "OnApplicationFocus", [c, f] { c->OnApplicationFocus(f); }); });
 }
 
 void World::Shutdown() {
     if (shutDown) return;
-    std::vector<std::shared_ptr<Life>> lives;
-    for (Component* c : ordered)
-        if (c != nullptr) lives.push_back(c->life_);
-    for (Component* c : pendingAdd)
-        if (c != nullptr) lives.push_back(c->life_);
-    for (auto& life : lives) {
-        if (!life->alive) continue;
-        auto* c = static_cast<Component*>(life->object);
-        if (c->awoken_ && c->gameObject_->activeInHierarchy_)
-            Call(c, "OnApplicationQuit", [c] { c->OnApplicationQuit(); });
-    }
+    ForEachAwakeActive([&](Component* c) { Call(c, "OnApplicationQuit", [c] { c->OnApplicationQuit(); }); });
     shutDown = true;
     for (int round = 0; round < 8 && !objects.empty(); ++round) {
         std::vector<std::shared_ptr<Life>> roots;

@@ -91,7 +91,9 @@ public:
     void SetSceneRecursive(GameObject* o, Scene* scene);
     void Propagate(GameObject* o);  // recompute active-in-hierarchy and run callbacks
     void ComponentAdded(Component* c);
-    void Unlist(Component* c);  // out of the update list (or the newcomers) before it is freed
+    void Unlist(Component* c);
+    // Runs step on every awoken component of an active object, surviving destroys during the walk.
+    void ForEachAwakeActive(const std::function<void(Component*)>& step);  // out of the update list (or the newcomers) before it is freed
     void RequestDestroy(const std::shared_ptr<Life>& life, bool isObject, double delay);
     void DestroyObjectNow(GameObject* o);
     void DestroyComponentNow(Component* c);

@@ -6,7 +6,8 @@
 namespace app {
 
 const char* Usage() {
-    return "usage: delvmar [--headless] [--frames N] [--assets DIR] [--data DIR] [--settings FILE]\n";
+    return "usage: delvmar [--headless] [--frames N] [--assets DIR] [--data DIR] [--settings FILE]\n"
+           "               [--bundles DIR]\n";
 }
 
 std::optional<AppOptions> ParseOptions(int argc, const char* const* argv, std::string& error) {
@@ -34,14 +35,18 @@ std::optional<AppOptions> ParseOptions(int argc, const char* const* argv, std::s
                 return std::nullopt;
             }
             o.frames = n;
-        } else if (arg == "--assets" || arg == "--data" || arg == "--settings") {
+        } else if (arg == "--assets" || arg == "--data" || arg == "--settings" || arg == "--bundles") {
             auto v = value(arg);
             if (!v) return std::nullopt;
             if (v->empty()) {
                 error = std::string(arg) + " needs a non-empty value";
                 return std::nullopt;
             }
-            (arg == "--assets" ? o.assetsDir : arg == "--data" ? o.dataDir : o.settingsFile) = std::string(*v);
+            std::filesystem::path& target = arg == "--assets"   ? o.assetsDir
+                                            : arg == "--data"   ? o.dataDir
+                                            : arg == "--bundles" ? o.bundlesDir
+                                                                 : o.settingsFile;
+            target = std::string(*v);
         } else {
             error = "unknown option '" + std::string(arg) + "'";
             return std::nullopt;

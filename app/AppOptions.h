@@ -12,7 +12,8 @@ struct AppOptions {
     std::optional<long long> frames;  // none: run until Application::Quit
     std::filesystem::path assetsDir;  // empty: the built-in default
     std::filesystem::path dataDir;    // empty: the engine's default
-    std::filesystem::path settingsFile;  // accepted; read by a later wiring
+    std::filesystem::path settingsFile;  // empty: <assets>/settings/settings.json
+    std::filesystem::path bundlesDir;    // empty: the atlas bundles built with the app
     bool help = false;
 };
 

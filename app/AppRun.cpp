@@ -1,7 +1,10 @@
 #include "app/AppRun.h"
 
-#include <fmt/format.h>
+#include <chrono>
+#include <csignal>
+#include <thread>
 
+#include "app/DesktopPlatform.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -13,6 +16,15 @@
 #endif
 
 namespace app {
+namespace {
+
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void OnStopSignal(int) { stopSignal = 1; }
+
+}  // namespace
+
+bool RunsHeadless(const AppOptions&) { return true; }
 
 int RunApp(const AppOptions& options, const StartUp& startUp) {
     engine::EngineOptions eo;
@@ -22,15 +34,37 @@ int RunApp(const AppOptions& options, const StartUp& startUp) {
 
     engine::Engine engine(eo);
     engine::Random::SeedFromEntropy();
+    // Declared after the engine: uninstalled while the engine still exists.
+    DesktopPlatform platform(RunsHeadless(options));
     if (startUp.registerScenes) startUp.registerScenes();
     if (!startUp.firstScene.empty() && !engine::SceneManager::LoadScene(startUp.firstScene)) return 1;
 
-    // Headless frames advance by the target frame rate's step; time comes only from these steps.
+    // Ctrl-C or a stop request ends the run through the app's quit, which saves the game.
+    stopSignal = 0;
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
+
+    // Headless frames advance by the target frame rate's step as fast as they can be computed;
+    // otherwise each frame waits for its moment, so game time runs with the wall clock.
+    auto next = std::chrono::steady_clock::now();
     for (long long frame = 0; !options.frames || frame < *options.frames; ++frame) {
-        engine.Tick(engine.FrameStep());
+        const double step = engine.FrameStep();
+        engine.Tick(step);
+        if (stopSignal != 0) engine::Application::Quit();
         if (engine.QuitRequested()) break;
+        if (!options.headless) {
+            next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(step));
+            const auto now = std::chrono::steady_clock::now();
+            if (next > now) {
+                std::this_thread::sleep_until(next);
+            } else {
+                next = now;  // a slow frame does not make the next ones rush
+            }
+        }
     }
     engine.Shutdown();
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
     return 0;
 }
 

@@ -13,11 +13,13 @@ struct StartUp {
     std::string firstScene;
 };
 
-// The scenes of the app (app/Scenes.cpp).
-StartUp AppStartUp();
+// Whether nobody is at a window: true with --headless, and for now always, as there is no window
+// presenter yet.
+bool RunsHeadless(const AppOptions& options);
 
-// Starts the engine on the options, loads the first scene, drives frames until the frame
-// count is reached or the app asks to quit, shuts down. Returns the process exit code.
+// Starts the engine on the options, installs the desktop SDKs, loads the first scene, drives
+// frames until the frame count is reached or the app asks to quit (also on SIGINT or SIGTERM),
+// shuts down. Returns the process exit code.
 int RunApp(const AppOptions& options, const StartUp& startUp);
 
 }  // namespace app

@@ -1,5 +1,7 @@
 #include "app/FrameworkApp.h"
 
+#include "app/StartupCaches.h"
+
 #include <chrono>
 #include <filesystem>
 
@@ -21,6 +23,9 @@
 
 #ifndef DELVMAR_DEFAULT_ASSETS_DIR
 #define DELVMAR_DEFAULT_ASSETS_DIR "assets"
+#endif
+#ifndef DELVMAR_DEFAULT_BUNDLES_DIR
+#define DELVMAR_DEFAULT_BUNDLES_DIR "bundles"
 #endif
 
 namespace app {
@@ -72,11 +77,13 @@ std::optional<FrameworkApp> MakeFrameworkApp(const AppOptions& options, std::str
 
     FrameworkApp result;
     auto exitCode = result.exitCode;
-    const bool headless = options.headless;
+    const bool headless = RunsHeadless(options);
+    const std::filesystem::path bundles =
+        options.bundlesDir.empty() ? std::filesystem::path(DELVMAR_DEFAULT_BUNDLES_DIR) : options.bundlesDir;
     result.startUp.firstScene = "Startup";
-    result.startUp.registerScenes = [settings, exitCode, headless] {
+    result.startUp.registerScenes = [settings, exitCode, headless, bundles] {
         engine::SceneManager::RegisterScene("Main", [](engine::Scene&) {});
-        engine::SceneManager::RegisterScene("Startup", [settings, exitCode, headless](engine::Scene&) {
+        engine::SceneManager::RegisterScene("Startup", [settings, exitCode, headless, bundles](engine::Scene&) {
             const auto& app = settings->app;
             engine::Application::SetVersion(TextSetting(app, "version", engine::Application::Version()));
             ExternalServices services = MakeStandInServices(&DeviceUtcNow);
@@ -85,12 +92,15 @@ std::optional<FrameworkApp> MakeFrameworkApp(const AppOptions& options, std::str
             services.appVersion = engine::Application::Version();
             auto config = std::make_shared<GCConfig>(settings->framework);
 
-            engine::GameObject::Create("GCBehaviour")->AddComponent<GCBehaviour>(config, services);
+            // The caches come first: the framework root waits for them.
+            StartupCaches caches = MakeStartupCaches(bundles);
+            engine::GameObject::Create("GCBehaviour")->AddComponent<GCBehaviour>(config, services, caches.waiting);
             auto* canvas =
                 engine::GameObject::Create("ServiceCanvas")->AddComponent<GameCore::ServiceCanvasController>();
             auto* controller = engine::GameObject::Create("ApplicationController")
                                    ->AddComponent<StandInApplicationController>(IntSetting(app, "frameRate", 60));
             controller->serviceCanvas = canvas;
+            controller->bundler = caches.bundler;
             if (headless) {
                 engine::GameObject::Create("HeadlessStartupGuard")
                     ->AddComponent<HeadlessStartupGuard>(IntSetting(app, "headlessStartupRetries", 2),

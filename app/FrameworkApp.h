@@ -9,9 +9,9 @@
 
 namespace app {
 
-// The app on the framework: the start-up scene with the framework's root, the service canvas and
-// the app controller, then the game's "Main" scene. Until the game core exists a stand-in game
-// is launched.
+// The app on the framework: the start-up scene with the atlas caches, the framework's root waiting
+// for them, the service canvas and the app controller, then the game's "Main" scene. Until the
+// game core exists a stand-in game is launched.
 struct FrameworkApp {
     StartUp startUp;
     // Set by a headless run whose start-up failed after its retries.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "foundation/core/Delegates.h"
@@ -53,7 +54,14 @@ public:
 };
 
 // The forced-update gate's alert; its view opens the store page.
-class AppUpdateAlert : public Alert {};
+class AppUpdateAlert : public Alert {
+public:
+    // The one shared instance, made on first use.
+    static const std::shared_ptr<AppUpdateAlert>& Instance() {
+        static const std::shared_ptr<AppUpdateAlert> instance = std::make_shared<AppUpdateAlert>();
+        return instance;
+    }
+};
 
 struct BonusAlertContent {
     int64_t currency = 0;

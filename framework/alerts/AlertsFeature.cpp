@@ -82,6 +82,8 @@ void SimpleAlertView::Close() {
 
 AlertsFeature::AlertsFeature(const AlertsFeatureConfig* config) : Feature(kPriority, kName), viewFactory_(&HeadlessViews) {
     if (config != nullptr) config_ = *config;
+    screens_.Params().yesNoAlertViewDataParams =
+        CoreAlertsParams::ViewDataFromJson(config != nullptr ? config->alertsParams : nlohmann::ordered_json());
 }
 
 void AlertsFeature::InitProcess(const FeaturesInitData& initData, FeatureSuccess onSuccess, FeatureFail) {
@@ -107,6 +109,8 @@ void AlertsFeature::CheckAlerts() {
     while (!alerts_.empty()) {
         currentAlert_ = std::move(alerts_.front());
         alerts_.pop_front();
+        // On screen when the root has an object and a template serves the class; else headless.
+        if (auto* object = root_.object.Get(); object != nullptr && screens_.Show(currentAlert_, object)) return;
         auto view = viewFactory_ ? viewFactory_(*this, currentAlert_) : nullptr;
         if (!view) {
             currentAlert_.reset();  // no view for this class: dropped

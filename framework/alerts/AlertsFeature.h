@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "framework/alerts/Alert.h"
+#include "framework/alerts/AlertScreenViews.h"
 #include "framework/core/AlertsRoot.h"
 #include "framework/core/BackPressListener.h"
 #include "framework/core/DOZA.h"
@@ -86,6 +87,12 @@ public:
     void CheckAlerts();
     // Called by the view of the current alert.
     void ReleaseAlert(const Alert* alert);
+    // The same release, for callers that hold the model.
+    void HideAlert(const Alert* alert) { ReleaseAlert(alert); }
+    // Confirmation views hidden on screen come back here for reuse.
+    void ReturnController(YesNoAlertController* controller) { screens_.ReturnController(controller); }
+    // The on-screen views, used when the root has an object: templates, looks, pool.
+    AlertScreenViews& Screens() { return screens_; }
 
     const AlertsRoot& Root() const { return root_; }
     // Setting a root shows an alert queued before it.
@@ -111,4 +118,5 @@ private:
     std::shared_ptr<Alert> currentAlert_;
     std::shared_ptr<AlertView> currentView_;
     AlertViewFactory viewFactory_;
+    AlertScreenViews screens_{*this};
 };

@@ -244,6 +244,7 @@ bool GCConfig::FromJson(const ordered_json& json, GCConfig& out, std::string& er
     });
     Section(json, "save", config.save, error, [](Reader& r, SaveFeatureConfig& c) {
         r.Text("salt", c.salt);
+        r.Text("integrityConstant", c.integrityConstant);
         r.Flag("doNotReconnectToTheSaveCloud", c.doNotReconnectToTheSaveCloud);
     });
     Section(json, "localNotifications", config.localNotifications, error,

@@ -160,7 +160,8 @@ struct DropItemSystemFeatureConfig : FeatureConfig {
 };
 
 struct SaveFeatureConfig {
-    std::string salt;  // secret
+    std::string salt;               // secret
+    std::string integrityConstant;  // secret; 32 printable characters
     bool doNotReconnectToTheSaveCloud = false;
     nlohmann::ordered_json raw;
 };

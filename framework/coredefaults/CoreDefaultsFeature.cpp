@@ -116,7 +116,7 @@ void CoreDefaultsFeature::PrepareFromLoad(const ordered_json& data) {
         state_.sessionCount = NumberOf(data, "sncnt");
     }
     if (chronometer_ == nullptr) chronometer_ = FeatureStorageUtils::Get<ChronometerFeature>();
-    if (chronometer_ != nullptr) CheckNewSession(chronometer_->LastSaveTime());
+    CheckNewSession(chronometer_ != nullptr ? chronometer_->LastSaveTime() : 0);
     GameCore::Logger::Log(Name(), "Sessions: " + std::to_string(state_.sessionCount));
 }
 

@@ -37,7 +37,7 @@ void NativeConnection::Commit(gameservices::Status status, const gameservices::S
     auto* services = gameservices::Active();
     if (services == nullptr) return;
     // The document holds the player's key: the log gets its size, never its text.
-    GameCore::Logger::Log(kTag, "Save to cloud: " + game.fileName + "\n " + Size(dataToSave.size()));
+    GameCore::Logger::Log(kTag, "Save to cloud: " + game.fileName + ", " + Size(dataToSave.size()));
     services->CommitSavedGame(game, dataToSave, {playedTimeToSave, ""},
                               [](gameservices::Status written, const gameservices::SavedGame& metadata) {
                                   if (written == gameservices::Status::Success) {
@@ -88,7 +88,7 @@ void NativeConnection::Load(const std::string& name, Block<const std::string&> o
                     GameCore::Logger::Log(kTag, std::string("Open save data read fail ") + gameservices::ToString(read));
                     return fail();
                 }
-                GameCore::Logger::Log(kTag, "Open save data read success: \n" + Size(bytes.size()));
+                GameCore::Logger::Log(kTag, "Open save data read success: " + Size(bytes.size()));
                 auto callback = std::move(owner->successLoadData);
                 owner->failLoadData = nullptr;
                 DelegateUtils::SafeInvoke<const std::string&>(callback, bytes);

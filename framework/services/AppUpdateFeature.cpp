@@ -11,7 +11,11 @@ AppUpdateFeature::AppUpdateFeature() : Feature(kPriority, kName) {}
 void AppUpdateFeature::InitProcess(const FeaturesInitData&, FeatureSuccess onSuccess, FeatureFail) {
     auto* ovra = FeatureStorageUtils::Get<OVRAFeature>();
     if (ovra != nullptr && ovra->NeedForceUpdate()) {
-        if (auto* alerts = FeatureStorageUtils::Get<AlertsFeature>()) alerts->AddAlert(std::make_shared<AppUpdateAlert>());
+        if (auto* alerts = FeatureStorageUtils::Get<AlertsFeature>()) {
+            alerts->AddAlert(std::make_shared<AppUpdateAlert>());
+        } else {
+            FeatureStorageUtils::WarnAbsentOnce(Name(), AlertsFeature::kName, "the forced update is not shown");
+        }
         return;
     }
     Initialized();

@@ -13,11 +13,12 @@ void OVRAFeature::InitProcess(const FeaturesInitData&, FeatureSuccess onSuccess,
     }
     ovra_->Start(
         &config_.ovraConfiguration,
-        [this, onSuccess] {
-            Initialized();
-            DelegateUtils::SafeInvoke(onSuccess);
-        },
-        [this, onSuccess, onFail](int64_t code, const std::string& message) {
+        engine::Guarded(lifetime_,
+                        [this, onSuccess] {
+                            Initialized();
+                            DelegateUtils::SafeInvoke(onSuccess);
+                        }),
+        engine::Guarded(lifetime_, [this, onSuccess, onFail](int64_t code, const std::string& message) {
             // No connection while the settings allow working without one still counts as started.
             if (ovra_->NoInternetConection()) {
                 Initialized();
@@ -26,7 +27,7 @@ void OVRAFeature::InitProcess(const FeaturesInitData&, FeatureSuccess onSuccess,
             }
             NotInitialized();
             DelegateUtils::SafeInvoke(onFail, code, std::to_string(code) + ": " + message);
-        });
+        }));
 }
 
 void OVRAFeature::SubscribeForBonusData(Block<const nlohmann::ordered_json&> onBonus) {

@@ -6,6 +6,7 @@
 #include "framework/core/Feature.h"
 #include "framework/core/GCConfig.h"
 #include "framework/core/ICoreSaveable.h"
+#include "platform/engine/Ref.h"
 
 // Starts the backend SDK and forwards a few of its operations.
 class OVRAFeature : public Feature, public ICoreSaveable {
@@ -36,4 +37,6 @@ public:
 private:
     OVRAFeatureConfig config_;
     std::shared_ptr<IOVRA> ovra_;
+    // The SDK's start answers after a request, possibly after the registry has gone.
+    engine::Lifetime lifetime_;
 };

@@ -16,8 +16,8 @@ void PlayServiceFeature::InitProcess(const FeaturesInitData&, FeatureSuccess onS
         return;
     }
     // Whatever the sign-in's result: a failed one only means no cloud copy later.
-    active->SignIn([this, onSuccess](bool) {
+    active->SignIn(engine::Guarded(lifetime_, [this, onSuccess](bool) {
         Initialized();
         DelegateUtils::SafeInvoke(onSuccess);
-    });
+    }));
 }

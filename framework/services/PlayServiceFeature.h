@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "framework/core/Feature.h"
+#include "platform/engine/Ref.h"
 
 namespace gameservices {
 class IGameServices;
@@ -21,4 +22,6 @@ public:
 
 private:
     std::shared_ptr<gameservices::IGameServices> services_;
+    // The sign-in may answer on a later frame, after the registry has gone.
+    engine::Lifetime lifetime_;
 };

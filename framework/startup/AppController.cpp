@@ -28,11 +28,14 @@ namespace {
 constexpr const char* kTag = "AppController";
 constexpr double kClansFade = 0.2;
 
-engine::Routine FadeClans(GameCore::ServiceCanvasController* canvas, double target, bool deactivateAtEnd) {
+// The canvas may be destroyed while the fade runs: it is looked up again after every frame.
+engine::Routine FadeClans(engine::Ref<GameCore::ServiceCanvasController> canvas, double target, bool deactivateAtEnd) {
+    if (!canvas) co_return;
     const double start = canvas->clanLayerAlpha;
     double elapsed = 0.0;
     while (elapsed < kClansFade) {
         co_await engine::NextFrame();
+        if (!canvas) co_return;
         elapsed += engine::Time::DeltaTime();
         const double t = elapsed >= kClansFade ? 1.0 : elapsed / kClansFade;
         canvas->clanLayerAlpha = start + (target - start) * t;
@@ -270,12 +273,12 @@ void AppController::ShowClans() {
     if (canvas == nullptr) return;
     StopRoutine(fade_);
     canvas->clanLayerActive = true;
-    fade_ = StartRoutine(FadeClans(canvas, 1.0, false));
+    fade_ = StartRoutine(FadeClans(serviceCanvas, 1.0, false));
 }
 
 void AppController::HideClans() {
     auto* canvas = serviceCanvas.Get();
     if (canvas == nullptr) return;
     StopRoutine(fade_);
-    fade_ = StartRoutine(FadeClans(canvas, 0.0, true));
+    fade_ = StartRoutine(FadeClans(serviceCanvas, 0.0, true));
 }

@@ -41,6 +41,7 @@ TEST(Settings, ABadFileIsAClearFailure) {
         {"not json", "the settings are not a JSON object"},
         {"[1]", "the settings are not a JSON object"},
         {R"({"framework": {"save": {"salt": 5}}})", "settings member 'save.salt' must be a text"},
+        {R"({"framework": {"save": {"integrityConstant": 32}}})", "settings member 'save.integrityConstant' must be a text"},
         {R"({"framework": {"chronometer": {"timeModuleParams": {"maxOfflineTime": "x"}}}})",
          "settings member 'chronometer.timeModuleParams.maxOfflineTime' must be a whole number"},
         {R"({"framework": {"ads": []}})", "settings member 'ads' must be an object"},
@@ -61,6 +62,8 @@ TEST(Settings, TheShippedFileLoads) {
         << error;
     EXPECT_TRUE(IsPresentAndEnabled(settings.framework.chronometer));
     EXPECT_TRUE(settings.framework.Ovra()->ovraConfiguration.apiKey.has_value());
+    ASSERT_NE(settings.framework.Save(), nullptr);
+    EXPECT_EQ(settings.framework.Save()->integrityConstant.size(), 32u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "framework/coredefaults/CoreDefaultsFeature.h"
 #include "framework/services/ChronometerFeature.h"
 #include "framework/services/OVRAFilesFeature.h"
+#include "framework/standins/StandInGameAdapter.h"
 #include "platform/engine/Log.h"
 #include "tests/framework/FrameworkFakes.h"
 
@@ -52,6 +53,36 @@ TEST_F(CoreFixture, ReadsTheDefaultsFileThroughTheFilesFeature) {
     EXPECT_FALSE(core->AppStoreLink().has_value());
 }
 
+TEST(CoreParams, ATruncatedOrMistypedDefaultsFileKeepsTheDefaults) {
+    const auto truncated = CoreParams::FromJson(
+        nlohmann::ordered_json::parse(R"({"privacy_url": "https://p", "session_off)", nullptr, false));
+    EXPECT_FALSE(truncated.privacyUrl.has_value());
+    EXPECT_EQ(truncated.sessionOfflineTime, 0);
+    const auto mistyped = CoreParams::FromJson(nlohmann::ordered_json{
+        {"session_offline_time", {{"x", 1}}}, {"included_countries", "de"}, {"privacy_url", 5}});
+    EXPECT_EQ(mistyped.sessionOfflineTime, 0);
+    EXPECT_FALSE(mistyped.countries.has_value());
+    EXPECT_EQ(mistyped.privacyUrl, "5");  // every value is read as text
+}
+
+TEST_F(CoreFixture, ADamagedSavedPartStartsTheCountAtZeroOrFromTheStart) {
+    clock->lastSave = clock->now;
+    struct Case {
+        nlohmann::ordered_json saved;
+        int64_t sessions;
+    };
+    const Case cases[] = {
+        {nlohmann::ordered_json("not an object"), 1},  // read as no saved part: the count stays
+        {nlohmann::ordered_json{{"sncnt", "x"}, {"strt_vrsn", "1.0 (Android)"}}, 0},
+        {nlohmann::ordered_json{{"sncnt", "99999999999999999999999"}}, 0},
+    };
+    for (const auto& c : cases) {
+        core->PrepareFromLoad(c.saved);
+        EXPECT_EQ(core->SessionsCount(), c.sessions) << c.saved.dump();
+    }
+    EXPECT_EQ(core->GenerateSaveData()["strt_vrsn"], "2.3 (Android)");
+}
+
 TEST_F(CoreFixture, FirstLaunchThenTheNextLaunchRecordsTheStartVersion) {
     core->LoadDataNotFinded();
     EXPECT_EQ(core->SessionsCount(), 1);
@@ -93,6 +124,19 @@ TEST_F(CoreFixture, AResumeWithoutAConfirmedClockCountsOnlyAfterValidation) {
     clock->Raise(ChronometerEventType::Validated);
     clock->Raise(ChronometerEventType::Validated);
     EXPECT_EQ(core->SessionsCount(), 2);
+}
+
+TEST_F(CoreFixture, WithoutAnAnalyticsAdapterTheGameStillConnectsAndTheHandlersRun) {
+    struct Game : StandInGameAdapter {
+        std::optional<std::string> PlayerId() const override { return "p7"; }
+    } game;
+    int runs = 0;
+    core->OnGameConnectedToCore().Add([&] { ++runs; });
+    core->ConnectWithGame(&game, nullptr);
+    EXPECT_EQ(core->PlayerId(), "p7");
+    EXPECT_EQ(core->GameAdapter(), &game);
+    EXPECT_EQ(core->AnalyticsAdapter(), nullptr);
+    EXPECT_EQ(runs, 1);
 }
 
 TEST_F(CoreFixture, TheGameConnectsOnceAndHandlersRunOnce) {

@@ -61,7 +61,8 @@ TEST_F(SaveCloudTest, EachSaveCommitsTheFileTextAndRemembersTheAccountWithoutLog
     }
     EXPECT_EQ(engine::PlayerPrefs::GetString("plrId"), "account-a");
     EXPECT_TRUE(log.Contains("SAVE_PLAY_SERVICE: Success write save from cloud"));
-    EXPECT_TRUE(log.Contains("SAVE_PLAY_SERVICE: Save to cloud: saveName"));
+    const std::string size = std::to_string(fileText.size()) + " characters";
+    EXPECT_TRUE(log.Contains("SAVE_PLAY_SERVICE: Save to cloud: saveName, " + size));
 
     // Loading it back from the cloud logs the outcome and sizes only.
     fs::remove(device.Main());
@@ -69,7 +70,7 @@ TEST_F(SaveCloudTest, EachSaveCommitsTheFileTextAndRemembersTheAccountWithoutLog
     world.Init();
     EXPECT_EQ(world.save->SaveStatus(), SaveStatus::Valid);
     EXPECT_TRUE(log.Contains("FROM_CLOUD: valid"));
-    EXPECT_TRUE(log.Contains("Open save data read success"));
+    EXPECT_TRUE(log.Contains("Open save data read success: " + size));
     EXPECT_FALSE(LogMentions(log, kMarker));
     EXPECT_FALSE(LogMentions(log, fileText.substr(32, 40)));
     EXPECT_FALSE(LogMentions(log, fileText.substr(0, 32)));

@@ -4,7 +4,9 @@
 #include "framework/services/ChronometerFeature.h"
 #include "framework/services/OVRAFeature.h"
 #include "framework/services/OVRAFilesFeature.h"
+#include "framework/services/PlayServiceFeature.h"
 #include "platform/engine/Log.h"
+#include "platform/sdk/gameservices/RecordingGameServices.h"
 #include "tests/framework/FrameworkFakes.h"
 
 namespace {
@@ -129,6 +131,28 @@ TEST(OVRAFeature, PrivacySignUpBeforeTheSdkStartedFailsWithMinusOne) {
     ovra->started = true;
     feature.SignUpPrivacyPolicy("p1", "de", [&](GDPRStatus) { succeeded = true; }, nullptr);
     EXPECT_TRUE(succeeded);
+}
+
+TEST(PlayServiceFeature, ALaterSignInAnswerReportsSuccessWhateverItsResultAndNeverReachesAGoneFeature) {
+    auto services = std::make_shared<gameservices::RecordingGameServices>();
+    services->deferred = true;
+    services->signInSucceeds = false;
+    int successes = 0;
+    {
+        PlayServiceFeature feature(services);
+        feature.Initialize({}, [&] { ++successes; }, nullptr);
+        EXPECT_EQ(successes, 0);
+        services->DeliverPending();
+        EXPECT_EQ(successes, 1);
+        EXPECT_EQ(feature.InitState(), InitializeState::Initialized);
+    }
+    {
+        PlayServiceFeature feature(services);
+        feature.Initialize({}, [&] { ++successes; }, nullptr);
+    }
+    services->DeliverPending();  // the feature has gone: the answer is dropped
+    EXPECT_EQ(successes, 1);
+    gameservices::SetActive(nullptr);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/sdk/analytics/AnalyticsSdks.h"
 #include "tests/framework/FrameworkFakes.h"
 
 namespace {
@@ -227,22 +228,68 @@ TEST(Startup, AnInitGameFailureRepeatsOnlyTheGameStep) {
 
 TEST(Startup, PostInstallIsSentOnlyOnTheFirstLaunch) {
     auto dir = FreshDir("postinstall");
+    auto metrics = std::make_shared<sdk::analytics::RecordingAppMetricsSdk>();
+    sdk::analytics::ScopedSdks sdks({metrics, nullptr, nullptr});
+    auto config = [] {
+        GCConfig c = AllFeatures();
+        c.analytics->analytics = nlohmann::ordered_json::array({"AppMetricaAnalytics"});
+        return c;
+    };
+    auto postInstalls = [&] {
+        return std::count_if(metrics->events.begin(), metrics->events.end(),
+                             [](const auto& e) { return e.name == "Post install"; });
+    };
     {
         engine::LogCapture log;
-        App app(dir, AllFeatures());
+        App app(dir, config());
         app.Frames(40);
         ASSERT_EQ(app.controller->launches, 1);
         EXPECT_EQ(log.Count("Step: post install"), 1u);
+        EXPECT_EQ(postInstalls(), 1);
         app.engine->SetPaused(true);  // saves the document
     }
     {
         engine::LogCapture log;
-        App app(dir, AllFeatures());
+        App app(dir, config());
         app.Frames(40);
         ASSERT_EQ(app.controller->launches, 1);
         EXPECT_EQ(log.Count("Step: post install"), 0u);
         EXPECT_EQ(log.Count("Step: launch"), 1u);
+        EXPECT_EQ(postInstalls(), 1);
     }
+}
+
+TEST(Startup, TheClansLayerFadesOutAndAShowDuringTheFadeKeepsItActive) {
+    App app(FreshDir("clanslayer"), AllFeatures());
+    app.Frames(40);
+    ASSERT_EQ(app.controller->launches, 1);
+    app.controller->ShowClans();
+    EXPECT_TRUE(app.canvas->clanLayerActive);
+    app.Frames(15);
+    EXPECT_EQ(app.canvas->clanLayerAlpha, 1.0);
+
+    app.controller->HideClans();
+    app.Frames(6);  // 0.1 s of the 0.2 s fade
+    EXPECT_TRUE(app.canvas->clanLayerActive);
+    EXPECT_GT(app.canvas->clanLayerAlpha, 0.0);
+    EXPECT_LT(app.canvas->clanLayerAlpha, 1.0);
+    app.Frames(10);
+    EXPECT_FALSE(app.canvas->clanLayerActive);
+    EXPECT_EQ(app.canvas->clanLayerAlpha, 0.0);
+
+    app.controller->ShowClans();
+    app.controller->HideClans();
+    app.Frames(3);
+    app.controller->ShowClans();  // stops the fade out
+    app.Frames(20);
+    EXPECT_TRUE(app.canvas->clanLayerActive);
+    EXPECT_EQ(app.canvas->clanLayerAlpha, 1.0);
+
+    // The canvas goes while a fade runs: the fade ends without touching it.
+    app.controller->HideClans();
+    engine::DestroyImmediate(app.canvas->GetGameObject());
+    app.canvas = nullptr;
+    app.Frames(20);
 }
 
 TEST(Startup, APauseBeforeStartUpHasFinishedDoesNothingAndStartInitializeRunsOnce) {

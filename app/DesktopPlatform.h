@@ -1,0 +1,28 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+namespace sdk::ads {
+class DesktopMediationSdk;
+}
+
+namespace app {
+
+// The desktop implementations of the outside SDKs, installed as the process's active ones for
+// the lifetime of this object. Made once the engine exists (the files go to its data folder) and
+// dropped after the engine has shut down, before the engine itself goes.
+class DesktopPlatform {
+public:
+    // headless: nobody is at a window, so test adverts end by themselves.
+    explicit DesktopPlatform(bool headless);
+    ~DesktopPlatform();
+    DesktopPlatform(const DesktopPlatform&) = delete;
+    DesktopPlatform& operator=(const DesktopPlatform&) = delete;
+
+private:
+    std::shared_ptr<sdk::ads::DesktopMediationSdk> ads_;
+    int adsHook_ = 0;
+};
+
+}  // namespace app

@@ -1,0 +1,9 @@
+#pragma once
+
+class AlertsFeature;
+
+namespace SpecialAlerts {
+// Gives the alerts service every view template built in code (general and special ones) and the
+// award alert's currency icon from the core defaults. Call once the alerts root is on screen.
+void Install(AlertsFeature& alerts);
+}  // namespace SpecialAlerts

@@ -46,13 +46,21 @@ void AlertController::ReleaseAlert(const std::shared_ptr<Alert>& alert) {
 
 void AlertController::RegisterBackPress(IBackPressListener* listener) {
     if (backPressRegistry_ != nullptr || alertsFeature == nullptr) return;
-    if (auto* registry = alertsFeature->BackPressRegistry(); registry != nullptr && registry->AddListener(listener))
+    if (auto* registry = alertsFeature->BackPressRegistry(); registry != nullptr && registry->AddListener(listener)) {
         backPressRegistry_ = registry;
+        backPressListener_ = listener;
+    }
 }
 
 void AlertController::UnregisterBackPress(IBackPressListener* listener) {
     if (backPressRegistry_ == nullptr) return;
+    backPressListener_ = nullptr;
     std::exchange(backPressRegistry_, nullptr)->RemoveListener(listener);
+}
+
+void AlertController::LeaveService() {
+    if (backPressRegistry_ != nullptr) UnregisterBackPress(backPressListener_);
+    alertsFeature = nullptr;
 }
 
 }  // namespace Alerts

@@ -54,6 +54,9 @@ public:
     virtual std::shared_ptr<Alert> GetAlert() const = 0;
 
     ui::RectTransform* Rect();
+    // The service is going away (with the features, before the back-press stack): leave the stack
+    // now, since the view may be destroyed after the stack is gone.
+    void LeaveService();
 
 protected:
     virtual void ProcessShow() = 0;
@@ -71,6 +74,7 @@ private:
     engine::Ref<ui::RectTransform> rect_;
     // The stack it registered with, so it leaves the same one even after the service is gone.
     IBackPressRegistry* backPressRegistry_ = nullptr;
+    IBackPressListener* backPressListener_ = nullptr;
 };
 
 }  // namespace Alerts

@@ -11,7 +11,7 @@ AlertScreenViews::AlertScreenViews(AlertsFeature& feature) : feature_(feature) {
 
 AlertScreenViews::~AlertScreenViews() {
     for (auto& view : views_)
-        if (view) view->alertsFeature = nullptr;
+        if (view) view->LeaveService();
 }
 
 void AlertScreenViews::ReleaseAlert(const Alert* alert) { feature_.ReleaseAlert(alert); }

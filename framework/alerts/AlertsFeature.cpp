@@ -80,6 +80,61 @@ void SimpleAlertView::Close() {
     feature_->ReleaseAlert(alert.get());
 }
 
+void RateAlertView::Show() {
+    GameCore::Logger::Log(AlertsFeature::kName, "RateAlert: postponed");
+    auto self = shared_from_this();
+    auto alert = std::move(alert_);
+    DelegateUtils::SafeInvoke(static_cast<const RateAlert*>(alert.get())->onRatePostponed);
+    feature_->ReleaseAlert(alert.get());
+}
+
+void BadRateAlertView::Show() {
+    GameCore::Logger::Log(AlertsFeature::kName, "BadRateAlert: closed");
+    auto self = shared_from_this();
+    auto alert = std::move(alert_);
+    feature_->ReleaseAlert(alert.get());
+}
+
+void GDPRAlertView::Show() {
+    RegisterBackPress();
+    GameCore::Logger::Log(AlertsFeature::kName, "GDPRAlert: signing up");
+    SignUp();
+}
+
+void GDPRAlertView::SignUp() {
+    if (!alert_ || signingUp_) return;
+    auto self = shared_from_this();  // an answer inside the postback may release this view
+    signingUp_ = true;
+    const uint64_t request = ++request_;
+    std::weak_ptr<AlertView> weak = weak_from_this();
+    auto current = [weak, request]() -> GDPRAlertView* {
+        auto view = std::static_pointer_cast<GDPRAlertView>(weak.lock());
+        return view && view->request_ == request && view->signingUp_ ? view.get() : nullptr;
+    };
+    Block<> success = [current] {
+        auto* view = current();
+        if (view == nullptr) return;
+        auto keep = view->shared_from_this();
+        view->signingUp_ = false;
+        GameCore::Logger::Log(AlertsFeature::kName, "GDPRAlert: signed up");
+        view->UnregisterBackPress();
+        auto alert = std::move(view->alert_);
+        view->feature_->ReleaseAlert(alert.get());
+    };
+    FailBlock fail = [current](int64_t code, const std::string&) {
+        auto* view = current();
+        if (view == nullptr) return;
+        view->signingUp_ = false;
+        auto* localization = FeatureStorageUtils::Get<LocalizationFeature>();
+        const std::string key = "DOZA_GDPR_SIGN_UP_ERROR";
+        GameCore::Logger::Warning(AlertsFeature::kName,
+                                  "GDPRAlert: " + (localization ? localization->Get(key, Modificator::DontModify) : key) +
+                                      " (code " + std::to_string(code) + ")");
+    };
+    auto alert = alert_;
+    DelegateUtils::SafeInvoke(static_cast<const GDPRAlert*>(alert.get())->signInPostback, success, fail);
+}
+
 AlertsFeature::AlertsFeature(const AlertsFeatureConfig* config) : Feature(kPriority, kName), viewFactory_(&HeadlessViews) {
     if (config != nullptr) config_ = *config;
     screens_.Params().yesNoAlertViewDataParams =
@@ -130,11 +185,14 @@ void AlertsFeature::ReleaseAlert(const Alert* alert) {
 }
 
 std::shared_ptr<AlertView> AlertsFeature::HeadlessViews(AlertsFeature& feature, const std::shared_ptr<Alert>& alert) {
+    // The same class order as the screen views.
     if (dynamic_cast<YesNoAlert*>(alert.get()) != nullptr) return std::make_shared<YesNoAlertView>(feature, alert);
+    if (dynamic_cast<RateAlert*>(alert.get()) != nullptr) return std::make_shared<RateAlertView>(feature, alert);
+    if (dynamic_cast<BadRateAlert*>(alert.get()) != nullptr) return std::make_shared<BadRateAlertView>(feature, alert);
     if (dynamic_cast<ErrorAlert*>(alert.get()) != nullptr) return std::make_shared<ErrorAlertView>(feature, alert);
-    if (dynamic_cast<AppUpdateAlert*>(alert.get()) != nullptr || dynamic_cast<BonusAlert*>(alert.get()) != nullptr) {
-        return std::make_shared<SimpleAlertView>(feature, alert);
-    }
+    if (dynamic_cast<AppUpdateAlert*>(alert.get()) != nullptr) return std::make_shared<SimpleAlertView>(feature, alert);
+    if (dynamic_cast<GDPRAlert*>(alert.get()) != nullptr) return std::make_shared<GDPRAlertView>(feature, alert);
+    if (dynamic_cast<BonusAlert*>(alert.get()) != nullptr) return std::make_shared<SimpleAlertView>(feature, alert);
     return nullptr;
 }
 

@@ -6,6 +6,7 @@
 
 #include "framework/alerts/Alert.h"
 #include "framework/alerts/AlertScreenViews.h"
+#include "framework/alerts/SpecialAlertModels.h"
 #include "framework/core/AlertsRoot.h"
 #include "framework/core/BackPressListener.h"
 #include "framework/core/DOZA.h"
@@ -67,6 +68,38 @@ public:
     void Show() override;
     void Close();
     bool OnBackPress() override { return false; }
+};
+
+// Rate prompt with no player to ask: logged and postponed at once.
+class RateAlertView : public AlertView {
+public:
+    using AlertView::AlertView;
+    void Show() override;
+    bool OnBackPress() override { return false; }
+};
+
+// Support-mail offer with no player: logged and closed as by its cancel button.
+class BadRateAlertView : public AlertView {
+public:
+    using AlertView::AlertView;
+    void Show() override;
+    bool OnBackPress() override { return false; }
+};
+
+// Privacy consent: the only way out is signing up, so the sign-up runs as soon as it shows. A
+// failure is logged and the alert stays for SignUp() to retry; the back button is swallowed.
+class GDPRAlertView : public AlertView {
+public:
+    using AlertView::AlertView;
+    void Show() override;
+    // One request at a time; answers after the view is gone, or a second answer, are dropped.
+    void SignUp();
+    bool SigningUp() const { return signingUp_; }
+    bool OnBackPress() override { return true; }
+
+private:
+    bool signingUp_ = false;
+    uint64_t request_ = 0;
 };
 
 using AlertViewFactory = std::function<std::shared_ptr<AlertView>(AlertsFeature&, const std::shared_ptr<Alert>&)>;

@@ -66,8 +66,12 @@ int I2Localizator::LoadTablesFolder(const std::filesystem::path& folder) {
     if (!manager.Sources().empty()) return 0;
     std::error_code ec;
     std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
-        if (entry.is_regular_file() && entry.path().extension() == ".csv") files.push_back(entry.path());
+    // The error-code forms throughout: an unreadable folder or entry must not throw out of a lookup.
+    std::filesystem::directory_iterator it(folder, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        std::error_code entryError;
+        if (it->is_regular_file(entryError) && it->path().extension() == ".csv") files.push_back(it->path());
+    }
     if (ec) {
         GameCore::Logger::Warning(kTag, "No localisation tables in \"" + folder.string() + "\"");
         return 0;

@@ -8,7 +8,7 @@
 #include "framework/alerts/SpecialAlertModels.h"
 #include "framework/core/FeatureStorageUtils.h"
 #include "framework/coredefaults/CoreDefaultsFeature.h"
-#include "framework/rate/RateStore.h"
+#include "foundation/intents/NativeUtils.h"
 #include "framework/save/SaveFeature.h"
 #include "framework/services/ChronometerFeature.h"
 #include "framework/services/OVRAFeature.h"
@@ -95,9 +95,9 @@ void RateFeature::OnRateApp(int starsCount) {
             alerts->AddAlert(std::make_shared<BadRateAlert>(config_.showOverlayOnAlerts));
         }
     } else {
-        std::string appId;
-        if (coreDefaults_ != nullptr) appId = coreDefaults_->RateData().appId;
-        if (!OpenRateStorePage(appId)) GameCore::Logger::Warning(Name(), "The store page could not be opened");
+        const RateData rateData = coreDefaults_ != nullptr ? coreDefaults_->RateData() : RateData{};
+        if (!NativeUtils::OpenRate(rateData).Ok())
+            GameCore::Logger::Warning(Name(), "The store page could not be opened");
     }
     state_.rateDate = Now();
     state_.lateDate = -1;

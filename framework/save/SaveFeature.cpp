@@ -23,9 +23,7 @@ namespace {
 constexpr const char* kFromCloudTag = "FROM_CLOUD";
 
 std::string IntegrityConstantOf(const SaveFeatureConfig* config) {
-    if (config == nullptr || !config->raw.is_object()) return {};
-    auto it = config->raw.find(SaveFeature::kIntegrityConstantKey);
-    return it != config->raw.end() && it->is_string() ? it->get<std::string>() : std::string();
+    return config != nullptr ? config->integrityConstant : std::string();
 }
 
 std::string Characters(size_t count) { return std::to_string(count) + " characters"; }

@@ -36,8 +36,6 @@ public:
     // Stored preferences: the last connection status and the account of the last cloud copy.
     static constexpr const char* kConnectionStatusKey = "sch";
     static constexpr const char* kPlayerIdKey = "plrId";
-    // Member of the "save" settings holding the built-in integrity constant.
-    static constexpr const char* kIntegrityConstantKey = "integrityConstant";
 
     // config may be null (no "save" settings): no salt, no integrity constant, the cloud reconnecting.
     SaveFeature(IAppEvents* appEvents, const SaveFeatureConfig* config);

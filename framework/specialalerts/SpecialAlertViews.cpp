@@ -1,10 +1,10 @@
 #include "framework/specialalerts/SpecialAlertViews.h"
-#include "framework/specialalerts/StorePage.h"
 
 #include <string>
 
 #include "foundation/core/Logger.h"
 #include "foundation/intents/EmailUtils.h"
+#include "foundation/intents/NativeUtils.h"
 #include "framework/core/FeatureStorageUtils.h"
 #include "framework/coredefaults/CoreDefaultsFeature.h"
 #include "framework/localization/LocalizationFeature.h"
@@ -295,7 +295,8 @@ void AppUpdateAlertController::OnStoreButtonClick() {
         GameCore::Logger::Warning(kTag, "No store link to open");
         return;
     }
-    SpecialAlerts::OpenApplicationStore(*core->AppStoreLink());
+    const auto outcome = NativeUtils::OpenApplicationStore(*core->AppStoreLink());
+    if (!outcome.Ok()) GameCore::Logger::Warning(kTag, "Store page not opened: " + outcome.message);
 }
 
 void AppUpdateAlertController::OnDestroy() {

@@ -19,6 +19,7 @@
 #include "framework/notifications/NotificationsFeature.h"
 #include "framework/save/SaveFeature.h"
 #include "framework/services/ChronometerFeature.h"
+#include "framework/specialalerts/SpecialAlerts.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
@@ -38,9 +39,9 @@ engine::Routine FadeClans(engine::Ref<GameCore::ServiceCanvasController> canvas,
         if (!canvas) co_return;
         elapsed += engine::Time::DeltaTime();
         const double t = elapsed >= kClansFade ? 1.0 : elapsed / kClansFade;
-        canvas->clanLayerAlpha = start + (target - start) * t;
+        canvas->SetClanLayerAlpha(start + (target - start) * t);
     }
-    if (deactivateAtEnd) canvas->clanLayerActive = false;
+    if (deactivateAtEnd) canvas->SetClanLayerActive(false);
 }
 }  // namespace
 
@@ -83,13 +84,24 @@ void AppController::StartInitialize() {
         initData.alertsRoot = canvas->Alerts();
         initData.onClansFeatureActivated = canvas->ActivateDropItemViewBuilder();
     }
+    // Before the features: the forced-update gate queues its alert while they initialise.
+    InstallAlertTemplates();
     initData.onError = Guard([this](int64_t code, const std::string& message) { OnErrorInitializeCore(code, message); });
     DOZA::Initialize(initData, Guard([this] { CoreReady(); }));
 }
 
 void AppController::OnErrorInitializeCore(int64_t, const std::string&) {}
 
+void AppController::InstallAlertTemplates() {
+    auto* canvas = serviceCanvas.Get();
+    auto* alerts = FeatureStorageUtils::Get<AlertsFeature>();
+    if (canvas == nullptr || !canvas->Alerts().object || alerts == nullptr) return;  // headless: logged views
+    SpecialAlerts::Install(*alerts);
+}
+
 void AppController::CoreReady() {
+    // Again now that the atlases are loaded: the award alert's currency icon comes from one.
+    InstallAlertTemplates();
     Step("toasts");
     if (auto* notifications = FeatureStorageUtils::Get<NotificationsFeature>()) {
         auto* canvas = serviceCanvas.Get();
@@ -232,8 +244,8 @@ void AppController::PrepareClansLayer() {
     StopRoutine(fade_);
     fade_ = {};
     if (auto* canvas = serviceCanvas.Get()) {
-        canvas->clanLayerActive = true;
-        canvas->clanLayerAlpha = 1.0;
+        canvas->SetClanLayerActive(true);
+        canvas->SetClanLayerAlpha(1.0);
     }
 }
 
@@ -272,7 +284,7 @@ void AppController::ShowClans() {
     auto* canvas = serviceCanvas.Get();
     if (canvas == nullptr) return;
     StopRoutine(fade_);
-    canvas->clanLayerActive = true;
+    canvas->SetClanLayerActive(true);
     fade_ = StartRoutine(FadeClans(serviceCanvas, 1.0, false));
 }
 

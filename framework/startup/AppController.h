@@ -79,6 +79,7 @@ protected:
     virtual void AppResumed() {}
 
 private:
+    void InstallAlertTemplates();
     void CoreReady();
     void BundleStep();
     void GameStep();

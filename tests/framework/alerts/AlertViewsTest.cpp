@@ -309,4 +309,21 @@ TEST_F(AlertViewsTest, AViewThatOutlivesTheServiceStillClosesAndLeavesTheBackBut
     EXPECT_FALSE(view);  // no service to pool it: destroyed
 }
 
+TEST_F(AlertViewsTest, AViewDestroyedAfterTheServiceAndTheBackButtonStackNeverTouchesTheStack) {
+    // At quit the features (alerts, then the back button) go before the screen objects.
+    auto stack = std::make_unique<BackStack>();
+    alerts_->Screens().SetBackPressRegistry(stack.get());
+    std::vector<std::string> trace;
+    alerts_->AddAlert(YesNo("A", &trace));
+    Run(0.3);
+    engine::Ref<YesNoAlertController> view(Top<YesNoAlertController>());
+    ASSERT_TRUE(view);
+    ASSERT_EQ(stack->listeners.size(), 1u);
+    alerts_.reset();
+    EXPECT_TRUE(stack->listeners.empty());
+    stack.reset();
+    engine::DestroyImmediate(view->GetGameObject());
+    EXPECT_TRUE(trace.empty());
+}
+
 }  // namespace

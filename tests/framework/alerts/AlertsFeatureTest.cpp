@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/alerts/AlertsFeature.h"
+#include "framework/alerts/SpecialAlertModels.h"
 #include "platform/engine/Log.h"
 
 namespace {
@@ -77,6 +78,49 @@ TEST(AlertsFeature, AnAlertWithoutAViewIsDroppedAndTheNextOneShows) {
     EXPECT_NE(alerts.CurrentAlert(), nullptr);
     EXPECT_TRUE(log.Contains("ErrorAlert: T | D"));
     EXPECT_FALSE(log.Contains("[B]"));  // no callback: no button
+}
+
+TEST(AlertsFeature, HeadlessRateAlertsArePostponedOrClosedAndConsentSignsUpUntilItSucceeds) {
+    engine::LogCapture log;
+    AlertsFeature alerts(nullptr);
+    alerts.Initialize(WithRoot(), nullptr, nullptr);
+    int rated = 0;
+    int postponed = 0;
+    int signUps = 0;
+    Block<> succeed;
+    FailBlock fail;
+    alerts.AddAlert(std::make_shared<RateAlert>([&](int) { ++rated; }, [&] { ++postponed; }, false));
+    alerts.AddAlert(std::make_shared<BadRateAlert>(true));
+    EXPECT_EQ(postponed, 1);
+    EXPECT_EQ(rated, 0);
+    EXPECT_EQ(alerts.CurrentAlert(), nullptr);  // each released the queue as it answered
+    EXPECT_TRUE(log.Contains("RateAlert: postponed"));
+    EXPECT_TRUE(log.Contains("BadRateAlert: closed"));
+
+    alerts.AddAlert(std::make_shared<GDPRAlert>([&](Block<> onSuccess, FailBlock onFail) {
+        ++signUps;
+        succeed = onSuccess;
+        fail = onFail;
+    }));
+    alerts.AddAlert(std::make_shared<ErrorAlert>("Next", "d", "b", [] {}, 0));
+    auto* consent = dynamic_cast<GDPRAlertView*>(alerts.CurrentView());
+    ASSERT_NE(consent, nullptr);
+    EXPECT_EQ(signUps, 1);
+    consent->SignUp();  // one request at a time
+    EXPECT_EQ(signUps, 1);
+    fail(7, "offline");
+    fail(7, "again");  // a second answer to the same request is ignored
+    EXPECT_TRUE(log.Contains("GDPRAlert: DOZA_GDPR_SIGN_UP_ERROR (code 7)"));
+    EXPECT_TRUE(consent->OnBackPress());  // swallowed: only signing up leaves it
+    EXPECT_EQ(alerts.CurrentView(), consent);
+    consent->SignUp();
+    EXPECT_EQ(signUps, 2);
+    succeed();
+    ASSERT_NE(dynamic_cast<ErrorAlertView*>(alerts.CurrentView()), nullptr);
+    EXPECT_EQ(static_cast<ErrorAlertView*>(alerts.CurrentView())->Model()->title, "Next");
+    succeed();  // late answers after the view is gone are dropped
+    fail(1, "late");
+    EXPECT_EQ(static_cast<ErrorAlertView*>(alerts.CurrentView())->Model()->title, "Next");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -179,6 +180,27 @@ TEST_F(LocalizationTest, TheBuiltInEnglishTableHasEveryFrameworkKey) {
         joined += (i ? "|" : "") + AmountUtils::DefaultMultipliers()[i];
     EXPECT_EQ(feature.Get("MULTIPLIERS"), joined);
     EXPECT_EQ(feature.Get("NOT_A_KEY"), "NOT_A_KEY");
+}
+
+TEST_F(LocalizationTest, ADamagedBuiltInTableIsSkippedWithAWarningAndTheOthersLoad) {
+    const auto folder = std::filesystem::path(DELVMAR_BINARY_DIR) / "test-tmp" / "localization-tables";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / "nested.csv");  // a folder, not a table
+    {
+        std::ofstream(folder / "a_broken.csv") << "Key,English\nBROKEN,\"never closed\n";
+        std::ofstream(folder / "b_good.csv") << "Key,English\nGOOD,\"Fine, thanks\"\n";
+    }
+    engine::LogCapture log;
+    EXPECT_EQ(I2Localizator::LoadTablesFolder(folder), 1);
+    EXPECT_TRUE(log.Contains("a_broken.csv"));
+    EXPECT_EQ(I2Localizator::LoadTablesFolder(folder), 0);  // the package has its source already
+    I2LocalizatorSettings settings;
+    settings.tablesFolder.clear();
+    I2Localizator loc(settings);
+    EXPECT_EQ(loc.Get("GOOD", Modificator::DontModify, std::nullopt), "Fine, thanks");
+    EXPECT_EQ(loc.Get("BROKEN", Modificator::DontModify, std::nullopt), "BROKEN");
+    l10n::LocalizationManager::Instance().ClearSources();
+    EXPECT_EQ(I2Localizator::LoadTablesFolder(folder / "missing"), 0);
 }
 
 }  // namespace

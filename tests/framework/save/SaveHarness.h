@@ -39,7 +39,7 @@ inline constexpr const char* kDevice = "0123456789abcdef0123456789abcdef";
 inline SaveFeatureConfig TestConfig(std::string salt = kTestSalt, std::string constant = kTestConstant) {
     SaveFeatureConfig config;
     config.salt = salt;
-    config.raw = ordered_json{{"salt", salt}, {SaveFeature::kIntegrityConstantKey, constant}};
+    config.integrityConstant = constant;
     return config;
 }
 

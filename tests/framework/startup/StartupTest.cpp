@@ -2,9 +2,14 @@
 
 #include <filesystem>
 
+#include "framework/alerts/AlertViews.h"
 #include "framework/alerts/AlertsFeature.h"
 #include "framework/core/DOZA.h"
 #include "framework/core/FeatureStorageUtils.h"
+#include "framework/dropitems/DropItemSystem.h"
+#include "framework/dropitems/DropItemSystemFeature.h"
+#include "framework/notifications/NotificationsFeature.h"
+#include "framework/specialalerts/SpecialAlertViews.h"
 #include "framework/startup/AppController.h"
 #include "framework/startup/FeatureStorageBuilder.h"
 #include "framework/startup/GCBehaviour.h"
@@ -13,6 +18,8 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/sdk/analytics/AnalyticsSdks.h"
+#include "platform/ui/UiFactory.h"
+#include "platform/ui/testing/UiDriver.h"
 #include "tests/framework/FrameworkFakes.h"
 
 namespace {
@@ -63,12 +70,14 @@ GCConfig AllFeatures() {
     c.gameServer.emplace();
     c.korvelGames.emplace();
     c.dropItemSystem.emplace();
+    c.dropItemSystem->tag = "DropItemSystem";
     c.clans.emplace();
     c.localNotifications.emplace();
     return c;
 }
 
-// One app run: engine, root object, service canvas and controller, on a manual frame clock.
+// One app run: engine, root object, service canvas (headless unless asked) and controller, on a
+// manual frame clock.
 struct App {
     std::vector<std::string> trace;
     std::shared_ptr<fakes::FakeTimeModule> clock = std::make_shared<fakes::FakeTimeModule>(&trace);
@@ -79,7 +88,7 @@ struct App {
     GameCore::ServiceCanvasController* canvas = nullptr;
 
     App(const std::filesystem::path& dataDir, GCConfig config, int initGameFailures = 0,
-        std::vector<std::shared_ptr<IWaitingCache>> caches = {}) {
+        std::vector<std::shared_ptr<IWaitingCache>> caches = {}, bool onScreen = false) {
         DOZA::Reset();
         engine::EngineOptions options;
         options.dataDir = dataDir;
@@ -91,9 +100,17 @@ struct App {
         services.textAssets = std::make_shared<fakes::FakeTextAssets>();
         services.appVersion = "1.0";
         auto* root = engine::GameObject::Create("Root");
-        root->AddComponent<GCBehaviour>(std::make_shared<GCConfig>(std::move(config)), services, std::move(caches));
-        canvas = engine::GameObject::Create("Service Canvas")->AddComponent<GameCore::ServiceCanvasController>();
-        canvas->hasDropItemViewBuilder = true;
+        auto settings = std::make_shared<GCConfig>(std::move(config));
+        root->AddComponent<GCBehaviour>(settings, services, std::move(caches));
+        canvas = GameCore::ServiceCanvasController::Build(
+            GameCore::ServiceCanvasOptions::From(settings.get(), onScreen));
+        // The clans' fly-out builder, waiting for the clans feature to enable it.
+        auto* builder =
+            ui::CreateRect("Coins", canvas->FlyoutRoot())->GetGameObject()->AddComponent<IconDropItemViewBuilder>();
+        builder->dropTag = "coins";
+        builder->parent = canvas->FlyoutRoot();
+        builder->SetEnabled(false);
+        canvas->dropItemViewBuilder = builder;
         auto* object = engine::GameObject::Create("App");
         controller = object->AddComponent<TestController>();
         controller->serviceCanvas = canvas;
@@ -176,7 +193,11 @@ TEST(Startup, TheChainRunsItsStepsInOrderAndReachesTheGame) {
         "Game: LaunchGame"};
     EXPECT_EQ(steps, expected);
     EXPECT_EQ(app.trace, (std::vector<std::string>{"clock init", "clock validate", "clock check offline"}));
-    EXPECT_TRUE(app.canvas->dropItemViewBuilderEnabled);  // the clans feature activated it
+    // The drop-item feature found the service canvas's system; the clans feature enabled its builder.
+    EXPECT_EQ(DropItemSystemFeature::Current(), app.canvas->GetDropItemSystem());
+    ASSERT_NE(app.canvas->GetDropItemViewBuilder(), nullptr);
+    EXPECT_TRUE(app.canvas->GetDropItemViewBuilder()->Enabled());
+    EXPECT_TRUE(app.canvas->GetDropItemViewBuilder()->Registered());
 
     // After start-up the pause reaches the clock before the game's save; a resume likewise.
     app.trace.clear();
@@ -276,6 +297,8 @@ TEST(Startup, TheClansLayerFadesOutAndAShowDuringTheFadeKeepsItActive) {
     app.Frames(10);
     EXPECT_FALSE(app.canvas->clanLayerActive);
     EXPECT_EQ(app.canvas->clanLayerAlpha, 0.0);
+    EXPECT_FALSE(app.canvas->ClanCanvasGroup()->GetGameObject()->ActiveSelf());
+    EXPECT_EQ(app.canvas->ClanCanvasGroup()->alpha, 0.0f);
 
     app.controller->ShowClans();
     app.controller->HideClans();
@@ -284,6 +307,8 @@ TEST(Startup, TheClansLayerFadesOutAndAShowDuringTheFadeKeepsItActive) {
     app.Frames(20);
     EXPECT_TRUE(app.canvas->clanLayerActive);
     EXPECT_EQ(app.canvas->clanLayerAlpha, 1.0);
+    EXPECT_TRUE(app.canvas->ClanCanvasGroup()->GetGameObject()->ActiveSelf());
+    EXPECT_EQ(app.canvas->ClanCanvasGroup()->alpha, 1.0f);
 
     // The canvas goes while a fade runs: the fade ends without touching it.
     app.controller->HideClans();
@@ -357,6 +382,90 @@ TEST(Startup, WithoutTheOptionalFeaturesStartUpStillReachesTheGame) {
     app.Frames(30);
     EXPECT_EQ(app.controller->launches, 1);
     EXPECT_EQ(log.Count("Chronometer Feature is absent"), 1u);
+}
+
+// The topmost live view of type V under a screen root, or null.
+template <class V>
+V* TopView(const ScreenRoot& root) {
+    if (!root.object) return nullptr;
+    const auto& children = root.object->Children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if ((*it)->ActiveInHierarchy() && !(*it)->IsDestroying())
+            if (auto* v = (*it)->GetComponent<V>()) return v;
+    return nullptr;
+}
+
+TEST(OnScreenStartup, TheErrorAlertIsAScreenViewWhoseButtonRepeatsTheFailedStep) {
+    struct Case {
+        const char* name;
+        bool clockFails;
+        int initGameFailures;
+        const char* repeatedStep;  // logged once per run of the failed step
+    };
+    for (const Case& c : {Case{"feature", true, 0, "Chronometer Feature: "},
+                          Case{"game", false, 1, "AppController: Step: game"}}) {
+        SCOPED_TRACE(c.name);
+        engine::LogCapture log;
+        App app(FreshDir(std::string("screen_") + c.name), AllFeatures(), c.initGameFailures, {}, true);
+        if (c.clockFails) app.clock->outcomes = {ChronometerEventType::ServerNotAvailable};
+        ui::testing::UiDriver driver(*app.engine);
+        driver.Frames(40);
+        ASSERT_EQ(app.controller->launches, 0);
+
+        auto* view = TopView<ErrorAlertController>(app.canvas->Alerts());
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->headerText->GetText(), "DOZA_INIT_ERROR_TITLE");
+        EXPECT_EQ(view->acceptButtonText->GetText(), "DOZA_INIT_ERROR_BTN");
+        EXPECT_EQ(app.ErrorView(), nullptr);  // no log-only view
+        EXPECT_EQ(log.Count(c.repeatedStep), 1u);
+
+        ASSERT_TRUE(driver.Click(view->acceptButton->GetGameObject()));
+        driver.Frames(40);
+        EXPECT_EQ(app.controller->launches, 1);
+        EXPECT_EQ(log.Count(c.repeatedStep), 2u);
+        EXPECT_EQ(log.Count("AppController: Step: features"), 1u);
+        EXPECT_EQ(TopView<ErrorAlertController>(app.canvas->Alerts()), nullptr);  // faded out and gone
+    }
+}
+
+TEST(OnScreenStartup, AToastQueuedAfterStartUpShowsUnderTheToastRoot) {
+    App app(FreshDir("screen_toast"), AllFeatures(), 0, {}, true);
+    app.Frames(40);
+    ASSERT_EQ(app.controller->launches, 1);
+    auto* toasts = FeatureStorageUtils::Get<NotificationsFeature>();
+    ASSERT_NE(toasts, nullptr);
+    auto* view = app.canvas->GetNotificationController();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(toasts->Controller(), view);
+    EXPECT_TRUE(view->GetGameObject()->IsChildOf(app.canvas->ToastRoot()->GetGameObject()));
+
+    toasts->ShowNotification(Notification(NotificationType::Warning, "No connection"));
+    EXPECT_TRUE(view->IsBusy());
+    EXPECT_EQ(view->text->GetText(), "No connection");
+    EXPECT_TRUE(view->background->ActiveInHierarchy());
+    app.Frames(150);  // one 2.4 s cycle
+    EXPECT_FALSE(view->IsBusy());
+    EXPECT_TRUE(toasts->Queue().empty());
+}
+
+TEST(OnScreenStartup, TheForcedUpdateGateShowsItsAlertOnScreen) {
+    // The gate queues its alert while the features initialise, before the core is ready.
+    engine::LogCapture log;
+    App app(FreshDir("screen_update"), AllFeatures(), 0, {}, true);
+    app.ovra->forceUpdate = true;
+    app.Frames(60);
+    EXPECT_EQ(app.controller->launches, 0);
+    EXPECT_NE(TopView<AppUpdateAlertController>(app.canvas->Alerts()), nullptr);
+    EXPECT_FALSE(log.Contains("Alerts Feature: Alert shown"));
+}
+
+TEST(OnScreenStartup, AHeadlessCanvasHasRootsWithoutObjectsAndMakesNoEventSystem) {
+    App app(FreshDir("headless_canvas"), AllFeatures());
+    EXPECT_TRUE(app.canvas->Alerts());
+    EXPECT_FALSE(app.canvas->Alerts().object);
+    EXPECT_FALSE(app.canvas->Clans().object);
+    EXPECT_FALSE(app.canvas->ClansFragment().object);
+    EXPECT_EQ(ui::EventSystem::Current(), nullptr);
 }
 
 }  // namespace

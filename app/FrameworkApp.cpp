@@ -95,8 +95,8 @@ std::optional<FrameworkApp> MakeFrameworkApp(const AppOptions& options, std::str
             // The caches come first: the framework root waits for them.
             StartupCaches caches = MakeStartupCaches(bundles);
             engine::GameObject::Create("GCBehaviour")->AddComponent<GCBehaviour>(config, services, caches.waiting);
-            auto* canvas =
-                engine::GameObject::Create("ServiceCanvas")->AddComponent<GameCore::ServiceCanvasController>();
+            auto* canvas = GameCore::ServiceCanvasController::Build(
+                GameCore::ServiceCanvasOptions::From(config.get(), /*onScreen=*/!headless));
             auto* controller = engine::GameObject::Create("ApplicationController")
                                    ->AddComponent<StandInApplicationController>(IntSetting(app, "frameRate", 60));
             controller->serviceCanvas = canvas;

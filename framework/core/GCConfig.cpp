@@ -14,30 +14,16 @@ public:
 
     bool Ok() const { return error_.empty(); }
 
-    void Text(const char* key, std::string& out) {
-        const ordered_json* value = Find(key);
-        if (value == nullptr) return;
-        if (!value->is_string()) return Fail(key, "a text");
-        out = value->get<std::string>();
-    }
-    void Text(const char* key, std::optional<std::string>& out) {
-        const ordered_json* value = Find(key);
-        if (value == nullptr) return;
-        if (!value->is_string()) return Fail(key, "a text");
-        out = value->get<std::string>();
+    template <class Out>
+    void Text(const char* key, Out& out) {
+        Scalar<std::string>(key, out, [](const ordered_json& v) { return v.is_string(); }, "a text");
     }
     void Flag(const char* key, bool& out) {
-        const ordered_json* value = Find(key);
-        if (value == nullptr) return;
-        if (!value->is_boolean()) return Fail(key, "true or false");
-        out = value->get<bool>();
+        Scalar<bool>(key, out, [](const ordered_json& v) { return v.is_boolean(); }, "true or false");
     }
     template <class Int>
     void Integer(const char* key, Int& out) {
-        const ordered_json* value = Find(key);
-        if (value == nullptr) return;
-        if (!value->is_number_integer()) return Fail(key, "a whole number");
-        out = value->get<Int>();
+        Scalar<Int>(key, out, [](const ordered_json& v) { return v.is_number_integer(); }, "a whole number");
     }
     void Texts(const char* key, std::vector<std::string>& out) {
         const ordered_json* value = Find(key);
@@ -72,6 +58,14 @@ public:
     }
 
 private:
+    // One member of a plain kind; `fits` tells whether the value is of that kind.
+    template <class As, class Out, class Fits>
+    void Scalar(const char* key, Out& out, Fits fits, const char* expected) {
+        const ordered_json* value = Find(key);
+        if (value == nullptr) return;
+        if (!fits(*value)) return Fail(key, expected);
+        out = value->get<As>();
+    }
     const ordered_json* Find(const char* key) const {
         auto it = object_.find(key);
         if (it == object_.end() || it->is_null()) return nullptr;
@@ -82,6 +76,26 @@ private:
     std::string path_;
     std::string& error_;
 };
+
+// Reads the nested object `key` with the Read overload of its type, keeping `raw`; false when the
+// member is absent, null or not an object. Read is found through Reader, so its overloads may follow.
+template <class T>
+bool Nested(Reader& r, const char* key, T& out) {
+    const ordered_json* object = nullptr;
+    if (!r.Object(key, object)) return false;
+    Reader inner(*object, r.Path(key), r.Error());
+    out.raw = *object;
+    Read(inner, out);
+    return true;
+}
+
+// A top-level section is kept only when it was read without an error.
+template <class T>
+void Section(Reader& root, const char* key, std::optional<T>& out) {
+    if (!root.Ok()) return;
+    T config;
+    if (Nested(root, key, config) && root.Ok()) out = std::move(config);
+}
 
 void ReadEnabled(Reader& reader, FeatureConfig& config) { reader.Flag("enabled", config.enabled); }
 
@@ -110,30 +124,9 @@ void Read(Reader& r, OVRAConfiguration& c) {
     r.Texts("encryptionFilesExtensions", c.encryptionFilesExtensions);
 }
 
-// Reads a nested settings object into `out` with `fill`, keeping `raw`.
-template <class T, class Fill>
-void Nested(Reader& r, const char* key, T& out, Fill fill) {
-    const ordered_json* object = nullptr;
-    if (!r.Object(key, object)) return;
-    Reader inner(*object, r.Path(key), r.Error());
-    out.raw = *object;
-    fill(inner, out);
-}
-
-template <class T, class Fill>
-void Section(const ordered_json& json, const char* key, std::optional<T>& out, std::string& error, Fill fill) {
-    if (!error.empty()) return;
-    auto it = json.find(key);
-    if (it == json.end() || it->is_null()) return;
-    if (!it->is_object()) {
-        error = std::string("settings member '") + key + "' must be an object";
-        return;
-    }
-    T config;
-    config.raw = *it;
-    Reader reader(*it, key, error);
-    fill(reader, config);
-    if (error.empty()) out = std::move(config);
+void Read(Reader& r, GameServerConfiguration& c) {
+    r.Text("secret", c.secret);
+    r.Flag("logEnabled", c.logEnabled);
 }
 
 std::string BaseName(const std::string& path) {
@@ -141,6 +134,121 @@ std::string BaseName(const std::string& path) {
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     auto dot = name.find_last_of('.');
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+// The sections, one overload per settings struct.
+
+void Read(Reader& r, AnalyticsFeatureConfig& c) {
+    ReadEnabled(r, c);
+    r.Any("analytics", c.analytics);
+}
+
+void Read(Reader& r, LocalizationFeatureConfig& c) { r.Any("localizator", c.localizator); }
+
+void Read(Reader& r, AlertsFeatureConfig& c) { r.Any("alertsParams", c.alertsParams); }
+
+void Read(Reader& r, ChronometerFeatureConfig& c) {
+    ReadEnabled(r, c);
+    Nested(r, "timeModuleParams", c.timeModuleParams);
+}
+
+void Read(Reader& r, OVRAFeatureConfig& c) {
+    ReadEnabled(r, c);
+    Nested(r, "ovraConfiguration", c.ovraConfiguration);
+}
+
+void Read(Reader& r, AppUpdateFeatureConfig& c) { ReadEnabled(r, c); }
+
+void Read(Reader& r, OVRAFilesFeatureConfig& c) {
+    ReadEnabled(r, c);
+    r.Text("nameOfFolderForEncryptionFiles", c.nameOfFolderForEncryptionFiles);
+    ordered_json assets;
+    r.Any("defaultAssets", assets);
+    if (assets.is_null()) return;
+    if (!assets.is_array()) return r.Fail("defaultAssets", "a list of asset paths");
+    for (const auto& entry : assets) {
+        if (entry.is_null()) {
+            c.defaultAssets.emplace_back(std::nullopt);  // a missing entry
+        } else if (entry.is_string()) {
+            std::string path = entry.get<std::string>();
+            c.defaultAssets.emplace_back(DefaultTextAsset{BaseName(path), path});
+        } else {
+            return r.Fail("defaultAssets", "a list of asset paths");
+        }
+    }
+}
+
+void Read(Reader& r, CoreDefaultsFeatureConfig& c) {
+    r.Text("configName", c.configName);
+    r.Any("softCurrencyIconPack", c.softCurrencyIconPack);
+    r.Any("hardCurrencyIconPack", c.hardCurrencyIconPack);
+    r.Any("scoreIconPack", c.scoreIconPack);
+    r.Any("subscriptionSprites", c.subscriptionSprites);
+}
+
+void Read(Reader& r, GDPRFeatureConfig& c) {
+    r.Text("url", c.url);
+    r.Text("apiKey", c.apiKey);
+    r.Flag("workWithoutInternet", c.workWithoutInternet);
+}
+
+void Read(Reader& r, RateFeatureConfig& c) {
+    r.Integer("openRateMinStars", c.openRateMinStars);
+    r.Integer("rateMinSessionTime", c.rateMinSessionTime);
+    r.Integer("rateMinOnlineTime", c.rateMinOnlineTime);
+    r.Integer("lateMinSpan", c.lateMinSpan);
+    r.Integer("rateMinSessionsCount", c.rateMinSessionsCount);
+    r.Integer("defaultStars", c.defaultStars);
+    r.Flag("showOverlayOnAlerts", c.showOverlayOnAlerts);
+}
+
+void Read(Reader& r, AdsFeatureConfig& c) {
+    ReadEnabled(r, c);
+    r.Text("paramsFileName", c.paramsFileName);
+    r.Text("applovinSdkKey", c.applovinSdkKey);
+}
+
+void Read(Reader& r, ReferalsFeatureConfig& c) {
+    ReadEnabled(r, c);
+    r.Text("secret", c.secret);
+    r.Text("paramsFileName", c.paramsFileName);
+}
+
+void Read(Reader& r, GameServerFeatureConfig& c) {
+    ReadEnabled(r, c);
+    r.Text("paramsFileName", c.paramsFileName);
+    Nested(r, "configuration", c.configuration);
+}
+
+void Read(Reader& r, DUZivarOzazeveConfig& c) {
+    r.Text("androidUrl", c.androidUrl);
+    r.Text("iOSUrl", c.iOSUrl);
+    r.Integer("timeoutLoadIcon", c.timeoutLoadIcon);
+}
+
+void Read(Reader& r, ClansFeatureConfig& c) {
+    ReadEnabled(r, c);
+    r.Any("configuration", c.configuration);
+    r.Text("paramsFileName", c.paramsFileName);
+}
+
+void Read(Reader& r, DropItemSystemFeatureConfig& c) {
+    ReadEnabled(r, c);
+    r.Any("configuration", c.configuration);
+    r.Text("tag", c.tag);
+}
+
+void Read(Reader& r, SaveFeatureConfig& c) {
+    r.Text("salt", c.salt);
+    r.Text("integrityConstant", c.integrityConstant);
+    r.Flag("doNotReconnectToTheSaveCloud", c.doNotReconnectToTheSaveCloud);
+}
+
+void Read(Reader& r, LocalNotificationsFeatureConfig& c) {
+    ReadEnabled(r, c);
+    r.Text("iOSMode", c.iOSMode);
+    r.Text("androidMode", c.androidMode);
+    r.Flag("autoBadging", c.autoBadging);
 }
 
 }  // namespace
@@ -152,108 +260,25 @@ bool GCConfig::FromJson(const ordered_json& json, GCConfig& out, std::string& er
         return false;
     }
     GCConfig config;
-    Section(json, "analytics", config.analytics, error, [](Reader& r, AnalyticsFeatureConfig& c) {
-        ReadEnabled(r, c);
-        r.Any("analytics", c.analytics);
-    });
-    Section(json, "localization", config.localization, error,
-            [](Reader& r, LocalizationFeatureConfig& c) { r.Any("localizator", c.localizator); });
-    Section(json, "alerts", config.alerts, error,
-            [](Reader& r, AlertsFeatureConfig& c) { r.Any("alertsParams", c.alertsParams); });
-    Section(json, "chronometer", config.chronometer, error, [](Reader& r, ChronometerFeatureConfig& c) {
-        ReadEnabled(r, c);
-        Nested(r, "timeModuleParams", c.timeModuleParams, [](Reader& inner, TimeModuleParams& p) { Read(inner, p); });
-    });
-    Section(json, "ovra", config.ovra, error, [](Reader& r, OVRAFeatureConfig& c) {
-        ReadEnabled(r, c);
-        Nested(r, "ovraConfiguration", c.ovraConfiguration,
-               [](Reader& inner, OVRAConfiguration& p) { Read(inner, p); });
-    });
-    Section(json, "appUpdate", config.appUpdate, error, [](Reader& r, AppUpdateFeatureConfig& c) { ReadEnabled(r, c); });
-    Section(json, "ovraFiles", config.ovraFiles, error, [](Reader& r, OVRAFilesFeatureConfig& c) {
-        ReadEnabled(r, c);
-        r.Text("nameOfFolderForEncryptionFiles", c.nameOfFolderForEncryptionFiles);
-        ordered_json assets;
-        r.Any("defaultAssets", assets);
-        if (assets.is_null()) return;
-        if (!assets.is_array()) return r.Fail("defaultAssets", "a list of asset paths");
-        for (const auto& entry : assets) {
-            if (entry.is_null()) {
-                c.defaultAssets.emplace_back(std::nullopt);  // a missing entry
-            } else if (entry.is_string()) {
-                std::string path = entry.get<std::string>();
-                c.defaultAssets.emplace_back(DefaultTextAsset{BaseName(path), path});
-            } else {
-                return r.Fail("defaultAssets", "a list of asset paths");
-            }
-        }
-    });
-    Section(json, "coreDefaults", config.coreDefaults, error, [](Reader& r, CoreDefaultsFeatureConfig& c) {
-        r.Text("configName", c.configName);
-        r.Any("softCurrencyIconPack", c.softCurrencyIconPack);
-        r.Any("hardCurrencyIconPack", c.hardCurrencyIconPack);
-        r.Any("scoreIconPack", c.scoreIconPack);
-        r.Any("subscriptionSprites", c.subscriptionSprites);
-    });
-    Section(json, "gdpr", config.gdpr, error, [](Reader& r, GDPRFeatureConfig& c) {
-        r.Text("url", c.url);
-        r.Text("apiKey", c.apiKey);
-        r.Flag("workWithoutInternet", c.workWithoutInternet);
-    });
-    Section(json, "rate", config.rate, error, [](Reader& r, RateFeatureConfig& c) {
-        r.Integer("openRateMinStars", c.openRateMinStars);
-        r.Integer("rateMinSessionTime", c.rateMinSessionTime);
-        r.Integer("rateMinOnlineTime", c.rateMinOnlineTime);
-        r.Integer("lateMinSpan", c.lateMinSpan);
-        r.Integer("rateMinSessionsCount", c.rateMinSessionsCount);
-        r.Integer("defaultStars", c.defaultStars);
-        r.Flag("showOverlayOnAlerts", c.showOverlayOnAlerts);
-    });
-    Section(json, "ads", config.ads, error, [](Reader& r, AdsFeatureConfig& c) {
-        ReadEnabled(r, c);
-        r.Text("paramsFileName", c.paramsFileName);
-        r.Text("applovinSdkKey", c.applovinSdkKey);
-    });
-    Section(json, "referals", config.referals, error, [](Reader& r, ReferalsFeatureConfig& c) {
-        ReadEnabled(r, c);
-        r.Text("secret", c.secret);
-        r.Text("paramsFileName", c.paramsFileName);
-    });
-    Section(json, "gameServer", config.gameServer, error, [](Reader& r, GameServerFeatureConfig& c) {
-        ReadEnabled(r, c);
-        r.Text("paramsFileName", c.paramsFileName);
-        Nested(r, "configuration", c.configuration, [](Reader& inner, GameServerConfiguration& g) {
-            inner.Text("secret", g.secret);
-            inner.Flag("logEnabled", g.logEnabled);
-        });
-    });
-    Section(json, "korvelGames", config.korvelGames, error, [](Reader& r, DUZivarOzazeveConfig& c) {
-        r.Text("androidUrl", c.androidUrl);
-        r.Text("iOSUrl", c.iOSUrl);
-        r.Integer("timeoutLoadIcon", c.timeoutLoadIcon);
-    });
-    Section(json, "clans", config.clans, error, [](Reader& r, ClansFeatureConfig& c) {
-        ReadEnabled(r, c);
-        r.Any("configuration", c.configuration);
-        r.Text("paramsFileName", c.paramsFileName);
-    });
-    Section(json, "dropItemSystem", config.dropItemSystem, error, [](Reader& r, DropItemSystemFeatureConfig& c) {
-        ReadEnabled(r, c);
-        r.Any("configuration", c.configuration);
-        r.Text("tag", c.tag);
-    });
-    Section(json, "save", config.save, error, [](Reader& r, SaveFeatureConfig& c) {
-        r.Text("salt", c.salt);
-        r.Text("integrityConstant", c.integrityConstant);
-        r.Flag("doNotReconnectToTheSaveCloud", c.doNotReconnectToTheSaveCloud);
-    });
-    Section(json, "localNotifications", config.localNotifications, error,
-            [](Reader& r, LocalNotificationsFeatureConfig& c) {
-                ReadEnabled(r, c);
-                r.Text("iOSMode", c.iOSMode);
-                r.Text("androidMode", c.androidMode);
-                r.Flag("autoBadging", c.autoBadging);
-            });
+    Reader root(json, "", error);
+    Section(root, "analytics", config.analytics);
+    Section(root, "localization", config.localization);
+    Section(root, "alerts", config.alerts);
+    Section(root, "chronometer", config.chronometer);
+    Section(root, "ovra", config.ovra);
+    Section(root, "appUpdate", config.appUpdate);
+    Section(root, "ovraFiles", config.ovraFiles);
+    Section(root, "coreDefaults", config.coreDefaults);
+    Section(root, "gdpr", config.gdpr);
+    Section(root, "rate", config.rate);
+    Section(root, "ads", config.ads);
+    Section(root, "referals", config.referals);
+    Section(root, "gameServer", config.gameServer);
+    Section(root, "korvelGames", config.korvelGames);
+    Section(root, "clans", config.clans);
+    Section(root, "dropItemSystem", config.dropItemSystem);
+    Section(root, "save", config.save);
+    Section(root, "localNotifications", config.localNotifications);
     if (!error.empty()) return false;
     out = std::move(config);
     return true;

@@ -29,4 +29,8 @@ ScopedBridge::~ScopedBridge() { Slot() = std::move(previous_); }
 
 Outcome NoBridge() { return Outcome::Failed(BridgeFailure::NoCurrentActivity, "No Android bridge is set"); }
 
+Outcome NoActivityFound(const Intent& intent) {
+    return Outcome::Failed(BridgeFailure::ActivityNotFound, "No Activity found to handle " + intent.Describe());
+}
+
 }  // namespace android

@@ -99,5 +99,7 @@ private:
 };
 
 Outcome NoBridge();
+// Android's answer when no app handles `intent`.
+Outcome NoActivityFound(const Intent& intent);
 
 }  // namespace android

@@ -147,13 +147,13 @@ Outcome DesktopAndroidBridge::StartActivity(const Intent& intent) {
                         Quoted(offered.Extra(kExtraText)));
         return Outcome::Success();
     }
-    return Outcome::Failed(BridgeFailure::ActivityNotFound, "No Activity found to handle " + offered.Describe());
+    return NoActivityFound(offered);
 }
 
 Outcome DesktopAndroidBridge::View(const Intent& intent) {
     const std::string address = intent.data ? intent.data->ToString() : std::string();
     if (!IsWebAddress(address) || facts_.urlOpener.empty()) {
-        return Outcome::Failed(BridgeFailure::ActivityNotFound, "No Activity found to handle " + intent.Describe());
+        return NoActivityFound(intent);
     }
     return OpenWebAddress(address);
 }

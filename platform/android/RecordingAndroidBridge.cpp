@@ -30,8 +30,7 @@ Outcome RecordingAndroidBridge::StartActivity(const Intent& intent) {
     } else {
         const Intent& offered = intent.target ? *intent.target : intent;
         if (offered.action == kActionView && offered.data && missingSchemes_.count(offered.data->Scheme()) > 0) {
-            outcome = Outcome::Failed(BridgeFailure::ActivityNotFound,
-                                      "No Activity found to handle " + offered.Describe());
+            outcome = NoActivityFound(offered);
         }
     }
     started.push_back({intent, outcome});

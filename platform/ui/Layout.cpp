@@ -62,6 +62,15 @@ float Alignment(TextAnchor a, int axis) {
     return axis == 0 ? static_cast<float>(i % 3) * 0.5f : static_cast<float>(i / 3) * 0.5f;
 }
 
+// Sizes `rt` along one axis to its content, as the fitter's mode for that axis asks.
+void FitAlongAxis(const ContentSizeFitter& fitter, RectTransform* rt, int axis) {
+    const ContentSizeFitter::FitMode mode = axis == 0 ? fitter.horizontalFit : fitter.verticalFit;
+    if (mode == ContentSizeFitter::FitMode::Unconstrained) return;
+    const float s = mode == ContentSizeFitter::FitMode::MinSize ? LayoutUtility::GetMinSize(rt, axis)
+                                                                : LayoutUtility::GetPreferredSize(rt, axis);
+    rt->SetSizeWithCurrentAnchors(axis == 0 ? ui::Axis::Horizontal : ui::Axis::Vertical, s);
+}
+
 void SetChildAlongAxis(RectTransform* child, int axis, float pos, float size, bool setSize) {
     Vector2 amin = child->AnchorMin(), amax = child->AnchorMax(), sd = child->SizeDelta(), ap = child->AnchoredPosition();
     const Vector2 pivot = child->Pivot();
@@ -95,24 +104,33 @@ std::vector<RectTransform*> LayoutGroup::Children() const {
     return out;
 }
 
+bool LayoutGroup::ControlsSize(int axis) const { return axis == 0 ? childControlWidth : childControlHeight; }
+
+float LayoutGroup::Padding(int axis) const {
+    return static_cast<float>(axis == 0 ? padding.Horizontal() : padding.Vertical());
+}
+
+// Both layout steps must see a child's sizes alike, or the totals would not match the placing.
+LayoutGroup::Sizes LayoutGroup::ChildSizes(const RectTransform* c, int axis) const {
+    Sizes s;
+    if (ControlsSize(axis)) {
+        s.min = LayoutUtility::GetMinSize(c, axis);
+        s.preferred = LayoutUtility::GetPreferredSize(c, axis);
+        s.flexible = LayoutUtility::GetFlexibleSize(c, axis);
+    } else {
+        s.min = s.preferred = AxisOf(c->Size(), axis);
+    }
+    if (axis == 0 ? childForceExpandWidth : childForceExpandHeight) s.flexible = std::max(s.flexible, 1.0f);
+    return s;
+}
+
 void LayoutGroup::CalcAlongAxis(int axis) {
-    const float pad = static_cast<float>(axis == 0 ? padding.Horizontal() : padding.Vertical());
-    const bool control = axis == 0 ? childControlWidth : childControlHeight;
-    const bool expand = axis == 0 ? childForceExpandWidth : childForceExpandHeight;
+    const float pad = Padding(axis);
     const bool main = (axis == 1) == vertical_;
     float tMin = pad, tPref = pad, tFlex = 0;
     const auto kids = Children();
     for (auto* c : kids) {
-        float mn, pr, fl;
-        if (control) {
-            mn = LayoutUtility::GetMinSize(c, axis);
-            pr = LayoutUtility::GetPreferredSize(c, axis);
-            fl = LayoutUtility::GetFlexibleSize(c, axis);
-        } else {
-            mn = pr = AxisOf(c->Size(), axis);
-            fl = 0;
-        }
-        if (expand) fl = std::max(fl, 1.0f);
+        const auto [mn, pr, fl] = ChildSizes(c, axis);
         if (main) {
             tMin += mn + spacing;
             tPref += pr + spacing;
@@ -134,29 +152,16 @@ void LayoutGroup::SetChildrenAlongAxis(int axis) {
     auto* own = GetComponent<RectTransform>();
     if (own == nullptr) return;
     const float size = AxisOf(own->Size(), axis);
-    const bool control = axis == 0 ? childControlWidth : childControlHeight;
-    const bool expand = axis == 0 ? childForceExpandWidth : childForceExpandHeight;
-    const float pad = static_cast<float>(axis == 0 ? padding.Horizontal() : padding.Vertical());
+    const bool control = ControlsSize(axis);
+    const float pad = Padding(axis);
     const float start = static_cast<float>(axis == 0 ? padding.left : padding.top);
     const float align = Alignment(childAlignment, axis);
     const bool main = (axis == 1) == vertical_;
     const auto kids = Children();
-    auto sizes = [&](RectTransform* c, float& mn, float& pr, float& fl) {
-        if (control) {
-            mn = LayoutUtility::GetMinSize(c, axis);
-            pr = LayoutUtility::GetPreferredSize(c, axis);
-            fl = LayoutUtility::GetFlexibleSize(c, axis);
-        } else {
-            mn = pr = AxisOf(c->Size(), axis);
-            fl = 0;
-        }
-        if (expand) fl = std::max(fl, 1.0f);
-    };
     if (!main) {
         const float inner = size - pad;
         for (auto* c : kids) {
-            float mn, pr, fl;
-            sizes(c, mn, pr, fl);
+            const auto [mn, pr, fl] = ChildSizes(c, axis);
             const float required = std::clamp(inner, mn, fl > 0 ? std::max(mn, size) : std::max(mn, pr));
             const float offset = start + (size - required - pad) * align;
             if (control) SetChildAlongAxis(c, axis, offset, required, true);
@@ -175,8 +180,7 @@ void LayoutGroup::SetChildrenAlongAxis(int axis) {
     float lerp = 0;
     if (t.min != t.preferred) lerp = engine::Mathf::Clamp01((size - t.min) / (t.preferred - t.min));
     for (auto* c : kids) {
-        float mn, pr, fl;
-        sizes(c, mn, pr, fl);
+        const auto [mn, pr, fl] = ChildSizes(c, axis);
         const float childSize = engine::Mathf::LerpUnclamped(mn, pr, lerp) + fl * flexMultiplier;
         if (control) SetChildAlongAxis(c, axis, pos, childSize, true);
         else SetChildAlongAxis(c, axis, pos + (childSize - AxisOf(c->Size(), axis)) * align, 0, false);
@@ -196,12 +200,7 @@ void LayoutGroup::Rebuild() {
 void ContentSizeFitter::Apply() {
     auto* rt = GetComponent<RectTransform>();
     if (rt == nullptr) return;
-    for (int axis = 0; axis < 2; ++axis) {
-        const FitMode mode = axis == 0 ? horizontalFit : verticalFit;
-        if (mode == FitMode::Unconstrained) continue;
-        const float s = mode == FitMode::MinSize ? LayoutUtility::GetMinSize(rt, axis) : LayoutUtility::GetPreferredSize(rt, axis);
-        rt->SetSizeWithCurrentAnchors(axis == 0 ? ui::Axis::Horizontal : ui::Axis::Vertical, s);
-    }
+    for (int axis = 0; axis < 2; ++axis) FitAlongAxis(*this, rt, axis);
 }
 
 namespace LayoutRebuilder {
@@ -215,12 +214,7 @@ void Calc(engine::GameObject* go, int axis) {
 void Place(engine::GameObject* go, int axis) {
     for (auto* f : go->GetComponents<ContentSizeFitter>()) {
         if (!f->Enabled()) continue;
-        auto* rt = go->GetComponent<RectTransform>();
-        const ContentSizeFitter::FitMode mode = axis == 0 ? f->horizontalFit : f->verticalFit;
-        if (rt == nullptr || mode == ContentSizeFitter::FitMode::Unconstrained) continue;
-        const float s = mode == ContentSizeFitter::FitMode::MinSize ? LayoutUtility::GetMinSize(rt, axis)
-                                                                    : LayoutUtility::GetPreferredSize(rt, axis);
-        rt->SetSizeWithCurrentAnchors(axis == 0 ? ui::Axis::Horizontal : ui::Axis::Vertical, s);
+        if (auto* rt = go->GetComponent<RectTransform>()) FitAlongAxis(*f, rt, axis);
     }
     for (auto* g : go->GetComponents<LayoutGroup>())
         if (g->Enabled()) axis == 0 ? g->SetLayoutHorizontal() : g->SetLayoutVertical();

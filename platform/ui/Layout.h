@@ -63,6 +63,9 @@ private:
         float min = 0, preferred = 0, flexible = 0;
     };
     std::vector<RectTransform*> Children() const;
+    bool ControlsSize(int axis) const;
+    float Padding(int axis) const;
+    Sizes ChildSizes(const RectTransform* c, int axis) const;
     void CalcAlongAxis(int axis);
     void SetChildrenAlongAxis(int axis);
     bool vertical_;

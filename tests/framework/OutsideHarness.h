@@ -4,8 +4,6 @@
 // engine driven by hand, a registry built from the features a test names, a scriptable trusted
 // clock, backend SDK and game adapter.
 
-#include <stdlib.h>
-
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -22,23 +20,14 @@
 #include "framework/core/GameInterfaces.h"
 #include "platform/engine/Engine.h"
 #include "tests/framework/FrameworkFakes.h"
+#include "tests/framework/ScratchDir.h"
 
 namespace outside {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "delvmar-outside-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
+struct TempDir : testsupport::ScratchDir {
+    TempDir() : ScratchDir("delvmar-outside-") {}
 };
 
 // The trusted clock with every value set by hand.

@@ -3,8 +3,6 @@
 // A small framework around the save feature for tests and benchmarks: a temporary data folder, an
 // engine, a registry holding a manual trusted clock, two saved feature parts and the save feature.
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -26,6 +24,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/sdk/gameservices/GameServices.h"
 #include "platform/sdk/gameservices/RecordingGameServices.h"
+#include "tests/framework/ScratchDir.h"
 
 namespace savetest {
 
@@ -43,18 +42,8 @@ inline SaveFeatureConfig TestConfig(std::string salt = kTestSalt, std::string co
     return config;
 }
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "delvmar-save-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
+struct TempDir : testsupport::ScratchDir {
+    TempDir() : ScratchDir("delvmar-save-") {}
 };
 
 inline std::string ReadFile(const fs::path& path) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 
 #include "framework/alerts/Alert.h"
 #include "framework/core/BackPressListener.h"
@@ -63,6 +64,13 @@ protected:
     virtual void ProcessHide() = 0;
     // Releases `alert` when it is still the service's current one.
     void ReleaseAlert(const std::shared_ptr<Alert>& alert);
+    // Empties `held` before releasing it, so whatever the release starts finds no model here.
+    template <class Model>
+    void ReleaseHeld(std::shared_ptr<Model>& held) {
+        auto alert = std::move(held);
+        held.reset();
+        ReleaseAlert(alert);
+    }
     void RegisterBackPress(IBackPressListener* listener);
     void UnregisterBackPress(IBackPressListener* listener);
 

@@ -5,6 +5,7 @@
 #include "foundation/assets/UICache.h"
 #include "foundation/core/ColorUtils.h"
 #include "foundation/core/Logger.h"
+#include "framework/alerts/AlertFades.h"
 #include "framework/alerts/CoreAlertsParams.h"
 #include "platform/engine/GameObject.h"
 #include "platform/l10n/TextCase.h"
@@ -104,12 +105,7 @@ void YesNoAlertController::ProcessHide() {
         if (self->alertsFeature != nullptr) self->alertsFeature->ReturnController(self.Get());
         else engine::Destroy(self->GetGameObject());
     };
-    if (alertBack) {
-        tween::CancelAll(alertBack->GetGameObject());
-        tween::FadeAlpha(alertBack.Get(), 0.0f, kAnimTime).OnComplete(done);
-    } else {
-        tween::DelayedCall(GetGameObject(), kAnimTime, done);
-    }
+    Alerts::FadeOutThen(GetGameObject(), alertBack.Get(), kAnimTime, done);
 }
 
 void YesNoAlertController::Press(bool action) {
@@ -133,11 +129,7 @@ void YesNoAlertController::OnDestroy() {
         if (auto* go = ObjectOf(c)) tween::CancelAll(go);
     tween::CancelAll(GetGameObject());
     // Destroyed on screen: the queue must not wait for a press that can no longer come.
-    if (alert_) {
-        auto alert = std::move(alert_);
-        alert_.reset();
-        ReleaseAlert(alert);
-    }
+    ReleaseHeld(alert_);
 }
 
 // ---- error ----
@@ -175,10 +167,7 @@ void ErrorAlertController::UpdateView() {
 void ErrorAlertController::ProcessShow() {
     RegisterBackPress(this);
     GetGameObject()->SetActive(true);
-    if (canvasGroup) {
-        canvasGroup->SetAlpha(0.0f);
-        tween::FadeAlpha(canvasGroup.Get(), 1.0f, kAnimTime);
-    }
+    Alerts::FadeInFromClear(canvasGroup.Get(), kAnimTime);
     if (alert_)
         GameCore::Logger::Log(kTag, "ErrorAlert: " + alert_->title + " | " + alert_->desc +
                                         (alert_->onAccept ? " | [" + alert_->button + "]" : ""));
@@ -189,17 +178,10 @@ void ErrorAlertController::ProcessHide() {
     engine::Ref<ErrorAlertController> self(this);
     auto done = [self] {
         if (!self) return;
-        auto alert = std::move(self->alert_);
-        self->alert_.reset();
-        self->ReleaseAlert(alert);
+        self->ReleaseHeld(self->alert_);
         engine::Destroy(self->GetGameObject());
     };
-    if (canvasGroup) {
-        tween::CancelAll(canvasGroup->GetGameObject());
-        tween::FadeAlpha(canvasGroup.Get(), 0.0f, kAnimTime).OnComplete(done);
-    } else {
-        tween::DelayedCall(GetGameObject(), kAnimTime, done);
-    }
+    Alerts::FadeOutThen(GetGameObject(), canvasGroup.Get(), kAnimTime, done);
 }
 
 void ErrorAlertController::OnAcceptButtonClick() {
@@ -213,11 +195,7 @@ void ErrorAlertController::OnDestroy() {
     UnregisterBackPress(this);
     if (auto* go = ObjectOf(canvasGroup.Get())) tween::CancelAll(go);
     tween::CancelAll(GetGameObject());
-    if (alert_) {
-        auto alert = std::move(alert_);
-        alert_.reset();
-        ReleaseAlert(alert);
-    }
+    ReleaseHeld(alert_);
 }
 
 // ---- award ----
@@ -257,27 +235,16 @@ void AwardAlertController::ProcessShow() {
 }
 
 void AwardAlertController::ProcessHide() {
-    auto alert = std::move(alert_);
-    alert_.reset();
-    ReleaseAlert(alert);
+    ReleaseHeld(alert_);
     engine::Ref<AwardAlertController> self(this);
     auto done = [self] {
         if (self) engine::Destroy(self->GetGameObject());
     };
-    if (canvasGroup) {
-        tween::CancelAll(canvasGroup->GetGameObject());
-        tween::FadeAlpha(canvasGroup.Get(), 0.0f, kAnimTime).OnComplete(done);
-    } else {
-        tween::DelayedCall(GetGameObject(), kAnimTime, done);
-    }
+    Alerts::FadeOutThen(GetGameObject(), canvasGroup.Get(), kAnimTime, done);
 }
 
 void AwardAlertController::OnDestroy() {
     if (auto* go = ObjectOf(canvasGroup.Get())) tween::CancelAll(go);
     tween::CancelAll(GetGameObject());
-    if (alert_) {
-        auto alert = std::move(alert_);
-        alert_.reset();
-        ReleaseAlert(alert);
-    }
+    ReleaseHeld(alert_);
 }

@@ -5,6 +5,7 @@
 #include "foundation/core/Logger.h"
 #include "foundation/intents/EmailUtils.h"
 #include "foundation/intents/NativeUtils.h"
+#include "framework/alerts/AlertFades.h"
 #include "framework/core/FeatureStorageUtils.h"
 #include "framework/coredefaults/CoreDefaultsFeature.h"
 #include "framework/localization/LocalizationFeature.h"
@@ -47,9 +48,7 @@ void SlidingAlertController::ProcessShow() {
 }
 
 void SlidingAlertController::ProcessHide() {
-    auto alert = std::move(alert_);
-    alert_.reset();
-    ReleaseAlert(alert);
+    ReleaseHeld(alert_);
     engine::Ref<SlidingAlertController> self(this);
     auto done = [self] {
         if (self) engine::Destroy(self->GetGameObject());
@@ -68,11 +67,7 @@ void SlidingAlertController::ProcessHide() {
 void SlidingAlertController::OnDestroy() {
     StopTweens();
     tween::CancelAll(GetGameObject());
-    if (alert_) {
-        auto alert = std::move(alert_);
-        alert_.reset();
-        ReleaseAlert(alert);
-    }
+    ReleaseHeld(alert_);
 }
 
 // ---- rate ----
@@ -162,10 +157,7 @@ void GDPRAlertController::Awake() {
 void GDPRAlertController::ProcessShow() {
     RegisterBackPress(this);
     GetGameObject()->SetActive(true);
-    if (canvasGroup) {
-        canvasGroup->SetAlpha(0.0f);
-        tween::FadeAlpha(canvasGroup.Get(), 1.0f, kFadeTime);
-    }
+    Alerts::FadeInFromClear(canvasGroup.Get(), kFadeTime);
 }
 
 void GDPRAlertController::ProcessHide() {
@@ -173,17 +165,10 @@ void GDPRAlertController::ProcessHide() {
     engine::Ref<GDPRAlertController> self(this);
     auto done = [self] {
         if (!self) return;
-        auto alert = std::move(self->alert_);
-        self->alert_.reset();
-        self->ReleaseAlert(alert);
+        self->ReleaseHeld(self->alert_);
         engine::Destroy(self->GetGameObject());
     };
-    if (canvasGroup) {
-        CancelTweensOf(canvasGroup.Get());
-        tween::FadeAlpha(canvasGroup.Get(), 0.0f, kFadeTime).OnComplete(done);
-    } else {
-        tween::DelayedCall(GetGameObject(), kFadeTime, done);
-    }
+    Alerts::FadeOutThen(GetGameObject(), canvasGroup.Get(), kFadeTime, done);
 }
 
 void GDPRAlertController::OnTermsButtonClick() {
@@ -247,11 +232,7 @@ void GDPRAlertController::OnSignUpLoaderHided() {
 
 void GDPRAlertController::OnDestroy() {
     UnregisterBackPress(this);
-    if (alert_) {
-        auto alert = std::move(alert_);
-        alert_.reset();
-        ReleaseAlert(alert);
-    }
+    ReleaseHeld(alert_);
     CancelTweensOf(canvasGroup.Get());
 }
 
@@ -281,12 +262,7 @@ void AppUpdateAlertController::ProcessHide() {
     auto done = [self] {
         if (self) engine::Destroy(self->GetGameObject());
     };
-    if (canvasGroup) {
-        CancelTweensOf(canvasGroup.Get());
-        tween::FadeAlpha(canvasGroup.Get(), 0.0f, kFadeTime).OnComplete(done);
-    } else {
-        tween::DelayedCall(GetGameObject(), kFadeTime, done);
-    }
+    Alerts::FadeOutThen(GetGameObject(), canvasGroup.Get(), kFadeTime, done);
 }
 
 void AppUpdateAlertController::OnStoreButtonClick() {
@@ -301,10 +277,6 @@ void AppUpdateAlertController::OnStoreButtonClick() {
 
 void AppUpdateAlertController::OnDestroy() {
     UnregisterBackPress(this);
-    if (alert_) {
-        auto alert = std::move(alert_);
-        alert_.reset();
-        ReleaseAlert(alert);
-    }
+    ReleaseHeld(alert_);
     CancelTweensOf(canvasGroup.Get());
 }

@@ -15,33 +15,14 @@
 #include "platform/engine/Log.h"
 #include "platform/ui/UiFactory.h"
 #include "platform/ui/testing/UiDriver.h"
+#include "tests/framework/AlertsTestSupport.h"
 
 namespace {
 
 using Korvel::Dodevirur::EditableAtlas;
 using Korvel::GameCore::Graphic::UICache;
 
-// The back button's listener stack: newest first, like the back-press feature.
-class BackStack : public IBackPressRegistry {
-public:
-    bool AddListener(IBackPressListener* l) override {
-        listeners.push_back(l);
-        return true;
-    }
-    bool RemoveListener(IBackPressListener* l) override {
-        auto it = std::find(listeners.begin(), listeners.end(), l);
-        if (it == listeners.end()) return false;
-        listeners.erase(it);
-        return true;
-    }
-    // True when a listener consumed the press.
-    bool Press() {
-        for (auto it = listeners.rbegin(); it != listeners.rend(); ++it)
-            if ((*it)->OnBackPress()) return true;
-        return false;
-    }
-    std::vector<IBackPressListener*> listeners;
-};
+using alertstest::BackStack;
 
 class AlertViewsTest : public ::testing::Test {
 protected:
@@ -56,15 +37,9 @@ protected:
             atlas->AddSprite(s);
         }
         UICache::Instance().RegisterAtlas("core", atlas);
-        ui::CreateEventSystem();
-        auto* canvas = ui::CreateCanvas("Service", {1080, 1920});
-        root_ = ui::CreateRect("Alerts", canvas->GetComponent<ui::RectTransform>());
-        ui::Stretch(root_);
+        root_ = alertstest::MakeAlertsRoot();
         alerts_ = std::make_unique<AlertsFeature>(nullptr);
-        alerts_->Screens().SetBackPressRegistry(&back_);
-        FeaturesInitData data;
-        data.alertsRoot = ScreenRoot{true, "alerts", root_->GetGameObject()};
-        alerts_->Initialize(data, nullptr, nullptr);
+        alertstest::PlaceAlerts(*alerts_, back_, root_);
         driver_ = std::make_unique<ui::testing::UiDriver>(*engine_, 0.05);
     }
     void TearDown() override {

@@ -20,29 +20,12 @@
 #include "platform/tween/Tween.h"
 #include "platform/ui/UiFactory.h"
 #include "platform/ui/testing/UiDriver.h"
+#include "tests/framework/AlertsTestSupport.h"
 #include "tests/framework/FrameworkFakes.h"
 
 namespace {
 
-class BackStack : public IBackPressRegistry {
-public:
-    bool AddListener(IBackPressListener* l) override {
-        listeners.push_back(l);
-        return true;
-    }
-    bool RemoveListener(IBackPressListener* l) override {
-        auto it = std::find(listeners.begin(), listeners.end(), l);
-        if (it == listeners.end()) return false;
-        listeners.erase(it);
-        return true;
-    }
-    bool Press() {
-        for (auto it = listeners.rbegin(); it != listeners.rend(); ++it)
-            if ((*it)->OnBackPress()) return true;
-        return false;
-    }
-    std::vector<IBackPressListener*> listeners;
-};
+using alertstest::BackStack;
 
 class SpecialAlertsTest : public ::testing::Test {
 protected:
@@ -61,16 +44,10 @@ protected:
             features.push_back(std::make_unique<NotificationsFeature>());
             return std::make_unique<FeatureStorage>(std::move(features));
         });
-        ui::CreateEventSystem();
-        auto* canvas = ui::CreateCanvas("Service", {1080, 1920});
-        root_ = ui::CreateRect("Alerts", canvas->GetComponent<ui::RectTransform>());
-        ui::Stretch(root_);
+        root_ = alertstest::MakeAlertsRoot();
         alerts_ = FeatureStorageUtils::Get<AlertsFeature>();
         SpecialAlerts::Install(*alerts_);
-        alerts_->Screens().SetBackPressRegistry(&back_);
-        FeaturesInitData data;
-        data.alertsRoot = ScreenRoot{true, "alerts", root_->GetGameObject()};
-        alerts_->Initialize(data, nullptr, nullptr);
+        alertstest::PlaceAlerts(*alerts_, back_, root_);
         driver_ = std::make_unique<ui::testing::UiDriver>(*engine_, 0.05);
     }
     void TearDown() override {

@@ -3,7 +3,7 @@
 #include "framework/alerts/AlertTemplates.h"
 #include "framework/alerts/AlertViews.h"
 #include "framework/alerts/AlertsFeature.h"
-#include "framework/alerts/SpecialAlertModels.h"
+#include "framework/alerts/PromptAlertModels.h"
 #include "framework/core/FeatureStorageUtils.h"
 #include "platform/engine/GameObject.h"
 

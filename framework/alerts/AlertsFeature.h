@@ -6,7 +6,7 @@
 
 #include "framework/alerts/Alert.h"
 #include "framework/alerts/AlertScreenViews.h"
-#include "framework/alerts/SpecialAlertModels.h"
+#include "framework/alerts/PromptAlertModels.h"
 #include "framework/core/AlertsRoot.h"
 #include "framework/core/BackPressListener.h"
 #include "framework/core/DOZA.h"

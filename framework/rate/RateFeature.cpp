@@ -5,7 +5,7 @@
 #include "foundation/core/JSONNodeExtension.h"
 #include "foundation/core/Logger.h"
 #include "framework/alerts/AlertsFeature.h"
-#include "framework/alerts/SpecialAlertModels.h"
+#include "framework/alerts/PromptAlertModels.h"
 #include "framework/core/FeatureStorageUtils.h"
 #include "framework/coredefaults/CoreDefaultsFeature.h"
 #include "foundation/intents/NativeUtils.h"

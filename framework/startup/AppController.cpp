@@ -19,7 +19,7 @@
 #include "framework/notifications/NotificationsFeature.h"
 #include "framework/save/SaveFeature.h"
 #include "framework/services/ChronometerFeature.h"
-#include "framework/specialalerts/SpecialAlerts.h"
+#include "framework/promptalerts/PromptAlerts.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
@@ -96,7 +96,7 @@ void AppController::InstallAlertTemplates() {
     auto* canvas = serviceCanvas.Get();
     auto* alerts = FeatureStorageUtils::Get<AlertsFeature>();
     if (canvas == nullptr || !canvas->Alerts().object || alerts == nullptr) return;  // headless: logged views
-    SpecialAlerts::Install(*alerts);
+    PromptAlerts::Install(*alerts);
 }
 
 void AppController::CoreReady() {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/alerts/AlertsFeature.h"
-#include "framework/alerts/SpecialAlertModels.h"
+#include "framework/alerts/PromptAlertModels.h"
 #include "platform/engine/Log.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/alerts/AlertsFeature.h"
-#include "framework/alerts/SpecialAlertModels.h"
+#include "framework/alerts/PromptAlertModels.h"
 #include "framework/coredefaults/CoreDefaultsFeature.h"
 #include "framework/gdpr/GDPRFeature.h"
 #include "framework/services/OVRAFeature.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/alerts/AlertsFeature.h"
-#include "framework/alerts/SpecialAlertModels.h"
+#include "framework/alerts/PromptAlertModels.h"
 #include "framework/coredefaults/CoreDefaultsFeature.h"
 #include "framework/rate/RateFeature.h"
 #include "framework/save/SaveFeature.h"
@@ -61,7 +61,7 @@ struct RateWorld {
         core->PrepareFromLoad(ordered_json{{"sncnt", std::to_string(sessions)}, {"strt_vrsn", "1.0"}});
         rate = fw->Get<RateFeature>();
         alerts = fw->Get<AlertsFeature>();
-        // Every alert gets a plain view, so the queue shows and releases the special ones too.
+        // Every alert gets a plain view, so the queue shows and releases the prompt alerts too.
         alerts->SetViewFactory([](AlertsFeature& feature, const std::shared_ptr<Alert>& alert) {
             return std::make_shared<SimpleAlertView>(feature, alert);
         });

@@ -9,7 +9,7 @@
 #include "framework/dropitems/DropItemSystem.h"
 #include "framework/dropitems/DropItemSystemFeature.h"
 #include "framework/notifications/NotificationsFeature.h"
-#include "framework/specialalerts/SpecialAlertViews.h"
+#include "framework/promptalerts/PromptAlertViews.h"
 #include "framework/startup/AppController.h"
 #include "framework/startup/FeatureStorageBuilder.h"
 #include "framework/startup/GCBehaviour.h"

@@ -1,4 +1,4 @@
-#include "framework/specialalerts/SpecialAlertViews.h"
+#include "framework/promptalerts/PromptAlertViews.h"
 
 #include <string>
 

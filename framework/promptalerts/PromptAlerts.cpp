@@ -1,17 +1,17 @@
-#include "framework/specialalerts/SpecialAlerts.h"
+#include "framework/promptalerts/PromptAlerts.h"
 
 #include "foundation/assets/UICache.h"
 #include "framework/alerts/AlertsFeature.h"
 #include "framework/core/FeatureStorageUtils.h"
 #include "framework/coredefaults/CoreDefaultsFeature.h"
-#include "framework/specialalerts/SpecialAlertTemplates.h"
+#include "framework/promptalerts/PromptAlertTemplates.h"
 
-namespace SpecialAlerts {
+namespace PromptAlerts {
 void Install(AlertsFeature& alerts) {
-    SpecialAlertTemplates::BuildAll(alerts.Screens().Params());
+    PromptAlertTemplates::BuildAll(alerts.Screens().Params());
     if (auto* core = FeatureStorageUtils::Get<CoreDefaultsFeature>()) {
         auto atlas = Korvel::GameCore::Graphic::UICache::Instance().TakeAtlas("core");
         alerts.Screens().SetHardCurrencyIconPack(SpritePack::FromJson(core->HardCurrencyIconPack(), atlas.get()));
     }
 }
-}  // namespace SpecialAlerts
+}  // namespace PromptAlerts

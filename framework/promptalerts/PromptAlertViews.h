@@ -6,7 +6,7 @@
 
 #include "foundation/ui/ButtonLoaderAnimator.h"
 #include "framework/alerts/AlertController.h"
-#include "framework/alerts/SpecialAlertModels.h"
+#include "framework/alerts/PromptAlertModels.h"
 #include "platform/engine/Ref.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Graphics.h"

@@ -1,13 +1,13 @@
-#include "framework/specialalerts/SpecialAlertTemplates.h"
+#include "framework/promptalerts/PromptAlertTemplates.h"
 
 #include <string>
 
 #include "foundation/core/ColorUtils.h"
 #include "framework/alerts/AlertTemplates.h"
-#include "framework/specialalerts/SpecialAlertViews.h"
+#include "framework/promptalerts/PromptAlertViews.h"
 #include "platform/ui/UiFactory.h"
 
-namespace SpecialAlertTemplates {
+namespace PromptAlertTemplates {
 
 namespace {
 const engine::Color kDim = ColorUtils::FromHex(0x232C3D80u);
@@ -113,4 +113,4 @@ void BuildAll(CoreAlertsParams& params) {
     if (!params.appUpdateAlert) params.appUpdateAlert = BuildAppUpdate(holder);
 }
 
-}  // namespace SpecialAlertTemplates
+}  // namespace PromptAlertTemplates

@@ -12,8 +12,8 @@
 #include "framework/localization/LocalizationFeature.h"
 #include "framework/notifications/NotificationsFeature.h"
 #include "framework/rate/RateFeature.h"
-#include "framework/specialalerts/SpecialAlertViews.h"
-#include "framework/specialalerts/SpecialAlerts.h"
+#include "framework/promptalerts/PromptAlertViews.h"
+#include "framework/promptalerts/PromptAlerts.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -27,11 +27,11 @@ namespace {
 
 using alertstest::BackStack;
 
-class SpecialAlertsTest : public ::testing::Test {
+class PromptAlertsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::EngineOptions options;
-        options.dataDir = std::filesystem::path(DELVMAR_BINARY_DIR) / "test-tmp" / "specialalerts";
+        options.dataDir = std::filesystem::path(DELVMAR_BINARY_DIR) / "test-tmp" / "promptalerts";
         engine_ = std::make_unique<engine::Engine>(options);
         DOZA::Reset();
         DOZA::InternalInit(&config_, &frameworkRoot_, [](const GCConfig&, IAppEvents&) {
@@ -46,7 +46,7 @@ protected:
         });
         root_ = alertstest::MakeAlertsRoot();
         alerts_ = FeatureStorageUtils::Get<AlertsFeature>();
-        SpecialAlerts::Install(*alerts_);
+        PromptAlerts::Install(*alerts_);
         alertstest::PlaceAlerts(*alerts_, back_, root_);
         driver_ = std::make_unique<ui::testing::UiDriver>(*engine_, 0.05);
     }
@@ -74,7 +74,7 @@ protected:
     BackStack back_;
 };
 
-TEST_F(SpecialAlertsTest, ARateTapLightsNothingNewCallsBackWithTheStarsAndClosesAtOnce) {
+TEST_F(PromptAlertsTest, ARateTapLightsNothingNewCallsBackWithTheStarsAndClosesAtOnce) {
     std::vector<int> rated;
     int postponed = 0;
     alerts_->AddAlert(std::make_shared<RateAlert>([&](int stars) { rated.push_back(stars); }, [&] { ++postponed; }, true));
@@ -106,7 +106,7 @@ TEST_F(SpecialAlertsTest, ARateTapLightsNothingNewCallsBackWithTheStarsAndCloses
     EXPECT_EQ(alerts_->CurrentAlert(), nullptr);
 }
 
-TEST_F(SpecialAlertsTest, ARateCallbackThatHidesTheViewItselfIsNotHiddenTwice) {
+TEST_F(PromptAlertsTest, ARateCallbackThatHidesTheViewItselfIsNotHiddenTwice) {
     RateAlertController* view = nullptr;
     int rated = 0;
     alerts_->AddAlert(std::make_shared<RateAlert>(
@@ -125,7 +125,7 @@ TEST_F(SpecialAlertsTest, ARateCallbackThatHidesTheViewItselfIsNotHiddenTwice) {
     EXPECT_EQ(alerts_->CurrentAlert(), nullptr);
 }
 
-TEST_F(SpecialAlertsTest, ConsentSignUpRunsOneRequestAFailureWarnsAndTheRetryCloses) {
+TEST_F(PromptAlertsTest, ConsentSignUpRunsOneRequestAFailureWarnsAndTheRetryCloses) {
     int requests = 0;
     Block<> succeed;
     FailBlock fail;
@@ -167,7 +167,7 @@ TEST_F(SpecialAlertsTest, ConsentSignUpRunsOneRequestAFailureWarnsAndTheRetryClo
     EXPECT_EQ(toasts->Queue().size(), 1u);
 }
 
-TEST_F(SpecialAlertsTest, TheForcedUpdateAlertSwallowsTheBackButtonAndStays) {
+TEST_F(PromptAlertsTest, TheForcedUpdateAlertSwallowsTheBackButtonAndStays) {
     alerts_->AddAlert(AppUpdateAlert::Instance());
     alerts_->AddAlert(std::make_shared<BonusAlert>(BonusAlertContent{1, false}));
     Run(0.3);

@@ -4,7 +4,7 @@
 #include "platform/engine/GameObject.h"
 
 // The templates of the rate, bad-rate, consent and forced-update alerts, built in code.
-namespace SpecialAlertTemplates {
+namespace PromptAlertTemplates {
 
 engine::GameObject* BuildRate(engine::GameObject* holder, int stars = 5);
 engine::GameObject* BuildBadRate(engine::GameObject* holder);
@@ -14,4 +14,4 @@ engine::GameObject* BuildAppUpdate(engine::GameObject* holder);
 // Every template of the alerts service that is not set yet (the general ones included).
 void BuildAll(CoreAlertsParams& params);
 
-}  // namespace SpecialAlertTemplates
+}  // namespace PromptAlertTemplates

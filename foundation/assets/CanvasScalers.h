@@ -5,6 +5,7 @@
 #include "foundation/assets/Scale.h"
 #include "foundation/assets/ScaleSelectors.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Ref.h"
 #include "platform/engine/Math.h"
 #include "platform/ui/Graphics.h"
 
@@ -43,7 +44,7 @@ protected:
     void Setup() override;
 
 private:
-    ui::CanvasScaler* scaler = nullptr;
+    engine::Ref<ui::CanvasScaler> scaler;
     float factor = 1.0f;
 };
 

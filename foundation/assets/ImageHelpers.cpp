@@ -7,7 +7,7 @@ namespace Korvel::GameCore::Graphic {
 
 ui::Image* ImageScaler::GetImage() {
     if (!image) image = GetComponent<ui::Image>();
-    return image;
+    return image.Get();
 }
 
 void ImageScaler::Start() {
@@ -29,7 +29,7 @@ void ScalerKey::Awake() {
 
 ui::Image* KorvelImage::Image() {
     if (!image) image = GetComponent<ui::Image>();
-    return image;
+    return image.Get();
 }
 
 }  // namespace Korvel::GameCore::Graphic

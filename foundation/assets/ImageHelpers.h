@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Ref.h"
 #include "platform/ui/Graphics.h"
 
 namespace Korvel::GameCore::Graphic {
@@ -17,7 +18,7 @@ public:
     ui::Image* GetImage();
 
 private:
-    ui::Image* image = nullptr;
+    engine::Ref<ui::Image> image;
 };
 
 // Writes its key into the ImageScaler beside it when created, then removes itself.
@@ -40,7 +41,7 @@ public:
     ui::Image* Image();
 
 private:
-    ui::Image* image = nullptr;
+    engine::Ref<ui::Image> image;
 };
 
 }  // namespace Korvel::GameCore::Graphic

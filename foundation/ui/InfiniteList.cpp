@@ -19,6 +19,10 @@ void Put(Vector2& v, int axis, float value) { (axis == 0 ? v.x : v.y) = value; }
 
 void SetUnloadRequester(UnloadRequester requester) { Requester() = std::move(requester); }
 
+BaseInfiniteController* InfiniteAdapter::Controller() const { return controller_.Get(); }
+
+void InfiniteAdapter::SetController(BaseInfiniteController* c) { controller_ = c; }
+
 void InfiniteAdapter::SetupParent(ui::RectTransform* item, ui::RectTransform* parent) {
     if (item == nullptr || parent == nullptr) return;
     engine::GameObject* go = item->GetGameObject();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Ref.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/ScrollRect.h"
 
@@ -18,8 +19,8 @@ class BaseInfiniteController;
 class InfiniteAdapter {
 public:
     virtual ~InfiniteAdapter() = default;
-    BaseInfiniteController* Controller() const { return controller_; }
-    void SetController(BaseInfiniteController* c) { controller_ = c; }
+    BaseInfiniteController* Controller() const;
+    void SetController(BaseInfiniteController* c);
 
     virtual int GetTypeByIndex(int /*index*/) { return 0; }
     virtual void BindItem(engine::GameObject* /*item*/, int /*index*/, int /*type*/) {}
@@ -30,7 +31,7 @@ public:
     virtual void SetupParent(ui::RectTransform* item, ui::RectTransform* parent);
 
 private:
-    BaseInfiniteController* controller_ = nullptr;
+    engine::Ref<BaseInfiniteController> controller_;
 };
 
 // Where the list posts its one request to release unused assets after a reset. The resource

@@ -1,7 +1,6 @@
 #include "framework/core/Settings.h"
 
-#include <fstream>
-#include <sstream>
+#include "platform/engine/Files.h"
 
 bool ParseSettings(std::string_view text, AppSettings& out, std::string& error) {
     auto json = nlohmann::ordered_json::parse(text, nullptr, false);
@@ -25,14 +24,12 @@ bool ParseSettings(std::string_view text, AppSettings& out, std::string& error) 
 }
 
 bool LoadSettingsFile(const std::filesystem::path& file, AppSettings& out, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    auto text = engine::ReadFile(file);
+    if (!text) {
         error = "cannot read the settings file " + file.string();
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!ParseSettings(text.str(), out, error)) {
+    if (!ParseSettings(*text, out, error)) {
         error = file.string() + ": " + error;
         return false;
     }

@@ -1,8 +1,8 @@
 #include "framework/coredefaults/CoreDefaultsFeature.h"
 
-#include <charconv>
 #include <utility>
 
+#include "foundation/core/InvariantNumber.h"
 #include "foundation/core/Logger.h"
 #include "framework/core/FeatureStorageUtils.h"
 #include "framework/services/ChronometerFeature.h"
@@ -25,10 +25,7 @@ int64_t NumberOf(const ordered_json& json, const char* key) {
     if (it == json.end()) return 0;
     if (it->is_number_integer()) return it->get<int64_t>();
     if (!it->is_string()) return 0;
-    const std::string text = it->get<std::string>();
-    int64_t value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size() ? value : 0;
+    return InvariantNumber::ParseInt64(it->get<std::string>()).value_or(0);
 }
 
 }  // namespace

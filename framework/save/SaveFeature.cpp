@@ -51,7 +51,6 @@ SaveFeature::SaveFeature(IAppEvents* appEvents, const SaveFeatureConfig* config)
 }
 
 SaveFeature::~SaveFeature() {
-    *alive_ = false;
     if (appEvents_ != nullptr) appEvents_->RemoveAppResumeListener(this);
 }
 
@@ -87,23 +86,20 @@ void SaveFeature::ConnectCloud() {
         FinishInit();
         return;
     }
-    std::weak_ptr<bool> alive = alive_;
     SaveCloudHelper::Init(
-        [this, alive] {
-            if (alive.expired()) return;
+        engine::Guarded(lifetime_, [this] {
             engine::LogInfo("SaveCloudHelper Init success");
             if (CheckPlayerIdentifier()) {
                 FinishInit();
             } else {
                 ShowWrongAccountAlert();
             }
-        },
-        [this, alive] {
-            if (alive.expired()) return;
+        }),
+        engine::Guarded(lifetime_, [this] {
             engine::LogInfo("SaveCloudHelper Init failed");
             SetConnectionStatus(SaveConnectionStatus::NotConnected);
             FinishInit();
-        });
+        }));
 }
 
 bool SaveFeature::CheckPlayerIdentifier() {
@@ -130,14 +126,12 @@ void SaveFeature::ShowWrongAccountAlert() {
     auto text = [localization](const char* key) {
         return localization != nullptr ? localization->Get(key, LocalizationMode::DontModify) : std::string(key);
     };
-    std::weak_ptr<bool> alive = alive_;
-    auto onAction = [this, alive] {
-        if (alive.expired()) return;
+    auto onAction = engine::Guarded(lifetime_, [this] {
         engine::PlayerPrefs::DeleteKey(kPlayerIdKey);
         engine::PlayerPrefs::Save();
         files_->Delete(true);
         InitProcess(initData_, onSuccess_, onFail_);
-    };
+    });
     auto onCancel = [] { engine::Application::Quit(); };
     alerts->AddAlert(std::make_shared<YesNoAlert>(AlertType::Destructive, text(kWrongAccountHeader),
                                                   text(kWrongAccountMessage), text(kWrongAccountAction),
@@ -184,10 +178,8 @@ void SaveFeature::LoadFromCloud() {
         CompleteLoad();
     };
     if (!CloudUsable()) return notFound();
-    std::weak_ptr<bool> alive = alive_;
     SaveCloudHelper::Load(
-        [this, alive](const std::string& fileText) {
-            if (alive.expired()) return;
+        engine::Guarded(lifetime_, [this](const std::string& fileText) {
             DelegateUtils::SafeInvoke(onSaveLoadEnd);
             if (fileText.empty()) {
                 status_ = ::SaveStatus::NotFinded;
@@ -200,11 +192,8 @@ void SaveFeature::LoadFromCloud() {
                 status_ = valid ? ::SaveStatus::Valid : ::SaveStatus::Corrupted;
             }
             CompleteLoad();
-        },
-        [notFound, alive] {
-            if (alive.expired()) return;
-            notFound();
-        });
+        }),
+        engine::Guarded(lifetime_, notFound));
 }
 
 bool SaveFeature::ReadDocument(const std::string& text) {
@@ -331,9 +320,7 @@ void SaveFeature::SetConnectionStatus(SaveConnectionStatus status) {
 void SaveFeature::OnAppResumed() {
     // Also when the sign-in went away while the app was in the background.
     if (!SaveCloudHelper::CloudActive() && connectionStatus_ != SaveConnectionStatus::Connected) return;
-    std::weak_ptr<bool> alive = alive_;
-    SaveCloudHelper::CheckPlayerConnection([this, alive] {
-        if (alive.expired()) return;
+    SaveCloudHelper::CheckPlayerConnection(engine::Guarded(lifetime_, [this] {
         if (!SaveCloudHelper::CloudActive()) SetConnectionStatus(SaveConnectionStatus::NotConnected);
-    });
+    }));
 }

@@ -18,6 +18,7 @@
 #include "framework/save/SaveCodec.h"
 #include "framework/save/SaveFiles.h"
 #include "framework/save/SaveManager.h"
+#include "platform/engine/Ref.h"
 
 class ChronometerFeature;
 
@@ -123,5 +124,5 @@ private:
     FeatureSuccess onSuccess_;
     FeatureFail onFail_;
     // Answers of the cloud that arrive after the feature is gone are dropped.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    engine::Lifetime lifetime_;
 };

@@ -164,3 +164,24 @@ TEST_F(AtlasCacheTest, LowerCaseAtlasNamesMatchAndOtherAssetsAreReported) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AtlasCacheTest, KorvelImageCopiedFromATemplateFindsItsOwnImage) {
+    auto* templ = engine::GameObject::Create("icon template");
+    templ->SetActive(false);
+    templ->AddComponent<ui::Image>();
+    auto* original = templ->AddComponent<GameCore::Graphic::KorvelImage>();
+    ASSERT_NE(original->Image(), nullptr);  // the template has looked its image up once
+
+    auto* copy = engine::Instantiate(templ);
+    auto* copied = copy->GetComponent<GameCore::Graphic::KorvelImage>();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->Image(), copy->GetComponent<ui::Image>());
+
+    engine::DestroyImmediate(templ);
+    Frames(1);
+    EXPECT_EQ(copied->Image(), copy->GetComponent<ui::Image>());
+}
+
+}  // namespace

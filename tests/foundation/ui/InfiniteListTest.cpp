@@ -174,3 +174,19 @@ TEST_F(InfiniteListTest, InvalidStartAndAdapterChanges) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InfiniteListTest, AdapterForgetsItsControllerOnceTheListIsDestroyed) {
+    Build(300, 100);
+    auto adapter = std::make_shared<CountingAdapter>(5);
+    list->SetAdapter(adapter);
+    list->Initiate(0);
+    EXPECT_EQ(adapter->Controller(), list);
+
+    engine::Destroy(view.scroll->GetGameObject());
+    engine.Tick(0.05);
+    EXPECT_EQ(adapter->Controller(), nullptr);  // the adapter outlives the list
+}
+
+}  // namespace

@@ -137,7 +137,6 @@ engine::Routine KorvelGamesBehaviour::RunTexture(std::string url, Block<BannerTe
 // ---- icons
 
 GameIconsLoader::~GameIconsLoader() {
-    *alive_ = false;
     for (auto& [url, entry] : iconLoadingByUrl_) {
         if (entry->isLoading) Korvel::ResourceUnloadManager::UnblockUnload(entry.get());
     }
@@ -166,15 +165,9 @@ void GameIconsLoader::LoadIcon(const std::string& url, Block<BannerTexturePtr> o
     }
     entry.isLoading = true;
     Korvel::ResourceUnloadManager::BlockUnload(&entry);
-    std::weak_ptr<bool> alive = alive_;
     behaviour->LoadTexture(
-        url,
-        [this, alive, url](BannerTexturePtr texture) {
-            if (alive.lock()) Finish(url, std::move(texture));
-        },
-        [this, alive, url](int64_t, const std::string&) {
-            if (alive.lock()) Finish(url, nullptr);
-        });
+        url, engine::Guarded(lifetime_, [this, url](BannerTexturePtr texture) { Finish(url, std::move(texture)); }),
+        engine::Guarded(lifetime_, [this, url](int64_t, const std::string&) { Finish(url, nullptr); }));
 }
 
 void GameIconsLoader::Finish(const std::string& url, BannerTexturePtr texture) {
@@ -198,7 +191,7 @@ void GameIconsLoader::Finish(const std::string& url, BannerTexturePtr texture) {
 DUZivarOzazeve::DUZivarOzazeve(std::string dataUrl, int timeoutLoadIcon)
     : Feature(kPriority, kName), dataUrl_(std::move(dataUrl)), timeoutLoadIcon_(timeoutLoadIcon) {}
 
-DUZivarOzazeve::~DUZivarOzazeve() { *alive_ = false; }
+DUZivarOzazeve::~DUZivarOzazeve() = default;
 
 void DUZivarOzazeve::InitProcess(const FeaturesInitData&, FeatureSuccess onSuccess, FeatureFail) {
     auto* object = engine::GameObject::Create(std::string("~~") + Name());
@@ -228,13 +221,9 @@ void DUZivarOzazeve::TryToStartLoading() {
     auto* behaviour = behaviour_.Get();
     if (behaviour == nullptr) return;  // before initialisation
     dataOnLoad_ = true;
-    std::weak_ptr<bool> alive = alive_;
-    Block<ServerResponseData> onSuccess = [this, alive](ServerResponseData response) {
-        if (alive.lock()) OnGameDataLoaded(std::move(response));
-    };
-    FailBlock onFail = [this, alive](int64_t, const std::string&) {
-        if (alive.lock()) OnGameDataLoadFailed();
-    };
+    Block<ServerResponseData> onSuccess =
+        engine::Guarded(lifetime_, [this](ServerResponseData response) { OnGameDataLoaded(std::move(response)); });
+    FailBlock onFail = engine::Guarded(lifetime_, [this](int64_t, const std::string&) { OnGameDataLoadFailed(); });
     if (dataUrl_.empty()) {
         auto* files = FeatureStorageUtils::Get<OVRAFilesFeature>();
         behaviour->LoadBuiltIn(files != nullptr ? files->TextByName(kBuiltInListName) : std::string(), std::move(onSuccess),

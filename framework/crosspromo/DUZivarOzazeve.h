@@ -99,7 +99,7 @@ private:
 
     engine::Ref<KorvelGamesBehaviour> behaviour_;
     std::map<std::string, std::unique_ptr<IconLoader>> iconLoadingByUrl_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    engine::Lifetime lifetime_;
 };
 
 // The list of the maker's other games for cross-promotion. The download starts when the first
@@ -152,5 +152,5 @@ private:
     std::unique_ptr<GameIconsLoader> iconsLoader_;
     std::optional<std::vector<BannerData>> bannersData_;
     Event<> onBannersLoaded_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    engine::Lifetime lifetime_;
 };

@@ -84,7 +84,7 @@ GDPRFeature::GDPRFeature(const GDPRFeatureConfig* config) : Feature(kPriority, k
     if (config != nullptr) config_ = *config;
 }
 
-GDPRFeature::~GDPRFeature() { *alive_ = false; }
+GDPRFeature::~GDPRFeature() = default;
 
 void GDPRFeature::InitProcess(const FeaturesInitData&, FeatureSuccess onSuccess, FeatureFail) {
     auto* object = engine::GameObject::Create(std::string("~~") + Name());
@@ -113,22 +113,19 @@ void GDPRFeature::CheckForGDPR(Block<> onComplete) {
         OnLookupFailed(-1, "The geo-IP lookup has no scene object", std::move(onComplete));
         return;
     }
-    std::weak_ptr<bool> alive = alive_;
     behaviour->GetCountry(
-        [this, alive, onComplete](std::string country) {
-            if (alive.lock()) OnCountry(country, onComplete);
-        },
-        [this, alive, onComplete](int64_t code, const std::string& message) {
-            if (alive.lock()) OnLookupFailed(code, message, onComplete);
-        });
+        engine::Guarded(lifetime_, [this, onComplete](std::string country) { OnCountry(country, onComplete); }),
+        engine::Guarded(lifetime_, [this, onComplete](int64_t code, const std::string& message) {
+            OnLookupFailed(code, message, onComplete);
+        }));
 }
 
 void GDPRFeature::OnCountry(const std::string& country, Block<> onComplete) {
     if (IsGDPRCountry(country)) {
-        std::weak_ptr<bool> alive = alive_;
-        QueueConsent(country, std::move(onComplete), [this, alive](Block<> onSuccess, FailBlock onFail) {
-            if (alive.lock()) ApplyGDPR(std::move(onSuccess), std::move(onFail));
-        });
+        QueueConsent(country, std::move(onComplete),
+                     engine::Guarded(lifetime_, [this](Block<> onSuccess, FailBlock onFail) {
+                         ApplyGDPR(std::move(onSuccess), std::move(onFail));
+                     }));
         return;
     }
     StoreShowed();
@@ -144,11 +141,10 @@ void GDPRFeature::OnLookupFailed(int64_t code, const std::string& message, Block
             DelegateUtils::SafeInvoke(onComplete);
             return;
         }
-        std::weak_ptr<bool> alive = alive_;
         // Accepted on the device only: no sign-up is sent and nothing is stored.
-        QueueConsent(country, std::move(onComplete), [this, alive](Block<> onSuccess, FailBlock) {
+        QueueConsent(country, std::move(onComplete), [this, alive = lifetime_.Token()](Block<> onSuccess, FailBlock) {
             DelegateUtils::SafeInvoke(onSuccess);
-            if (alive.lock()) RunAccepted();
+            if (*alive) RunAccepted();
         });
         return;
     }
@@ -159,10 +155,8 @@ void GDPRFeature::OnLookupFailed(int64_t code, const std::string& message, Block
         DelegateUtils::SafeInvoke(onComplete);
         return;
     }
-    std::weak_ptr<bool> alive = alive_;
-    alerts->AddAlert(AlertsFeature::MakeInitErrorAlert(0, [this, alive, onComplete] {
-        if (alive.lock()) CheckForGDPR(onComplete);
-    }));
+    alerts->AddAlert(AlertsFeature::MakeInitErrorAlert(
+        0, engine::Guarded(lifetime_, [this, onComplete] { CheckForGDPR(onComplete); })));
 }
 
 void GDPRFeature::QueueConsent(const std::string& country, Block<> onComplete, Block<Block<>, FailBlock> signInPostback) {
@@ -185,12 +179,11 @@ void GDPRFeature::ApplyGDPR(Block<> onSuccess, FailBlock onFail) {
         DelegateUtils::SafeInvoke(onFail, -1, "The backend SDK is absent.");
         return;
     }
-    std::weak_ptr<bool> alive = alive_;
     ovra->SignUpPrivacyPolicy(
         playerId_.value_or(std::string()), countryCode_,
-        [this, alive, onSuccess](GDPRStatus) {
+        [this, alive = lifetime_.Token(), onSuccess](GDPRStatus) {
             DelegateUtils::SafeInvoke(onSuccess);
-            if (!alive.lock()) return;
+            if (!*alive) return;
             RunAccepted();
             StoreShowed();
         },

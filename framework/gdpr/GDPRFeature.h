@@ -82,5 +82,5 @@ private:
     std::string countryCode_;
     std::vector<Block<>> onGDPRAccepted_;
     ConsentAlertFactory alertFactory_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    engine::Lifetime lifetime_;
 };

@@ -1,24 +1,17 @@
 #include "framework/localization/I2Localizator.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "foundation/core/Logger.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Files.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Paths.h"
 
 namespace {
 constexpr const char* kTag = "I2Localizator";
 
-std::string ReadText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 bool AnyTerm(const std::string& key) {
     for (const auto& source : l10n::LocalizationManager::Instance().Sources())
         if (source->HasTerm(key)) return true;
@@ -80,7 +73,8 @@ int I2Localizator::LoadTablesFolder(const std::filesystem::path& folder) {
     auto source = std::make_shared<l10n::LanguageSource>();
     int imported = 0;
     for (const auto& file : files) {
-        if (auto error = source->ImportCSV("", ReadText(file), l10n::ImportMode::Replace, ',')) {
+        const std::string text = engine::ReadFile(file).value_or(std::string());
+        if (auto error = source->ImportCSV("", text, l10n::ImportMode::Replace, ',')) {
             GameCore::Logger::Warning(kTag, "Table \"" + file.filename().string() + "\" skipped: " + *error);
             continue;
         }

@@ -32,7 +32,7 @@ RateFeature::RateFeature(const ::RateFeatureConfig* config) : Feature(kPriority,
     if (config != nullptr) config_ = *config;
 }
 
-RateFeature::~RateFeature() { *alive_ = false; }
+RateFeature::~RateFeature() = default;
 
 void RateFeature::InitProcess(const FeaturesInitData&, FeatureSuccess onSuccess, FeatureFail) {
     ovra_ = FeatureStorageUtils::Get<OVRAFeature>();
@@ -40,10 +40,7 @@ void RateFeature::InitProcess(const FeaturesInitData&, FeatureSuccess onSuccess,
     coreDefaults_ = FeatureStorageUtils::Get<CoreDefaultsFeature>();
     save_ = FeatureStorageUtils::Get<SaveFeature>();
     if (coreDefaults_ != nullptr) {
-        std::weak_ptr<bool> alive = alive_;
-        coreDefaults_->OnGameConnectedToCore().Add([this, alive] {
-            if (alive.lock()) OnGameConnected();
-        });
+        coreDefaults_->OnGameConnectedToCore().Add(engine::Guarded(lifetime_, [this] { OnGameConnected(); }));
     }
     Initialized();
     DelegateUtils::SafeInvoke(onSuccess);
@@ -74,14 +71,9 @@ bool RateFeature::TryToOpenRate() {
     if (PromptPending()) return false;
     auto* alerts = FeatureStorageUtils::Get<AlertsFeature>();
     if (alerts == nullptr) return false;
-    std::weak_ptr<bool> alive = alive_;
     auto alert = std::make_shared<RateAlert>(
-        [this, alive](int stars) {
-            if (alive.lock()) OnRateApp(stars);
-        },
-        [this, alive] {
-            if (alive.lock()) OnRatePostpone();
-        },
+        engine::Guarded(lifetime_, [this](int stars) { OnRateApp(stars); }),
+        engine::Guarded(lifetime_, [this] { OnRatePostpone(); }),
         config_.showOverlayOnAlerts);
     pendingPrompt_ = alert;
     alerts->AddAlert(std::move(alert));

@@ -11,6 +11,7 @@
 #include "framework/core/GCConfig.h"
 #include "framework/core/GameInterfaces.h"
 #include "framework/core/ICoreSaveable.h"
+#include "platform/engine/Ref.h"
 
 class Alert;
 class ChronometerFeature;
@@ -84,5 +85,5 @@ private:
     IAnalyticsAdapter* analytics_ = nullptr;
     // The alert models stay alive while queued or shown, so an expired handle means none is.
     std::weak_ptr<Alert> pendingPrompt_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    engine::Lifetime lifetime_;
 };

@@ -11,7 +11,7 @@ ClansFeature::ClansFeature(const ClansFeatureConfig& config, std::shared_ptr<ICl
 
 void ClansFeature::InitProcess(const FeaturesInitData& initData, FeatureSuccess onSuccess, FeatureFail) {
     auto* core = FeatureStorageUtils::Get<CoreDefaultsFeature>();
-    ClanFullSettings settings;
+    ClanSettingsSource settings;
     settings.configuration = config_.configuration;
     settings.parameters = ReadConfigJson(Name(), config_.paramsFileName);
     if (core != nullptr) {

@@ -27,8 +27,9 @@ enum class FragmentKind {
     InGameFragment = 12,
 };
 
-// What the clans facade is built from. Sprite packs are the framework defaults' settings.
-struct ClanFullSettings {
+// What the clans feature hands to the clans: the settings, the parameters and the framework
+// defaults' sprite packs, as JSON. The clans build their typed settings from it.
+struct ClanSettingsSource {
     nlohmann::ordered_json configuration;
     nlohmann::ordered_json parameters;  // the clans parameters file, read whole by the clans
     nlohmann::ordered_json softCurPack;
@@ -53,5 +54,5 @@ class IClansService {
 public:
     virtual ~IClansService() = default;
     // Creates the single facade; a second call warns and returns the existing one.
-    virtual IClanCore* Init(const ClanFullSettings& settings) = 0;
+    virtual IClanCore* Init(const ClanSettingsSource& settings) = 0;
 };

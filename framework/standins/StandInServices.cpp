@@ -156,7 +156,7 @@ IReferalsModule* StandInReferalsService::Init(const ReferalsParameters&, const s
     return module_.get();
 }
 
-IClanCore* StandInClansService::Init(const ClanFullSettings&) {
+IClanCore* StandInClansService::Init(const ClanSettingsSource&) {
     if (core_) {
         GameCore::Logger::Warning("ClanCore", "'ClanCore.Init' called twice.");
         return core_.get();

@@ -105,7 +105,7 @@ private:
 // Keeps the clans' saved state as it was read, so a run without the clans module loses nothing.
 class StandInClansService : public IClansService {
 public:
-    IClanCore* Init(const ClanFullSettings& settings) override;
+    IClanCore* Init(const ClanSettingsSource& settings) override;
 
 private:
     std::unique_ptr<IClanCore> core_;

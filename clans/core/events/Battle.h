@@ -24,6 +24,7 @@ public:
     int64_t UpdateTime = 0;  // when the server last changed the score
 
     explicit BattleClanData(const Json* json);
+    explicit BattleClanData(const Json& json) : BattleClanData(&json) {}
     bool IsDataForThisClan(const Json* json) const;
     // Takes the entry's score unless it is older than the one held.
     void Synchronize(const Json* json);
@@ -46,6 +47,7 @@ public:
 
     Battle();
     explicit Battle(const Json* data);
+    explicit Battle(const Json& data) : Battle(&data) {}
     Battle(const Battle&) = delete;
     Battle& operator=(const Battle&) = delete;
 

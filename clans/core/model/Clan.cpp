@@ -39,7 +39,8 @@ void Clan::FromJson(const Json* node) {
 }
 
 void Clan::ReadMembers(const Json* data) {
-    if (!JsonRead::Present(data)) return;
+    // Only a list or an object of entries replaces the members; anything else is no member data.
+    if (data == nullptr || !(data->is_array() || data->is_object())) return;
     std::unordered_map<std::string, std::shared_ptr<ClanUser>> known;
     for (const auto& user : users_)
         if (user && !user->Id.empty()) known[user->Id] = user;

@@ -18,6 +18,7 @@ public:
     std::map<std::string, int> indexByPlayerId;  // into clansData
 
     explicit PlayersClanDataUnion(const nlohmann::ordered_json* json) { ParseJson(json); }
+    explicit PlayersClanDataUnion(const nlohmann::ordered_json& json) : PlayersClanDataUnion(&json) {}
     void ParseJson(const nlohmann::ordered_json* json);
     void Reset();
 };

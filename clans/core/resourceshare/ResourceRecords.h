@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -29,6 +30,7 @@ public:
     int64_t grabTime = 0;  // Unix seconds this client claimed it; 0 in the server's answer
 
     explicit IncomingDonation(const Json* node);
+    explicit IncomingDonation(const Json& node) : IncomingDonation(&node) {}
     IncomingDonation(const IncomingDonation* prototype, int64_t grabTimeValue);
 
     Json ToJson() const;
@@ -65,6 +67,7 @@ public:
     std::vector<std::shared_ptr<IncomingDonation>> donations;
 
     ClanResourceRequest(std::string key, const nlohmann::ordered_json* node);
+    ClanResourceRequest(std::string key, const nlohmann::ordered_json& node) : ClanResourceRequest(std::move(key), &node) {}
 };
 
 // The answer of a donation to a request.
@@ -75,6 +78,7 @@ public:
     int transitionPart = 0;
 
     ResourceTransition(std::string request, const nlohmann::ordered_json* node);
+    ResourceTransition(std::string request, const nlohmann::ordered_json& node) : ResourceTransition(std::move(request), &node) {}
 };
 
 }  // namespace Clans

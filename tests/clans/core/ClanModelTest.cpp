@@ -177,8 +177,10 @@ TEST(ClanModel, MembersAsArrayOrObjectUpdateKnownMembersInPlaceAndSortStably) {
         EXPECT_EQ(clan.GetUser("b"), nullptr);
         EXPECT_EQ(requestChanges, 1);  // still one request: no event
 
-        clan.FromJson(J(R"({"title": "t"})"));
-        EXPECT_EQ(clan.Users().Count(), 4);
+        for (const char* keeps : {R"({"title": "t"})", R"({"clan_members": null})", R"({"clan_members": "x"})"}) {
+            clan.FromJson(J(keeps));
+            EXPECT_EQ(clan.Users().Count(), 4) << keeps;
+        }
         EXPECT_EQ(clan.GetUserPlace("a"), 1);
         EXPECT_EQ(clan.GetUserPlace("d"), 4);
         EXPECT_EQ(clan.GetUserPlace("zz"), -1);

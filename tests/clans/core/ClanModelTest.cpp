@@ -91,7 +91,7 @@ TEST(ClanModel, AMemberAnswerKeepsWhatIsMissingButResetsTheBattleFields) {
     EXPECT_EQ(ClanUser::IdFromUserData(Ptr(J("{}"))), "");
 }
 
-TEST(ClanModel, MemberOrderingsCompareAsSpecified) {
+TEST(ClanModel, MemberOrderingsPutAbsentFirstAndCompareIdsByCharacter) {
     const auto a = User(R"({"player_id": "10", "score": 5, "battle_score": 3})");
     const auto b = User(R"({"player_id": "9", "score": 7, "battle_score": 3})");
     const auto c = User(R"({"player_id": "8", "score": 5, "battle_score": 4})");

@@ -40,6 +40,7 @@ TEST(ClanModel, RoleStepsStopAtModeratorAndMemberAndTestsFollowTheOrder) {
         {1, 2, 1, true, false, false, false},   {2, 2, 1, true, true, false, false},
         {3, 2, 2, true, true, true, false},     {9, 2, 8, true, true, false, false},
         {2147483647, 2, 2147483646, true, true, false, false},
+        {-2147483647 - 1, -2147483647, 1, false, false, false, true},
     };
     for (const auto& c : cases) {
         const auto role = static_cast<ClanRole>(c.role);
@@ -264,6 +265,7 @@ TEST(ClanModel, IconTextsUpdateTheGivenIconOrFallBackToTheSharedDefault) {
     EXPECT_NE(fresh, shared);
     EXPECT_EQ(std::static_pointer_cast<PredefinedIcon>(fresh)->Id(), 9);
     shared->SetId(4);
+    EXPECT_FALSE(shared->Update(Ptr(J("{\"t\":0,\"id\":4}"))));
     EXPECT_EQ(shared->Id(), -1);
     EXPECT_EQ(std::static_pointer_cast<PredefinedIcon>(Icon::UpdateIcon(nullptr, std::string("{\"t\":0,\"id\":6}")))->Id(), 6);
 

@@ -7,7 +7,7 @@ namespace app {
 
 const char* Usage() {
     return "usage: delvmar [--headless] [--frames N] [--assets DIR] [--data DIR] [--settings FILE]\n"
-           "               [--bundles DIR]\n";
+           "               [--bundles DIR] [--press-back FRAME]...\n";
 }
 
 std::optional<AppOptions> ParseOptions(int argc, const char* const* argv, std::string& error) {
@@ -25,16 +25,17 @@ std::optional<AppOptions> ParseOptions(int argc, const char* const* argv, std::s
             o.headless = true;
         } else if (arg == "--help" || arg == "-h") {
             o.help = true;
-        } else if (arg == "--frames") {
+        } else if (arg == "--frames" || arg == "--press-back") {
             auto v = value(arg);
             if (!v) return std::nullopt;
             long long n = 0;
             auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), n);
             if (ec != std::errc() || end != v->data() + v->size() || n < 0) {
-                error = "--frames needs a whole number >= 0, got '" + std::string(*v) + "'";
+                error = std::string(arg) + " needs a whole number >= 0, got '" + std::string(*v) + "'";
                 return std::nullopt;
             }
-            o.frames = n;
+            if (arg == "--frames") o.frames = n;
+            else o.backPressFrames.push_back(n);
         } else if (arg == "--assets" || arg == "--data" || arg == "--settings" || arg == "--bundles") {
             auto v = value(arg);
             if (!v) return std::nullopt;

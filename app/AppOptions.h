@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -14,6 +15,8 @@ struct AppOptions {
     std::filesystem::path dataDir;    // empty: the engine's default
     std::filesystem::path settingsFile;  // empty: <assets>/settings/settings.json
     std::filesystem::path bundlesDir;    // empty: the atlas bundles built with the app
+    // Scripted key input: the frames (counted from 0) before which the back key is pressed.
+    std::vector<long long> backPressFrames;
     bool help = false;
 };
 

@@ -7,6 +7,7 @@
 #include "app/DesktopPlatform.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Scene.h"
@@ -49,6 +50,8 @@ int RunApp(const AppOptions& options, const StartUp& startUp) {
     auto next = std::chrono::steady_clock::now();
     for (long long frame = 0; !options.frames || frame < *options.frames; ++frame) {
         const double step = engine.FrameStep();
+        for (long long pressAt : options.backPressFrames)
+            if (pressAt == frame) engine::Input::PressKey(engine::KeyCode::Escape);
         engine.Tick(step);
         if (stopSignal != 0) engine::Application::Quit();
         if (engine.QuitRequested()) break;

@@ -1,13 +1,17 @@
 # One end-to-end run of delvmar for CTest, in a data folder of its own made fresh for the run:
 #   cmake -DDELVMAR=<exe> -DWORK=<dir> -DEXPECT_EXIT=<0|nonzero> -DPASS=<regex> [-DFAIL=<regex>]
-#         [-DFRAMES=<n>] [-DEXPECT_FILES=<name,name,...>]
-#         [-DBUNDLES=<built bundle dir> [-DDAMAGE=<glob>] [-DREMOVE=<glob>] [-DFIRST_FRAMES=<n>]]
+#         [-DFRAMES=<n>] [-DEXPECT_FILES=<name,name,...>] [-DARGS=<extra options>]
+#         [-DBUNDLES=<built bundle dir> [-DDAMAGE=<glob>] [-DREMOVE=<glob>]] [-DFIRST_FRAMES=<n>]
+#         [-DCLOUD_PLAYED=<ms>] [-DDAMAGE_SAVE=ON]
 #         -P RunDelvmar.cmake
 # EXPECT_FILES must exist in the data folder afterwards. With BUNDLES, the run reads a copy of the
 # bundle folder in which the files matching DAMAGE hold text instead of an archive and those
 # matching REMOVE are gone; with FIRST_FRAMES, a good run of that many frames on the same data folder
-# and the intact copy comes first, so the bundle cache holds copies of the intact bundles. No network is reachable: every address goes to a proxy port on the
-# loopback that accepts nothing.
+# (and the intact bundle copy) comes first, so the bundle cache and the save document exist. Then
+# CLOUD_PLAYED gives the desktop cloud copy that first run wrote a longer played time, which must
+# not have gone down after the run, and DAMAGE_SAVE overwrites "main.state" with text that is no
+# document. No network is reachable: every address goes to a proxy port on the loopback that
+# accepts nothing.
 foreach(required DELVMAR WORK EXPECT_EXIT PASS)
   if(NOT DEFINED ${required})
     message(FATAL_ERROR "RunDelvmar.cmake: ${required} is not set")
@@ -20,6 +24,10 @@ set(args --headless --data ${WORK}/data)
 if(DEFINED FRAMES)
   list(APPEND args --frames ${FRAMES})
 endif()
+if(DEFINED ARGS)
+  separate_arguments(extra UNIX_COMMAND "${ARGS}")
+  list(APPEND args ${extra})
+endif()
 
 set(ENV{http_proxy} "http://127.0.0.1:9")
 set(ENV{https_proxy} "http://127.0.0.1:9")
@@ -29,17 +37,45 @@ set(ENV{ALL_PROXY} "http://127.0.0.1:9")
 unset(ENV{no_proxy})
 unset(ENV{NO_PROXY})
 
+set(bundle_args)
 if(DEFINED BUNDLES)
   file(COPY ${BUNDLES}/ DESTINATION ${WORK}/bundles)
-  list(APPEND args --bundles ${WORK}/bundles)
-  if(DEFINED FIRST_FRAMES)
-    execute_process(COMMAND ${DELVMAR} --headless --frames ${FIRST_FRAMES} --data ${WORK}/data
-                            --bundles ${WORK}/bundles
-                    OUTPUT_VARIABLE first ERROR_VARIABLE first RESULT_VARIABLE code TIMEOUT 60)
-    if(NOT code EQUAL 0 OR NOT first MATCHES "LaunchGame")
-      message(FATAL_ERROR "The first run failed (${code}):\n${first}")
-    endif()
+  set(bundle_args --bundles ${WORK}/bundles)
+  list(APPEND args ${bundle_args})
+endif()
+if(DEFINED FIRST_FRAMES)
+  execute_process(COMMAND ${DELVMAR} --headless --frames ${FIRST_FRAMES} --data ${WORK}/data ${bundle_args}
+                  OUTPUT_VARIABLE first ERROR_VARIABLE first RESULT_VARIABLE code TIMEOUT 60)
+  if(NOT code EQUAL 0 OR NOT first MATCHES "LaunchGame")
+    message(FATAL_ERROR "The first run failed (${code}):\n${first}")
   endif()
+endif()
+
+# The cloud copy: one snapshot per account, a line of metadata JSON, a line break, the data.
+function(cloud_snapshot out_path out_played)
+  file(GLOB_RECURSE snapshots ${WORK}/data/cloud/*/saveName/current.snapshot)
+  list(LENGTH snapshots count)
+  if(NOT count EQUAL 1)
+    message(FATAL_ERROR "Expected one cloud copy, found ${count}: ${snapshots}")
+  endif()
+  file(READ ${snapshots} text)
+  if(NOT text MATCHES "^{\"playedTimeMillis\":([0-9]+)")
+    message(FATAL_ERROR "The cloud copy has no played time")
+  endif()
+  set(${out_path} ${snapshots} PARENT_SCOPE)
+  set(${out_played} ${CMAKE_MATCH_1} PARENT_SCOPE)
+endfunction()
+if(DEFINED CLOUD_PLAYED)
+  cloud_snapshot(snapshot played)
+  file(READ ${snapshot} text)
+  string(REGEX REPLACE "^{\"playedTimeMillis\":[0-9]+" "{\"playedTimeMillis\":${CLOUD_PLAYED}" text "${text}")
+  file(WRITE ${snapshot} "${text}")
+endif()
+if(DAMAGE_SAVE)
+  file(WRITE ${WORK}/data/main.state "damaged")
+endif()
+
+if(DEFINED BUNDLES)
   if(DEFINED DAMAGE)
     file(GLOB damaged ${WORK}/bundles/${DAMAGE})
     foreach(f ${damaged})
@@ -71,6 +107,12 @@ if(NOT out MATCHES "${PASS}")
 endif()
 if(DEFINED FAIL AND out MATCHES "${FAIL}")
   message(FATAL_ERROR "The log matches what must not happen: ${FAIL}")
+endif()
+if(DEFINED CLOUD_PLAYED)
+  cloud_snapshot(snapshot played)
+  if(played LESS CLOUD_PLAYED)
+    message(FATAL_ERROR "The cloud copy's played time went down from ${CLOUD_PLAYED} to ${played} ms")
+  endif()
 endif()
 if(DEFINED EXPECT_FILES)
   string(REPLACE "," ";" expected "${EXPECT_FILES}")

@@ -59,13 +59,13 @@ engine::Routine BundlerManager::LoadRoutine(engine::Ref<BundlerManager> self, st
     if (request->IsSuccess()) {
         record->bundle = request->ProxyBundle();
         self->usingInfoByBundle[record->bundle.get()] = record;
-    }
-    record->InvokeAndClean();
-    if (!request->IsSuccess() && self) {
+    } else {
+        // Forgotten before the requesters hear of it, so a retry from their callback starts anew.
         auto it = self->usingInfoByInfo.find(record->bundleInfo.get());
         if (it != self->usingInfoByInfo.end() && it->second == record) self->usingInfoByInfo.erase(it);
         record->Counter = 0;
     }
+    record->InvokeAndClean();
 }
 
 void BundlerManager::UnloadAssetBundle(const BundleProxyPtr& bundle) {

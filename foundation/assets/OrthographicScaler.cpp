@@ -14,7 +14,7 @@ engine::Vector2 OrthographicScaler::ScreenSize() const {
 }
 
 void OrthographicScaler::Awake() {
-    if (!camera) camera = GetComponent<IOrthographicCamera>();
+    if (!camera) camera = GetComponent<render2d::Camera>();
     Handle();
     // World point (0, 0) sits at the bottom-left corner of the screen.
     const float sp = 2.0f * prevOrthographicSize * prevReferencePixelsPerUnit;
@@ -25,13 +25,13 @@ void OrthographicScaler::Awake() {
 }
 
 void OrthographicScaler::OnEnable() {
-    if (auto* found = GetComponent<IOrthographicCamera>()) camera = found;
+    if (auto* found = GetComponent<render2d::Camera>()) camera = found;
     Handle();
 }
 
 void OrthographicScaler::OnDisable() {
-    ApplyScale(1.0f);
     prevReferencePixelsPerUnit = 100.0f;
+    ApplyScale(1.0f);
 }
 
 void OrthographicScaler::Handle() {
@@ -43,14 +43,16 @@ void OrthographicScaler::Handle() {
     }
 }
 
+// Takes the pixels per unit already set for this scale, so the camera shows ScreenSize().
 void OrthographicScaler::ApplyScale(float scale) {
-    if (camera) camera->SetOrthographicSize(static_cast<float>(engine::Screen::Height()) / (2.0f * scale));
     prevOrthographicSize = scale;
+    if (auto* target = camera.Get())
+        target->SetOrthographicSize(static_cast<float>(engine::Screen::Height()) / (2.0f * ScreenScale()));
 }
 
 void OrthographicScaler::HandleConstantPixelSize() {
-    ApplyScale(m_ScaleFactor);
     prevReferencePixelsPerUnit = m_ReferencePixelsPerUnit;
+    ApplyScale(m_ScaleFactor);
 }
 
 void OrthographicScaler::HandleScaleWithScreenSize() {
@@ -67,8 +69,8 @@ void OrthographicScaler::HandleScaleWithScreenSize() {
             break;
         }
     }
-    ApplyScale(s);
     prevReferencePixelsPerUnit = m_ReferencePixelsPerUnit;
+    ApplyScale(s);
 }
 
 void OrthographicScaler::HandleConstantPhysicalSize() {
@@ -82,8 +84,8 @@ void OrthographicScaler::HandleConstantPhysicalSize() {
         case Unit::Points: u = 72.0f; break;
         case Unit::Picas: u = 6.0f; break;
     }
-    ApplyScale(d / u);
     prevReferencePixelsPerUnit = u * m_ReferencePixelsPerUnit / m_DefaultSpriteDPI;
+    ApplyScale(d / u);
 }
 
 }  // namespace Korvel::Utils

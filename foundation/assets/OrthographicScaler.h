@@ -2,20 +2,15 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
+#include "platform/engine/Ref.h"
+#include "platform/render2d/Camera.h"
 
 namespace Korvel::Utils {
 
-// The part of an orthographic camera the scaler drives; the camera component (or an adapter
-// beside it) implements it.
-class IOrthographicCamera {
-public:
-    virtual ~IOrthographicCamera() = default;
-    // Half the visible height in world units.
-    virtual void SetOrthographicSize(float size) = 0;
-    virtual float OrthographicSize() const = 0;
-};
-
-// Sets the camera's world unit from the screen, as a canvas scaler sets a canvas's factor.
+// Sets the camera's world unit from the screen, as a canvas scaler sets a canvas's factor. The
+// camera shows exactly ScreenSize(): its orthographic size is half the screen height in world
+// units, screen height / (2 x scale x pixels per unit), and when created it is placed so that
+// world point (0, 0) is the screen's bottom-left corner.
 class OrthographicScaler : public engine::Component {
 public:
     enum class ScaleMode { ConstantPixelSize = 0, ScaleWithScreenSize = 1, ConstantPhysicalSize = 2 };
@@ -48,8 +43,10 @@ public:
     // The scale last applied.
     float AppliedScale() const { return prevOrthographicSize; }
 
-    // The camera is looked up on the object when created and enabled; tests may set it.
-    void SetCamera(IOrthographicCamera* value) { camera = value; }
+    // The camera is looked up on the object when created and enabled; held by handle, so a
+    // camera destroyed first only stops the scaling.
+    void SetCamera(render2d::Camera* value) { camera = value; }
+    render2d::Camera* Camera() const { return camera.Get(); }
 
     void Awake() override;
     void OnEnable() override;
@@ -75,7 +72,7 @@ protected:
     float m_DefaultSpriteDPI = 96.0f;
 
 private:
-    IOrthographicCamera* camera = nullptr;
+    engine::Ref<render2d::Camera> camera;
     float prevOrthographicSize = 1.0f;
     float prevReferencePixelsPerUnit = 100.0f;
 };

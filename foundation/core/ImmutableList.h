@@ -15,6 +15,8 @@ public:
         if (list_ == nullptr) throw std::invalid_argument("ImmutableList: missing list");
     }
     explicit ImmutableList(const std::vector<T>& list) : list_(&list) {}
+    // A temporary would be gone before the view is read.
+    explicit ImmutableList(const std::vector<T>&&) = delete;
 
     // Bounds-checked (throws std::out_of_range).
     const T& operator[](size_t index) const { return list_->at(index); }
@@ -46,4 +48,6 @@ template <typename T>
 ImmutableList<T> ToImmutable(const std::vector<T>& list) {
     return ImmutableList<T>(list);
 }
+template <typename T>
+ImmutableList<T> ToImmutable(const std::vector<T>&&) = delete;
 }  // namespace CollectionExtensions

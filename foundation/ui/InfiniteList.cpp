@@ -36,8 +36,15 @@ void InfiniteAdapter::SetupParent(ui::RectTransform* item, ui::RectTransform* pa
 
 std::vector<ui::RectTransform*> BaseInfiniteController::Items() const {
     std::vector<ui::RectTransform*> out;
-    for (const auto& r : items_)
-        if (r) out.push_back(r.Get());
+    for (const auto& row : items_)
+        if (row.view) out.push_back(row.view.Get());
+    return out;
+}
+
+std::vector<int> BaseInfiniteController::ItemIndices() const {
+    std::vector<int> out;
+    for (const auto& row : items_)
+        if (row.view) out.push_back(row.index);
     return out;
 }
 
@@ -97,22 +104,23 @@ void BaseInfiniteController::Initiate(int index) {
 }
 
 void BaseInfiniteController::UnloadAll() {
-    int i = minIndex_;
-    auto live = items_;
+    auto live = std::move(items_);
     items_.clear();
-    for (auto& r : live) {
-        if (ui::RectTransform* item = r.Get()) UnloadItem(item, i);
-        ++i;
-    }
+    for (auto& row : live)
+        if (ui::RectTransform* item = row.view.Get()) UnloadItem(item, row.index);
+}
+
+void BaseInfiniteController::Clear() {
+    UnloadAll();
+    minIndex_ = 0;
+    maxIndex_ = -1;
+    if (ui::ScrollRect* s = scroll_.Get()) s->StopMovement();
+    SetC(0);
 }
 
 void BaseInfiniteController::ToIndex(int index, bool init) {
     if (!IsValidIndex(index)) return;
-    if (!init) {
-        UnloadAll();
-        if (ui::ScrollRect* s = scroll_.Get()) s->StopMovement();
-        SetC(0);
-    }
+    if (!init) Clear();
     minIndex_ = index;
     maxIndex_ = index - 1;
     TryAddToEnd(false);
@@ -121,17 +129,24 @@ void BaseInfiniteController::ToIndex(int index, bool init) {
     if (maxIndex_ < minIndex_) maxIndex_ = minIndex_;
 }
 
-void BaseInfiniteController::ForceReturnItem(ui::RectTransform* item, int index) {
+void BaseInfiniteController::ForceReturnItem(ui::RectTransform* item, int /*index*/) {
     if (item == nullptr) return;
-    // The view leaves the live list too, so it can never serve two rows.
+    // The view leaves the live list too, so it can never serve two rows; the rows around it keep
+    // their indices, and the ends follow the first and last live rows.
     for (size_t i = 0; i < items_.size(); ++i) {
-        if (items_[i].Get() != item) continue;
+        if (items_[i].view.Get() != item) continue;
+        const int bound = items_[i].index;
         items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
-        if (i == 0) ++minIndex_;
-        else --maxIndex_;
-        break;
+        if (items_.empty()) {
+            minIndex_ = bound + 1;
+            maxIndex_ = bound;
+        } else {
+            minIndex_ = items_.front().index;
+            maxIndex_ = items_.back().index;
+        }
+        UnloadItem(item, bound);
+        return;
     }
-    UnloadItem(item, index);
 }
 
 void BaseInfiniteController::Prepare(ui::RectTransform* item) {
@@ -193,7 +208,7 @@ bool BaseInfiniteController::TryAddToEnd(bool force) {
         }
         item->SetAnchoredPosition(pos);
         OnItemAddedToEnd(item);
-        items_.emplace_back(item);
+        items_.push_back({item, maxIndex_});
     } while (CanAddToEnd(false));
     return true;
 }
@@ -219,26 +234,28 @@ bool BaseInfiniteController::TryAddToStart() {
         }
         item->SetAnchoredPosition(pos);
         OnItemAddedToStart(item);
-        items_.emplace_front(item);
+        items_.push_front({item, minIndex_});
     } while (CanAddToStart());
     return true;
 }
 
 void BaseInfiniteController::TryRemoveAtEnd() {
     while (CanRemoveAtEnd()) {
-        engine::Ref<ui::RectTransform> item = items_.back();
+        Row row = items_.back();
         items_.pop_back();
-        const int index = maxIndex_--;
-        if (ui::RectTransform* r = item.Get()) UnloadItem(r, index);
+        maxIndex_ = items_.empty() ? row.index - 1 : items_.back().index;
+        if (items_.empty()) minIndex_ = row.index;
+        if (ui::RectTransform* r = row.view.Get()) UnloadItem(r, row.index);
     }
 }
 
 void BaseInfiniteController::TryRemoveAtStart() {
     while (CanRemoveAtStart()) {
-        engine::Ref<ui::RectTransform> item = items_.front();
+        Row row = items_.front();
         items_.pop_front();
-        const int index = minIndex_++;
-        if (ui::RectTransform* r = item.Get()) UnloadItem(r, index);
+        minIndex_ = items_.empty() ? row.index + 1 : items_.front().index;
+        if (items_.empty()) maxIndex_ = row.index;
+        if (ui::RectTransform* r = row.view.Get()) UnloadItem(r, row.index);
     }
 }
 
@@ -344,7 +361,9 @@ template <class A, bool F>
 void PooledInfiniteController<A, F>::Reset() {
     SetupAdapter();
     onReset_ = true;
-    this->ToIndex(0, false);
+    // Every live view goes, also when the new data has no row 0 to rebuild from.
+    this->Clear();
+    this->ToIndex(0, true);
     onReset_ = false;
     if (Requester()) Requester()();
 }

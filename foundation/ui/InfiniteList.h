@@ -59,8 +59,11 @@ public:
     void ToIndex(int index, bool init);
     void Invalidate() { OnScroll(); }
     void ToTop() { ToIndex(0, false); }
-    // Takes one live view off the list and hands it back to its pool.
+    // Takes one live view off the list and hands it back to its pool, unbound under the index it
+    // was bound with; the other rows keep theirs. A view that is not live is left alone.
     void ForceReturnItem(ui::RectTransform* item, int index);
+    // The data index each live view was bound with, first to last.
+    std::vector<int> ItemIndices() const;
     bool ForceAddNext() { return TryAddToEnd(true); }
 
     virtual int VectorMainIndex() const = 0;
@@ -85,6 +88,8 @@ protected:
     virtual void OnItemAddedToEnd(ui::RectTransform* /*item*/) {}
 
     void UnloadAll();
+    // Unloads every live view and rests the content at its start, leaving the list empty.
+    void Clear();
     ui::RectTransform* Content() const;
 
 private:
@@ -105,12 +110,18 @@ private:
     void TryRemoveAtStart();
     void CheckForStoppingAtStart();
     void CheckForStoppingAtEnd();
-    ui::RectTransform* First() const { return items_.empty() ? nullptr : items_.front().Get(); }
-    ui::RectTransform* Last() const { return items_.empty() ? nullptr : items_.back().Get(); }
+    ui::RectTransform* First() const { return items_.empty() ? nullptr : items_.front().view.Get(); }
+    ui::RectTransform* Last() const { return items_.empty() ? nullptr : items_.back().view.Get(); }
+
+    // A live view and the data index it was bound with.
+    struct Row {
+        engine::Ref<ui::RectTransform> view;
+        int index = 0;
+    };
 
     engine::Ref<ui::ScrollRect> scroll_;
     ui::Event<engine::Vector2>::Token scrollToken_ = 0;
-    std::deque<engine::Ref<ui::RectTransform>> items_;
+    std::deque<Row> items_;
     int minIndex_ = 0;
     int maxIndex_ = 0;
     float scrollPos_ = 0;

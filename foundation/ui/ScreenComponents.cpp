@@ -205,11 +205,20 @@ void PinchZoomUI::OnDrag(ui::PointerEventData& e) {
 }
 
 void PinchZoomUI::LateUpdate() {
-    if (!inPinch_ || !needRecalc_) return;
+    // Two tracked fingers make the distance; a pinch held over lost fingers does not zoom.
+    if (!inPinch_ || !needRecalc_ || pointers_.size() < pinchPointersCount) return;
     needRecalc_ = false;
     const Vector2 q0 = positions_[0] - deltas_[0];
     const Vector2 q1 = positions_[1] - deltas_[1];
     SetScaleDiff((Vector2::Distance(q0, q1) - Vector2::Distance(positions_[0], positions_[1])) * scaleSpeed);
+}
+
+void PinchZoomUI::OnDisable() {
+    pointers_.clear();
+    needRecalc_ = false;
+    if (!inPinch_) return;
+    inPinch_ = false;
+    onPinchEnded.Invoke();
 }
 
 void PinchZoomUI::OnDestroy() {

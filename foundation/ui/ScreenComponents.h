@@ -103,7 +103,8 @@ public:
     void OnDrag(ui::PointerEventData& e) override;
 
     void LateUpdate() override;
-    void OnDisable() override { pointers_.clear(); }
+    // Ends a pinch under way: the fingers lifting while disabled are never seen.
+    void OnDisable() override;
     void OnDestroy() override;
 
 private:

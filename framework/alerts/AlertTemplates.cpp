@@ -2,6 +2,7 @@
 
 #include "foundation/core/ColorUtils.h"
 #include "framework/alerts/AlertViews.h"
+#include "framework/localization/LocalizedText.h"
 #include "platform/ui/UiFactory.h"
 
 namespace AlertTemplates {
@@ -58,6 +59,19 @@ ui::Button* TextButton(ui::RectTransform* parent, const std::string& name, engin
     return button;
 }
 
+ui::Text* WithKey(ui::Text* label, const std::string& key) {
+    label->GetGameObject()->AddComponent<LocalizedText>()->key = key;
+    return label;
+}
+
+ui::Button* KeyButton(ui::RectTransform* parent, const std::string& name, engine::Vector2 size, engine::Vector2 at,
+                      const std::string& key) {
+    ui::Text* caption = nullptr;
+    auto* button = TextButton(parent, name, size, at, &caption);
+    WithKey(caption, key);
+    return button;
+}
+
 engine::GameObject* BuildYesNo(engine::GameObject* holder) {
     auto* root = FullScreen("YesNoAlert", holder);
     auto* back = FullScreen("Back", root->GetGameObject());
@@ -107,7 +121,7 @@ engine::GameObject* BuildAward(engine::GameObject* holder) {
     auto* group = root->GetGameObject()->AddComponent<ui::CanvasGroup>();
     ui::AddImage(FullScreen("Back", root->GetGameObject()), kDim);
     auto* panel = Panel(root, {900, 640});
-    Label(panel, "Title", {820, 90}, {0, 230}, 44);
+    WithKey(Label(panel, "Title", {820, 90}, {0, 230}, 44), "DOZA_AWARD_TITLE");
     auto* row = ui::CreateRect("CurrencyReward", panel, {600, 120}, {0, 40});
     auto* view = root->GetGameObject()->AddComponent<AwardAlertController>();
     view->canvasGroup = group;
@@ -118,7 +132,7 @@ engine::GameObject* BuildAward(engine::GameObject* holder) {
     view->currencyView = icon->GetGameObject()->AddComponent<SpritePackView>();
     view->currencyView->bigImage = true;
     view->currencyView->image = icon->GetComponent<ui::Image>();
-    view->takeButton = TextButton(panel, "TakeButton", {700, 110}, {0, -220}, nullptr);
+    view->takeButton = KeyButton(panel, "TakeButton", {700, 110}, {0, -220}, "DOZA_AWARD_TAKE");
     return root->GetGameObject();
 }
 

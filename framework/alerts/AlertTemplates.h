@@ -21,6 +21,11 @@ ui::Text* Label(ui::RectTransform* parent, const std::string& name, engine::Vect
 // A button with an image and a centred caption.
 ui::Button* TextButton(ui::RectTransform* parent, const std::string& name, engine::Vector2 size, engine::Vector2 at,
                        ui::Text** caption);
+// The fixed text of a template's label: the localisation key its copies show.
+ui::Text* WithKey(ui::Text* label, const std::string& key);
+// A button whose caption shows the key's text.
+ui::Button* KeyButton(ui::RectTransform* parent, const std::string& name, engine::Vector2 size, engine::Vector2 at,
+                      const std::string& key);
 
 engine::GameObject* BuildYesNo(engine::GameObject* holder);
 engine::GameObject* BuildError(engine::GameObject* holder);

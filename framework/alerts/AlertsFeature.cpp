@@ -88,6 +88,15 @@ void RateAlertView::Show() {
     feature_->ReleaseAlert(alert.get());
 }
 
+void AwardAlertView::Show() {
+    const auto& content = static_cast<const BonusAlert*>(alert_.get())->content;
+    GameCore::Logger::Log(AlertsFeature::kName, "BonusAlert: +" + std::to_string(content.currency) +
+                                                    (content.hasOtherStuff ? " and more" : "") + "; taken");
+    auto self = shared_from_this();
+    auto alert = std::move(alert_);
+    feature_->ReleaseAlert(alert.get());
+}
+
 void BadRateAlertView::Show() {
     GameCore::Logger::Log(AlertsFeature::kName, "BadRateAlert: closed");
     auto self = shared_from_this();
@@ -192,7 +201,7 @@ std::shared_ptr<AlertView> AlertsFeature::HeadlessViews(AlertsFeature& feature, 
     if (dynamic_cast<ErrorAlert*>(alert.get()) != nullptr) return std::make_shared<ErrorAlertView>(feature, alert);
     if (dynamic_cast<AppUpdateAlert*>(alert.get()) != nullptr) return std::make_shared<SimpleAlertView>(feature, alert);
     if (dynamic_cast<GDPRAlert*>(alert.get()) != nullptr) return std::make_shared<GDPRAlertView>(feature, alert);
-    if (dynamic_cast<BonusAlert*>(alert.get()) != nullptr) return std::make_shared<SimpleAlertView>(feature, alert);
+    if (dynamic_cast<BonusAlert*>(alert.get()) != nullptr) return std::make_shared<AwardAlertView>(feature, alert);
     return nullptr;
 }
 

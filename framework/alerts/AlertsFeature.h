@@ -78,6 +78,14 @@ public:
     bool OnBackPress() override { return false; }
 };
 
+// Award with no player: logged and closed as by its take button (the award is granted already).
+class AwardAlertView : public AlertView {
+public:
+    using AlertView::AlertView;
+    void Show() override;
+    bool OnBackPress() override { return false; }
+};
+
 // Support-mail offer with no player: logged and closed as by its cancel button.
 class BadRateAlertView : public AlertView {
 public:

@@ -8,13 +8,7 @@
 #include "framework/localization/LocalizationFeature.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
-
-namespace {
-std::function<bool()>& BackKeySource() {
-    static std::function<bool()> source;
-    return source;
-}
-}  // namespace
+#include "platform/engine/Input.h"
 
 void BackPressBehaviour::Update() {
     if (enabledPoll && feature != nullptr && BackPressFeature::BackKeyDown()) feature->ProcessPress();
@@ -26,9 +20,7 @@ BackPressFeature::~BackPressFeature() {
     if (auto* behaviour = behaviour_.Get()) behaviour->feature = nullptr;
 }
 
-void BackPressFeature::SetBackKeySource(std::function<bool()> backKeyDown) { BackKeySource() = std::move(backKeyDown); }
-
-bool BackPressFeature::BackKeyDown() { return BackKeySource() && BackKeySource()(); }
+bool BackPressFeature::BackKeyDown() { return engine::Input::GetKeyDown(engine::KeyCode::Escape); }
 
 void BackPressFeature::InitProcess(const FeaturesInitData&, FeatureSuccess onSuccess, FeatureFail) {
     if (!behaviour_) {

@@ -44,8 +44,7 @@ public:
     bool RemoveListener(IBackPressListener* listener) override;
     Event<>& OnExit() { return onExit_; }
 
-    // Where the back key is read each frame (the input layer); none: never pressed.
-    static void SetBackKeySource(std::function<bool()> backKeyDown);
+    // The back key went down in this frame (the device's input: engine::Input's Escape).
     static bool BackKeyDown();
 
     // One press: the listeners from the newest; unconsumed: the exit alert.

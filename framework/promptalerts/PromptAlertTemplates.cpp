@@ -37,7 +37,8 @@ View* SlidingRoot(const std::string& name, engine::GameObject* holder, float hei
 engine::GameObject* BuildRate(engine::GameObject* holder, int stars) {
     ui::RectTransform* panel = nullptr;
     auto* view = SlidingRoot<RateAlertController>("RateAlert", holder, 560, &panel);
-    AlertTemplates::Label(panel, "Title", {960, 90}, {0, 200}, 44);
+    AlertTemplates::WithKey(AlertTemplates::Label(panel, "Title", {960, 90}, {0, 250}, 44), "DOZA_RATE_TITLE");
+    AlertTemplates::WithKey(AlertTemplates::Label(panel, "Body", {960, 80}, {0, 160}, 32), "DOZA_RATE_MESSAGE");
     for (int j = 0; j < stars; ++j) {
         auto* star = ui::CreateRect("Star" + std::to_string(j + 1), panel, {140, 140},
                                     {(static_cast<float>(j) - (static_cast<float>(stars) - 1) / 2) * 170.0f, 30});
@@ -47,17 +48,18 @@ engine::GameObject* BuildRate(engine::GameObject* holder, int stars) {
         ui::AddImage(lit, ColorUtils::FromHex(0xFFC107FFu))->raycastTarget = false;
         view->rateOnStars.push_back(lit->GetGameObject());
     }
-    view->cancelButton = AlertTemplates::TextButton(panel, "LaterButton", {700, 100}, {0, -180}, nullptr);
+    view->cancelButton = AlertTemplates::KeyButton(panel, "LaterButton", {700, 100}, {0, -180}, "DOZA_RATE_LATER");
     return view->GetGameObject();
 }
 
 engine::GameObject* BuildBadRate(engine::GameObject* holder) {
     ui::RectTransform* panel = nullptr;
     auto* view = SlidingRoot<BadRateAlertController>("BadRateAlert", holder, 560, &panel);
-    AlertTemplates::Label(panel, "Title", {960, 90}, {0, 200}, 44);
-    AlertTemplates::Label(panel, "Body", {960, 160}, {0, 60}, 32);
-    view->writeMessageButton = AlertTemplates::TextButton(panel, "WriteButton", {700, 110}, {0, -80}, nullptr);
-    view->cancelButton = AlertTemplates::TextButton(panel, "CancelButton", {700, 90}, {0, -200}, nullptr);
+    AlertTemplates::WithKey(AlertTemplates::Label(panel, "Title", {960, 90}, {0, 200}, 44), "DOZA_BAD_RATE_TITLE");
+    AlertTemplates::WithKey(AlertTemplates::Label(panel, "Body", {960, 160}, {0, 60}, 32), "DOZA_BAD_RATE_MESSAGE");
+    view->writeMessageButton =
+        AlertTemplates::KeyButton(panel, "WriteButton", {700, 110}, {0, -80}, "DOZA_BAD_RATE_WRITE");
+    view->cancelButton = AlertTemplates::KeyButton(panel, "CancelButton", {700, 90}, {0, -200}, "DOZA_BAD_RATE_CANCEL");
     return view->GetGameObject();
 }
 
@@ -67,13 +69,13 @@ engine::GameObject* BuildGDPR(engine::GameObject* holder) {
     ui::AddImage(AlertTemplates::FullScreen("Back", root->GetGameObject()), kDim);
     auto* panel = ui::CreateRect("Panel", root, {900, 800});
     ui::AddImage(panel);
-    AlertTemplates::Label(panel, "Title", {820, 90}, {0, 320}, 44);
-    AlertTemplates::Label(panel, "Body", {820, 260}, {0, 130}, 30);
+    AlertTemplates::WithKey(AlertTemplates::Label(panel, "Title", {820, 90}, {0, 320}, 44), "DOZA_GDPR_TITLE");
+    AlertTemplates::WithKey(AlertTemplates::Label(panel, "Body", {820, 260}, {0, 130}, 30), "DOZA_GDPR_MESSAGE");
     auto* view = root->GetGameObject()->AddComponent<GDPRAlertController>();
     view->canvasGroup = group;
-    view->termsButton = AlertTemplates::TextButton(panel, "TermsButton", {380, 80}, {-200, -60}, nullptr);
-    view->privacyButton = AlertTemplates::TextButton(panel, "PrivacyButton", {380, 80}, {200, -60}, nullptr);
-    view->signUpButton = AlertTemplates::TextButton(panel, "SignUpButton", {700, 110}, {0, -260}, nullptr);
+    view->termsButton = AlertTemplates::KeyButton(panel, "TermsButton", {380, 80}, {-200, -60}, "DOZA_GDPR_TERMS");
+    view->privacyButton = AlertTemplates::KeyButton(panel, "PrivacyButton", {380, 80}, {200, -60}, "DOZA_GDPR_PRIVACY");
+    view->signUpButton = AlertTemplates::KeyButton(panel, "SignUpButton", {700, 110}, {0, -260}, "DOZA_GDPR_SIGN_UP");
     auto* signUp = view->signUpButton->GetComponent<ui::RectTransform>();
     auto* content = signUp->GetGameObject()->FindChild("Text");
     auto* contentGroup = content->AddComponent<ui::CanvasGroup>();
@@ -96,11 +98,11 @@ engine::GameObject* BuildAppUpdate(engine::GameObject* holder) {
     ui::AddImage(AlertTemplates::FullScreen("Back", root->GetGameObject()), kDim);
     auto* panel = ui::CreateRect("Panel", root, {900, 600});
     ui::AddImage(panel);
-    AlertTemplates::Label(panel, "Title", {820, 90}, {0, 200}, 44);
-    AlertTemplates::Label(panel, "Body", {820, 200}, {0, 40}, 32);
+    AlertTemplates::WithKey(AlertTemplates::Label(panel, "Title", {820, 90}, {0, 200}, 44), "DOZA_APP_UPDATE_TITLE");
+    AlertTemplates::WithKey(AlertTemplates::Label(panel, "Body", {820, 200}, {0, 40}, 32), "DOZA_APP_UPDATE_MESSAGE");
     auto* view = root->GetGameObject()->AddComponent<AppUpdateAlertController>();
     view->canvasGroup = group;
-    view->storeButton = AlertTemplates::TextButton(panel, "StoreButton", {700, 110}, {0, -200}, nullptr);
+    view->storeButton = AlertTemplates::KeyButton(panel, "StoreButton", {700, 110}, {0, -200}, "DOZA_APP_UPDATE_STORE");
     return root->GetGameObject();
 }
 

@@ -36,6 +36,13 @@ void NativeConnection::Commit(gameservices::Status status, const gameservices::S
     }
     auto* services = gameservices::Active();
     if (services == nullptr) return;
+    // Never replace a longer game with a shorter one (a damaged or missing local save started a
+    // new game): the copy with the longest played time is kept, as on a conflict.
+    if (game.playedTimeMillis > playedTimeToSave) {
+        GameCore::Logger::Log(kTag, "Cloud copy kept: it has " + std::to_string(game.playedTimeMillis) +
+                                        " ms played, this save " + std::to_string(playedTimeToSave) + " ms");
+        return;
+    }
     // The document holds the player's key: the log gets its size, never its text.
     GameCore::Logger::Log(kTag, "Save to cloud: " + game.fileName + ", " + Size(dataToSave.size()));
     services->CommitSavedGame(game, dataToSave, {playedTimeToSave, ""},

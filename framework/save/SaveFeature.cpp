@@ -145,7 +145,10 @@ void SaveFeature::FinishInit() {
     damagedText_.reset();
     if (files_->MainExists()) {
         LoadLocal();
-        CompleteLoad();
+        if (status_ == ::SaveStatus::Valid) return CompleteLoad();
+        // A damaged main file must not start a new game over the player's cloud copy.
+        DelegateUtils::SafeInvoke(onSaveLoadStart);
+        LoadFromCloud();
     } else {
         DelegateUtils::SafeInvoke(onSaveLoadStart);
         LoadFromCloud();
@@ -172,17 +175,19 @@ void SaveFeature::LoadLocal() {
 }
 
 void SaveFeature::LoadFromCloud() {
-    auto notFound = [this] {
+    // After a damaged main file, no usable cloud copy leaves the status Corrupted.
+    const ::SaveStatus nothing = keepDamaged_ ? ::SaveStatus::Corrupted : ::SaveStatus::NotFinded;
+    auto notFound = [this, nothing] {
         DelegateUtils::SafeInvoke(onSaveLoadEnd);
-        status_ = ::SaveStatus::NotFinded;
+        status_ = nothing;
         CompleteLoad();
     };
     if (!CloudUsable()) return notFound();
     SaveCloudHelper::Load(
-        engine::Guarded(lifetime_, [this](const std::string& fileText) {
+        engine::Guarded(lifetime_, [this, nothing](const std::string& fileText) {
             DelegateUtils::SafeInvoke(onSaveLoadEnd);
             if (fileText.empty()) {
-                status_ = ::SaveStatus::NotFinded;
+                status_ = nothing;
             } else {
                 std::string document = codec_.Decode(fileText);
                 // Size only: the document holds the player's key.

@@ -7,15 +7,11 @@
 #include "platform/android/AndroidBridge.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Screen.h"
+#include "platform/ui/InputField.h"
 
 engine::Ref<KeyboardUtility> KeyboardUtility::instance_;
 
 namespace {
-std::function<bool()>& VisibleSource() {
-    static std::function<bool()> source;
-    return source;
-}
-
 bool Approximately(float a, float b) {
     const float tolerance = std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)),
                                      8.0f * std::numeric_limits<float>::denorm_min());
@@ -23,12 +19,7 @@ bool Approximately(float a, float b) {
 }
 }  // namespace
 
-void KeyboardUtility::SetKeyboardVisibleSource(std::function<bool()> visible) { VisibleSource() = std::move(visible); }
-
-bool KeyboardUtility::KeyboardVisible() {
-    const auto& source = VisibleSource();
-    return source && source();
-}
+bool KeyboardUtility::KeyboardVisible() { return ui::OnScreenKeyboard::Visible(); }
 
 float KeyboardUtility::HeightRatio() {
     const KeyboardUtility* live = instance_.Get();

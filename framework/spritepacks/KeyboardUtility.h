@@ -19,9 +19,6 @@ public:
     static ui::Event<float>* OnKeyboardHeightRatioChanged();
     static KeyboardUtility* Instance() { return instance_.Get(); }
 
-    // Whether the soft keyboard is shown (the input layer); none: never shown.
-    static void SetKeyboardVisibleSource(std::function<bool()> visible);
-
     float KeyboardHeight() const { return keyboardHeight; }
     ui::Event<float> onKeyboardHeightRatioChanged;
 
@@ -30,6 +27,7 @@ public:
     void OnDestroy() override;
 
 private:
+    // The UI layer's on-screen keyboard is shown.
     static bool KeyboardVisible();
     static engine::Ref<KeyboardUtility> instance_;
     float keyboardHeight = 0;

@@ -116,6 +116,21 @@ TEST_F(BundlerManagerTest, FailedLoadReachesEveryRequesterAndIsForgotten) {
     EXPECT_EQ(cdn->urls.size(), 2u);  // a new download, not a stale record
 }
 
+TEST_F(BundlerManagerTest, ARetryFromTheFailureCallbackStartsANewDownloadAndIsAnswered) {
+    auto info = Remote(2, "test_bundles/missing.bundle");
+    int answers = 0;
+    Block<const BundleLoadInfo&> retryOnce = [&](const BundleLoadInfo& r) {
+        ++answers;
+        EXPECT_EQ(r.bundle, nullptr);
+        if (answers == 1) manager->LoadAssetBundle(info, retryOnce);
+    };
+    manager->LoadAssetBundle(info, retryOnce);
+    Frames(8);
+    EXPECT_EQ(answers, 2);
+    EXPECT_EQ(cdn->urls.size(), 2u);
+    EXPECT_EQ(manager->UsingInfo(info), nullptr);
+}
+
 TEST_F(BundlerManagerTest, BundlePathThatLeavesTheFolderIsRefusedBeforeAnyFetch) {
     auto info = Remote(3, "../../escape.bundle");
     auto request = manager->LoadAssetBundleAsync(info);

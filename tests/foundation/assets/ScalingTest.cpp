@@ -6,6 +6,7 @@
 #include "foundation/assets/ScaleSelectors.h"
 #include "foundation/assets/UICache.h"
 #include "foundation/ui/SafeArea.h"
+#include "platform/render2d/Camera.h"
 
 using namespace Korvel;
 using Dodevirur::Scale;
@@ -19,12 +20,6 @@ using namespace Utils::Scaling;
 namespace {
 
 class ScalingTest : public AssetsTest {};
-
-struct FakeCamera : engine::Component, Utils::IOrthographicCamera {
-    void SetOrthographicSize(float s) override { size = s; }
-    float OrthographicSize() const override { return size; }
-    float size = 0.0f;
-};
 
 TEST_F(ScalingTest, CanvasScalersOnTheReferenceScreens) {
     struct Case {
@@ -177,7 +172,7 @@ TEST_F(ScalingTest, OrthographicScalerModes) {
         engine::Screen::SetDpi(c.dpi);
         auto* object = engine::GameObject::Create("camera");
         object->SetActive(false);
-        auto* camera = object->AddComponent<FakeCamera>();
+        auto* camera = object->AddComponent<render2d::Camera>();
         auto* scaler = object->AddComponent<OrthographicScaler>();
         scaler->SetUiScaleMode(c.mode);
         scaler->SetReferenceResolution({800, 600});
@@ -187,7 +182,8 @@ TEST_F(ScalingTest, OrthographicScalerModes) {
         object->SetActive(true);
         EXPECT_NEAR(scaler->AppliedScale(), c.scale, 1e-3) << c.what;
         EXPECT_NEAR(scaler->ScreenScale(), c.screenScale, 1e-2) << c.what;
-        EXPECT_NEAR(camera->size, c.h / (2.0f * c.scale), 1e-2) << c.what;
+        // The camera shows the screen in world units: half its height is the orthographic size.
+        EXPECT_NEAR(camera->OrthographicSize(), c.h / (2.0f * c.screenScale), 1e-3) << c.what;
         // World (0, 0) is the screen's bottom-left corner.
         EXPECT_NEAR(object->LocalPosition().x, c.w / (2.0f * scaler->ScreenScale()), 1e-3) << c.what;
         EXPECT_NEAR(scaler->ScreenSize().y, c.h / scaler->ScreenScale(), 1e-3) << c.what;
@@ -195,6 +191,66 @@ TEST_F(ScalingTest, OrthographicScalerModes) {
         EXPECT_FLOAT_EQ(scaler->ScreenScale(), 100.0f);
         engine::DestroyImmediate(object);
     }
+}
+
+TEST_F(ScalingTest, TheCameraShowsTheScreenSizeTheScalerReportsWithOriginAtTheBottomLeft) {
+    using Mode = OrthographicScaler::ScaleMode;
+    struct Case {
+        const char* what;
+        int w, h;
+        Mode mode;
+        float pixelsPerUnit;
+    } cases[] = {
+        {"one pixel per unit, as the cave", 1080, 1920, Mode::ScaleWithScreenSize, 1.0f},
+        {"a hundred per unit", 1080, 1920, Mode::ScaleWithScreenSize, 100.0f},
+        {"landscape, constant pixels", 1600, 900, Mode::ConstantPixelSize, 32.0f},
+        {"physical size", 720, 1280, Mode::ConstantPhysicalSize, 100.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::Screen::SetSize(c.w, c.h);
+        engine::Screen::SetDpi(320);
+        auto* object = engine::GameObject::Create("Main Camera");
+        object->SetActive(false);
+        auto* camera = object->AddComponent<render2d::Camera>();
+        auto* scaler = object->AddComponent<OrthographicScaler>();
+        scaler->SetUiScaleMode(c.mode);
+        scaler->SetReferenceResolution({540, 960});
+        scaler->SetReferencePixelsPerUnit(c.pixelsPerUnit);
+        object->SetActive(true);
+        Frames(1);
+        const engine::Vector2 size = scaler->ScreenSize();
+        EXPECT_NEAR(camera->ViewSize().x, size.x, 1e-3f * size.x);
+        EXPECT_NEAR(camera->ViewSize().y, size.y, 1e-3f * size.y);
+        const engine::Vector3 origin = camera->ScreenToWorldPoint({0, 0, 0});
+        const engine::Vector3 corner = camera->ScreenToWorldPoint({float(c.w), float(c.h), 0});
+        EXPECT_NEAR(origin.x, 0.0f, 1e-3f * size.x);
+        EXPECT_NEAR(origin.y, 0.0f, 1e-3f * size.y);
+        EXPECT_NEAR(corner.x, size.x, 1e-3f * size.x);
+        EXPECT_NEAR(corner.y, size.y, 1e-3f * size.y);
+        // ScreenScale is pixels per world unit on this camera.
+        const engine::Vector3 screen = camera->WorldToScreenPoint({1.0f, 1.0f, 0});
+        EXPECT_NEAR(screen.x, scaler->ScreenScale(), 1e-2f);
+        engine::DestroyImmediate(object);
+    }
+}
+
+TEST_F(ScalingTest, ACameraDestroyedBeforeItsScalerOnlyStopsTheScaling) {
+    engine::Screen::SetSize(1080, 1920);
+    auto* object = engine::GameObject::Create("Main Camera");
+    auto* camera = object->AddComponent<render2d::Camera>();
+    auto* scaler = object->AddComponent<OrthographicScaler>();
+    scaler->SetScaleFactor(2.0f);
+    Frames(1);
+    EXPECT_EQ(scaler->Camera(), camera);
+    engine::DestroyImmediate(camera);
+    engine::Screen::SetSize(720, 1280);
+    Frames(2);  // each frame's Handle() finds no camera
+    EXPECT_EQ(scaler->Camera(), nullptr);
+    EXPECT_FLOAT_EQ(scaler->ScreenScale(), 200.0f);
+    object->SetActive(false);
+    object->SetActive(true);
+    EXPECT_EQ(scaler->Camera(), nullptr);
 }
 
 }  // namespace

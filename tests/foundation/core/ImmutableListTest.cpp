@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -10,6 +12,18 @@ template <typename L>
 concept CanAdd = requires(L l) { l.Add(std::string()); };
 template <typename L>
 concept CanAssign = requires(L l) { l[0] = std::string(); };
+// A view over a temporary list would read freed memory: refused when it is written.
+template <typename V>
+concept ViewOfTemporary = requires { CollectionExtensions::ToImmutable(V{}); };
+template <typename V>
+concept ViewOfLvalue = requires(const V& list) { CollectionExtensions::ToImmutable(list); };
+
+static_assert(!std::is_constructible_v<ImmutableList<int>, std::vector<int>>);
+static_assert(!std::is_constructible_v<ImmutableList<int>, const std::vector<int>&&>);
+static_assert(std::is_constructible_v<ImmutableList<int>, std::vector<int>&>);
+static_assert(std::is_constructible_v<ImmutableList<int>, const std::vector<int>&>);
+static_assert(!ViewOfTemporary<std::vector<int>>);
+static_assert(ViewOfLvalue<std::vector<int>>);
 
 TEST(ImmutableList, ViewSeesLaterChangesAndCannotChangeTheList) {
     std::vector<std::string> list{"a"};

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "foundation/ui/InfiniteList.h"
 #include "platform/engine/Engine.h"
@@ -187,6 +189,151 @@ TEST_F(InfiniteListTest, AdapterForgetsItsControllerOnceTheListIsDestroyed) {
     engine::Destroy(view.scroll->GetGameObject());
     engine.Tick(0.05);
     EXPECT_EQ(adapter->Controller(), nullptr);  // the adapter outlives the list
+}
+
+}  // namespace
+
+namespace {
+
+// Records every bind and unbind; rows of odd indices are of view type 1 when `types` is 2.
+class RecordingAdapter : public CountingAdapter {
+public:
+    explicit RecordingAdapter(int n, int viewTypes = 1) : CountingAdapter(n), types(viewTypes) {}
+    int types;
+    std::map<engine::GameObject*, std::pair<int, int>> bound;  // view -> (index, type)
+    std::vector<std::string> faults;
+    int GetTypeByIndex(int index) override { return index % types; }
+    // One view type: the view is named after its row; more: it keeps its template's name.
+    void BindItem(engine::GameObject* item, int index, int type) override {
+        if (types == 1) CountingAdapter::BindItem(item, index, type);
+        item->SetActive(true);
+        if (bound.count(item) != 0) faults.push_back("bound twice: " + std::to_string(index));
+        if (types > 1 && item->Name() != "type" + std::to_string(type))
+            faults.push_back("wrong view type for " + std::to_string(index));
+        bound[item] = {index, type};
+    }
+    void UnbindItem(engine::GameObject* item, int index, int type) override {
+        CountingAdapter::UnbindItem(item, index, type);
+        auto it = bound.find(item);
+        if (it == bound.end() || it->second != std::pair{index, type})
+            faults.push_back("unbound as " + std::to_string(index));
+        if (it != bound.end()) bound.erase(it);
+    }
+    engine::GameObject* InstantiatePrefab(engine::GameObject* prefab) override {
+        auto* made = CountingAdapter::InstantiatePrefab(prefab);
+        made->SetName(prefab->Name());
+        return made;
+    }
+};
+
+std::vector<int> Range(int from, int to) {
+    std::vector<int> out;
+    for (int i = from; i <= to; ++i) out.push_back(i);
+    return out;
+}
+
+TEST_F(InfiniteListTest, AReturnedMiddleRowLeavesTheOthersInOrderAndEachViewIsUnboundAsItWasBound) {
+    Build(300, 100);
+    auto adapter = std::make_shared<RecordingAdapter>(-1);
+    list->SetAdapter(adapter);
+    list->Initiate(0);
+    ASSERT_EQ(list->ItemIndices(), Range(0, 8));
+    ui::RectTransform* returned = list->Items()[2];
+    list->ForceReturnItem(returned, 2);
+    list->ForceReturnItem(returned, 2);  // no longer live: nothing
+    std::vector<int> expected = {0, 1, 3, 4, 5, 6, 7, 8};
+    EXPECT_EQ(list->ItemIndices(), expected);
+    ASSERT_TRUE(list->ForceAddNext());
+    expected.push_back(9);
+    EXPECT_EQ(list->ItemIndices(), expected);
+    EXPECT_EQ(list->Items().back(), returned);  // the pooled view serves row 9 only
+    EXPECT_EQ(adapter->unbound, 1);
+    // Scrolling unloads rows off the start and the end under their own indices.
+    for (float c = 0; c <= 1500; c += 50) ScrollTo(c);
+    for (float c = 1500; c >= 0; c -= 50) ScrollTo(c);
+    const auto indices = list->ItemIndices();
+    EXPECT_TRUE(std::is_sorted(indices.begin(), indices.end()));
+    EXPECT_EQ(std::set<int>(indices.begin(), indices.end()).size(), indices.size());
+    EXPECT_EQ(adapter->faults, std::vector<std::string>{});
+    EXPECT_EQ(adapter->bound.size(), list->LiveCount());
+}
+
+TEST_F(InfiniteListTest, AResetToDataWithoutRowZeroDestroysEveryOldRow) {
+    Build(300, 100);
+    list->SetAdapter(std::make_shared<CountingAdapter>(50));
+    list->Initiate(0);
+    ScrollTo(400);
+    std::vector<engine::Ref<ui::RectTransform>> oldViews;
+    for (auto* r : list->Items()) oldViews.emplace_back(r);
+    ASSERT_FALSE(oldViews.empty());
+    auto empty = std::make_shared<CountingAdapter>(0);
+    list->SetAdapter(empty);
+    engine.Tick(0.05);
+    for (const auto& gone : oldViews) EXPECT_FALSE(gone);
+    EXPECT_EQ(list->LiveCount(), 0u);
+    EXPECT_EQ(C(), 0.0f);
+    list->SetAdapter(std::make_shared<CountingAdapter>(2));  // and then the data it has
+    EXPECT_EQ(list->ItemIndices(), Range(0, 1));
+    EXPECT_EQ(Positions(), (std::vector<float>{0, -100}));
+}
+
+TEST_F(InfiniteListTest, TwoViewTypesComeFromTheirOwnTemplatesAndPools) {
+    Build(300, 100);
+    ui::RectTransform* second = ui::CreateRect("type1", view.content, {400, 100});
+    second->SetAnchors({0, 1}, {0, 1});
+    second->SetPivot({0, 1});
+    second->GetGameObject()->SetActive(false);
+    list->prefabs[0]->SetName("type0");
+    list->prefabs.emplace_back(second->GetGameObject());
+    auto adapter = std::make_shared<RecordingAdapter>(40, 2);
+    list->SetAdapter(adapter);
+    list->Initiate(0);
+    for (float c = 0; c <= 2000; c += 50) ScrollTo(c);
+    for (float c = 2000; c >= 0; c -= 50) ScrollTo(c);
+    EXPECT_EQ(adapter->faults, std::vector<std::string>{});
+    EXPECT_EQ(adapter->bound.size(), list->LiveCount());
+    EXPECT_GE(list->PooledCount(), 2u);
+}
+
+TEST_F(InfiniteListTest, HorizontalAndSimpleListsGrowTheirWayWithTheirSiblingOrders) {
+    ui::RectTransform* root = ui::CreateCanvas("Canvas", {1080, 1920})->GetComponent<ui::RectTransform>();
+    auto strip = ui::CreateScrollView("strip", root, {300, 100}, {300, 100});
+    ui::RectTransform* item = ui::CreateRect("item", root, {100, 100});
+    item->SetAnchors({0, 1}, {0, 1});
+    item->SetPivot({0, 1});
+    item->GetGameObject()->SetActive(false);
+    auto* horizontal = strip.scroll->GetGameObject()->AddComponent<HorizontalInfiniteController>();
+    horizontal->prefabs.emplace_back(item->GetGameObject());
+    auto adapter = std::make_shared<RecordingAdapter>(-1);
+    horizontal->SetAdapter(adapter);
+    horizontal->Initiate(3);
+    EXPECT_TRUE(strip.scroll->horizontal);
+    EXPECT_FALSE(strip.scroll->vertical);
+    ASSERT_EQ(horizontal->ItemIndices(), Range(0, 9));  // rows before 3 fill the start
+    std::vector<float> xs;
+    std::vector<std::string> siblings;
+    for (auto* r : horizontal->Items()) xs.push_back(r->AnchoredPosition().x);
+    for (auto* child : strip.content->GetGameObject()->Children()) siblings.push_back(child->Name());
+    EXPECT_EQ(xs, (std::vector<float>{-300, -200, -100, 0, 100, 200, 300, 400, 500, 600}));  // growing right
+    // Added at the end: last sibling; at the start: first sibling. So the siblings read in index order.
+    EXPECT_EQ(siblings, (std::vector<std::string>{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}));
+
+    // The simple variant: the content's children are its templates, 15 rows, and the reverse order.
+    auto column = ui::CreateScrollView("column", root, {100, 300}, {100, 300});
+    for (const char* name : {"a", "b"}) {
+        auto* t = ui::CreateRect(name, column.content, {100, 100});
+        t->SetAnchors({0, 1}, {0, 1});
+        t->SetPivot({0, 1});
+    }
+    auto* simple = column.scroll->GetGameObject()->AddComponent<SimpleVerticalInfiniteController>();
+    simple->Initiate(13);
+    EXPECT_EQ(simple->ItemIndices(), Range(9, 14));  // nothing past 14
+    std::vector<std::string> names;
+    for (auto* child : column.content->GetGameObject()->Children()) names.push_back(child->Name());
+    // Added at the end: first sibling; at the start: last sibling.
+    EXPECT_EQ(names, (std::vector<std::string>{"14", "13", "12", "11", "10", "9"}));
+    EXPECT_EQ(simple->adapter.prefabs.size(), 2u);
+    EXPECT_NE(column.viewport->GetGameObject()->FindChild("a"), nullptr);
 }
 
 }  // namespace

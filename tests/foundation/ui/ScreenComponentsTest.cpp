@@ -157,6 +157,35 @@ TEST_F(ScreenComponentsTest, PinchNeedsExactlyTheFirstTwoFingers) {
     EXPECT_EQ(endedCount, 2);
 }
 
+TEST_F(ScreenComponentsTest, DisablingMidPinchEndsItSoOneFingerNeverZooms) {
+    ui::RectTransform* photo = ui::CreateRect("photo", root, {1000, 1000});
+    ui::AddImage(photo);
+    auto* pinch = photo->GetGameObject()->AddComponent<PinchZoomUI>();
+    int endedCount = 0;
+    std::vector<float> diffs;
+    pinch->OnPinchEnded().AddListener([&] { ++endedCount; });
+    pinch->OnScaleDiffChanged().AddListener([&](float d) { diffs.push_back(d); });
+    ui::EventSystem* es = ui::EventSystem::Current();
+    es->QueuePointerDown(0, {340, 960});
+    es->QueuePointerDown(1, {740, 960});
+    Run(1);
+    ASSERT_TRUE(pinch->InPinch());
+    pinch->SetEnabled(false);
+    EXPECT_FALSE(pinch->InPinch());
+    EXPECT_EQ(endedCount, 1);
+    es->QueuePointerUp(0, {340, 960});
+    es->QueuePointerUp(1, {740, 960});
+    Run(1);
+    pinch->SetEnabled(true);
+    es->QueuePointerDown(2, {540, 960});
+    es->QueuePointerMove(2, {600, 960});
+    Run(2);
+    EXPECT_FALSE(pinch->InPinch());
+    EXPECT_TRUE(diffs.empty());
+    engine::DestroyImmediate(photo->GetGameObject());  // no pinch left to end
+    EXPECT_EQ(endedCount, 1);
+}
+
 TEST_F(ScreenComponentsTest, SubmitAwareFieldTellsHowTheEditEnded) {
     ui::RectTransform* rt = ui::CreateRect("chat", root, {600, 100}, {0, 300});
     ui::AddImage(rt);

@@ -123,4 +123,19 @@ TEST(AlertsFeature, HeadlessRateAlertsArePostponedOrClosedAndConsentSignsUpUntil
     EXPECT_EQ(static_cast<ErrorAlertView*>(alerts.CurrentView())->Model()->title, "Next");
 }
 
+TEST(AlertsFeature, HeadlessBonusAlertsCloseSoTheAlertsBehindThemShow) {
+    engine::LogCapture log;
+    AlertsFeature alerts(nullptr);
+    alerts.Initialize(WithRoot(), nullptr, nullptr);
+    alerts.AddAlert(std::make_shared<BonusAlert>(BonusAlertContent{25, false}));
+    alerts.AddAlert(std::make_shared<BonusAlert>(BonusAlertContent{0, true}));
+    alerts.AddAlert(std::make_shared<ErrorAlert>("After", "d", "b", [] {}, 0));
+    EXPECT_TRUE(log.Contains("BonusAlert: +25; taken"));
+    EXPECT_TRUE(log.Contains("BonusAlert: +0 and more; taken"));
+    auto* error = dynamic_cast<ErrorAlertView*>(alerts.CurrentView());
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->Model()->title, "After");
+    EXPECT_EQ(alerts.QueuedCount(), 0u);
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include "framework/core/DOZA.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Input.h"
 #include "tests/framework/FrameworkFakes.h"
 
 namespace {
@@ -95,6 +96,32 @@ TEST_F(BackPressFixture, AnUnconsumedPressAsksToLeaveAndConfirmingRunsTheExitHan
     view->Action();
     EXPECT_EQ(exits, 1);
     EXPECT_TRUE(engine::Application::IsQuitRequested());
+}
+
+TEST_F(BackPressFixture, TheDevicesBackKeyReachesTheListenersOncePerPressWhileEnabled) {
+    Listener a(trace, "A", true);
+    backPress->AddListener(&a);
+    engine::Input::PressKey(engine::KeyCode::Escape);  // before the end of start-up: not polled
+    engine.Tick(0.02);
+    engine.Tick(0.02);
+    EXPECT_TRUE(trace.empty());
+    backPress->Enable();
+    engine::Input::PressKey(engine::KeyCode::Escape);
+    engine::Input::PressKey(engine::KeyCode::Escape);  // two presses between frames: two frames
+    engine.Tick(0.02);
+    EXPECT_EQ(trace.size(), 1u);
+    EXPECT_TRUE(engine::Input::GetKeyDown(engine::KeyCode::Escape));
+    engine.Tick(0.02);
+    engine.Tick(0.02);
+    engine.Tick(0.02);
+    EXPECT_EQ(trace.size(), 2u);
+    EXPECT_FALSE(engine::Input::GetKeyDown(engine::KeyCode::Escape));
+    backPress->RemoveListener(&a);
+    engine::Input::PressKey(engine::KeyCode::Escape);
+    engine.Tick(0.02);
+    auto* view = dynamic_cast<YesNoAlertView*>(alerts->CurrentView());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->Model()->header, "DOZA_EXIT_HEADER");
 }
 
 }  // namespace

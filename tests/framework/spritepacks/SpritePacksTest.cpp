@@ -11,6 +11,8 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Screen.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/UiFactory.h"
 
 namespace {
 
@@ -34,7 +36,7 @@ protected:
         engine_ = std::make_unique<engine::Engine>(options);
     }
     void TearDown() override {
-        KeyboardUtility::SetKeyboardVisibleSource(nullptr);
+        ui::OnScreenKeyboard::SetSupported(false);
         engine_.reset();
     }
     std::unique_ptr<engine::Engine> engine_;
@@ -78,8 +80,9 @@ TEST_F(SpritePacksTest, KeyboardHeightIsReportedOncePerChangeAndASecondUtilityRe
     auto bridge = std::make_shared<android::RecordingAndroidBridge>();
     android::ScopedBridge scoped(bridge);
     engine::Screen::SetSize(1080, 1920);
-    bool visible = false;
-    KeyboardUtility::SetKeyboardVisibleSource([&] { return visible; });
+    // The keyboard the UI layer opens for a focused text field.
+    ui::OnScreenKeyboard::SetSupported(true);
+    auto* field = ui::CreateRect("Field", static_cast<engine::GameObject*>(nullptr), {400, 80})->GetGameObject()->AddComponent<ui::InputField>();
     EXPECT_EQ(KeyboardUtility::HeightRatio(), 0.0f);
 
     auto* first = engine::GameObject::Create("Keyboard")->AddComponent<KeyboardUtility>();
@@ -89,7 +92,8 @@ TEST_F(SpritePacksTest, KeyboardHeightIsReportedOncePerChangeAndASecondUtilityRe
     std::vector<float> ratios;
     KeyboardUtility::OnKeyboardHeightRatioChanged()->AddListener([&](float r) { ratios.push_back(r); });
 
-    visible = true;
+    field->ActivateInputField();
+    ASSERT_TRUE(ui::OnScreenKeyboard::Visible());
     bridge->visibleFrame = {0, 0, 1080, 1200};
     for (int i = 0; i < 5; ++i) engine_->Tick(0.1);
     ASSERT_EQ(ratios.size(), 1u);
@@ -105,7 +109,7 @@ TEST_F(SpritePacksTest, KeyboardHeightIsReportedOncePerChangeAndASecondUtilityRe
     EXPECT_FALSE(secondRef);
     EXPECT_EQ(KeyboardUtility::Instance(), first);
 
-    visible = false;
+    field->DeactivateInputField();
     for (int i = 0; i < 3; ++i) engine_->Tick(0.1);
     ASSERT_EQ(ratios.size(), 3u);
     EXPECT_EQ(ratios[2], 0.0f);

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include "platform/engine/Log.h"
+#include "platform/sdk/gameservices/DesktopGameServices.h"
+#include "tests/framework/save/SaveHarness.h"
+
+using namespace savetest;
+using gameservices::DesktopGameServices;
+
+namespace {
+
+constexpr int64_t kDay = 86'400;  // seconds played by the player's good game
+
+// Runs of the framework against the desktop cloud folder, as the app uses it.
+class SaveCloudLongestGameTest : public ::testing::Test {
+protected:
+    TestDevice device;
+    std::shared_ptr<DesktopGameServices> cloud =
+        std::make_shared<DesktopGameServices>(device.dir.path / "cloud", "player");
+
+    void SetUp() override {
+        cloud->SignIn(nullptr);
+        gameservices::SetActive(cloud);
+    }
+    void TearDown() override { gameservices::SetActive(nullptr); }
+
+    // One run that plays `played` seconds in all and saves `marker` in a feature's part.
+    void PlayAndSave(int64_t played, const std::string& marker) {
+        World world;
+        world.clock->total = played;
+        world.Init();
+        world.rate->value = marker;
+        world.save->Save();
+    }
+    // What the cloud copy holds now.
+    gameservices::SavedGame CloudGame() {
+        gameservices::SavedGame game;
+        cloud->OpenSavedGame("saveName", gameservices::DataSource::ReadCacheOrNetwork,
+                             gameservices::ConflictPolicy::LongestPlaytime,
+                             [&](gameservices::Status, const gameservices::SavedGame& opened) { game = opened; });
+        return game;
+    }
+    std::string CloudMarker() {
+        std::string bytes;
+        cloud->ReadSavedGame(CloudGame(), [&](gameservices::Status, const std::string& read) { bytes = read; });
+        auto document = ordered_json::parse(DecodeUnchecked(bytes), nullptr, false);
+        return document.is_object() ? document["ftrs"]["rt"].get<std::string>() : std::string();
+    }
+};
+
+}  // namespace
+
+TEST_F(SaveCloudLongestGameTest, DamagedMainFileLoadsTheCloudCopyAndAShorterGameNeverReplacesIt) {
+    PlayAndSave(kDay, "good game");
+    WriteFile(device.Main(), "damaged by a crash");
+
+    engine::LogCapture log;
+    World world;
+    world.clock->total = 300;  // the clock has not been restored from anything yet
+    world.Init();
+    EXPECT_EQ(world.save->SaveStatus(), SaveStatus::Valid);
+    ASSERT_EQ(world.rate->loaded.size(), 1u);
+    EXPECT_EQ(world.rate->loaded[0], "good game");
+    EXPECT_EQ(world.rate->notFound, 0);
+
+    world.rate->value = "five minutes";
+    world.save->Save();
+    EXPECT_EQ(CloudGame().playedTimeMillis, kDay * 1000);
+    EXPECT_EQ(CloudMarker(), "good game");
+    EXPECT_TRUE(log.Contains("SAVE_PLAY_SERVICE: Cloud copy kept: it has 86400000 ms played, this save 300000 ms"));
+    EXPECT_EQ(ReadFile(device.Damaged()), "damaged by a crash");  // still kept aside
+    for (const auto& line : log.Lines()) EXPECT_EQ(line.text.find("five minutes"), std::string::npos);
+}
+
+TEST_F(SaveCloudLongestGameTest, FirstStartWhoseCloudReadFailsNeverOverwritesTheLongerCopy) {
+    PlayAndSave(kDay, "good game");
+    fs::remove(device.Main());  // a reinstall
+
+    cloud->SignOut();  // the network is down while the save is read
+    World world;
+    world.clock->total = 300;
+    world.Init();
+    EXPECT_EQ(world.save->SaveStatus(), SaveStatus::NotFinded);
+    EXPECT_TRUE(world.Provider().IsFirstLaunch());
+
+    cloud->SignIn(nullptr);  // and back for the first autosave
+    world.rate->value = "new game";
+    world.save->Save();
+    EXPECT_EQ(CloudGame().playedTimeMillis, kDay * 1000);
+    EXPECT_EQ(CloudMarker(), "good game");
+}
+
+TEST_F(SaveCloudLongestGameTest, ALongerGameReplacesAShorterCopy) {
+    struct Case {
+        int64_t played;
+        const char* marker;
+        int64_t cloudPlayed;
+        const char* cloudMarker;
+    };
+    const Case cases[] = {
+        {600, "ten minutes", 600, "ten minutes"},
+        {kDay, "a day", kDay, "a day"},
+        {kDay, "the same time again", kDay, "the same time again"},  // equal is not poorer
+        {kDay - 1, "a second less", kDay, "the same time again"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.marker);
+        PlayAndSave(c.played, c.marker);
+        EXPECT_EQ(CloudGame().playedTimeMillis, c.cloudPlayed * 1000);
+        EXPECT_EQ(CloudMarker(), c.cloudMarker);
+    }
+}

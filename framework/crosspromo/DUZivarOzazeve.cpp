@@ -93,8 +93,7 @@ void KorvelGamesBehaviour::LoadTexture(std::string url, Block<BannerTexturePtr> 
 engine::Routine KorvelGamesBehaviour::RunData(std::string url, int timeoutSeconds, Block<ServerResponseData> onSuccess,
                                               FailBlock onFail) {
     auto request = net::HttpRequest::Get(url);
-    // A time-out of 0 would mean none at all: a hanging server would keep the list loading forever.
-    request->SetTimeout(std::chrono::seconds(timeoutSeconds > 0 ? timeoutSeconds : kIconTimeoutSeconds));
+    request->SetTimeout(ListTimeout(timeoutSeconds));
     request->Send();
     co_await *request;
     bool ok = request->Result() == net::HttpResult::Success;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -64,6 +65,11 @@ struct ServerResponseData {
 class KorvelGamesBehaviour : public engine::Component {
 public:
     static constexpr int kIconTimeoutSeconds = 5;
+    // The list's time-out: 0 or less would mean none at all, so a hanging server would keep the
+    // list loading forever; it means the icons' 5 s instead.
+    static std::chrono::seconds ListTimeout(int timeoutSeconds) {
+        return std::chrono::seconds(timeoutSeconds > 0 ? timeoutSeconds : kIconTimeoutSeconds);
+    }
     // A GET of the list with a time-out of timeoutSeconds; every failure: -1 and no message.
     void LoadData(std::string dataUrl, int timeoutSeconds, Block<ServerResponseData> onSuccess, FailBlock onFail);
     // The built-in list, answered on the next frame like a download.

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "foundation/ui/IScaleSelector.h"
 #include "foundation/ui/SafeArea.h"
 #include "platform/engine/Engine.h"
@@ -86,6 +89,54 @@ TEST_F(SafeAreaTest, ElementsApplyTheirSides) {
     EXPECT_EQ(p.top, 90);
     EXPECT_EQ(p.bottom, 60);
     EXPECT_EQ(p.left, 0);
+}
+
+TEST_F(SafeAreaTest, TopAndBottomInsetsMoveAndGrowEachElementTheirOwnWay) {
+    engine::Screen::SetSafeArea({45, 60, 1080 - 90, 1920 - 60 - 90});  // T 90, B 60
+    Publish("core", 1);
+    enum Value { LowerY, UpperY, PosY, SizeY, MinHeight };
+    struct Case {
+        const char* what;
+        int32_t side;
+        Value value;
+        float expected;
+    };
+    const Case cases[] = {
+        {"offset", Top, UpperY, -90},          {"offset", Bottom, LowerY, 60},
+        {"negative offset", Top, UpperY, 90},  {"negative offset", Bottom, LowerY, -60},
+        {"pos", Top, PosY, -90},               {"pos", Bottom, PosY, 60},
+        {"negative pos", Top, PosY, 90},       {"negative pos", Bottom, PosY, -60},
+        {"size", Top, SizeY, 90},              {"size", Bottom, SizeY, 60},
+        {"layout element", Top, MinHeight, 190}, {"layout element", Bottom, MinHeight, 160},
+    };
+    std::vector<SidedSafeAreaElement*> elements;
+    for (const auto& c : cases) {
+        const std::string what = c.what;
+        if (what == "offset") elements.push_back(Element<SafeAreaOffset>(c.side));
+        if (what == "negative offset") elements.push_back(Element<SafeAreaNegativeOffset>(c.side));
+        if (what == "pos") elements.push_back(Element<SafeAreaPos>(c.side));
+        if (what == "negative pos") elements.push_back(Element<SafeAreaNegativePos>(c.side));
+        if (what == "size") elements.push_back(Element<SafeAreaSize>(c.side));
+        if (what == "layout element") {
+            auto* layout = ui::CreateRect("l", root)->GetGameObject();
+            layout->AddComponent<ui::LayoutElement>()->minHeight = 100;
+            auto* element = layout->AddComponent<SafeAreaLayoutElementSize>();
+            element->dataKey = "core";
+            element->sides = c.side;
+            elements.push_back(element);
+        }
+    }
+    engine.Tick(0.05);
+    for (size_t i = 0; i < elements.size(); ++i) {
+        const Case& c = cases[i];
+        auto* r = elements[i]->GetComponent<ui::RectTransform>();
+        const float got = c.value == LowerY  ? r->OffsetMin().y
+                          : c.value == UpperY ? r->OffsetMax().y
+                          : c.value == PosY   ? r->AnchoredPosition().y
+                          : c.value == SizeY  ? r->SizeDelta().y
+                                              : elements[i]->GetComponent<ui::LayoutElement>()->minHeight;
+        EXPECT_FLOAT_EQ(got, c.expected) << c.what << (c.side == Top ? " top" : " bottom");
+    }
 }
 
 TEST_F(SafeAreaTest, LayoutGroupPaddingTruncatesTheInset) {

@@ -71,6 +71,21 @@ TEST(Distribution, ForcedNetworksComeFirstOffOnesNeverAndZeroOnesLast) {
     }
 }
 
+TEST(Distribution, AnOffNetworkStaysOffWhenItsRandomFactorIsZero) {
+    World w;
+    constexpr uint64_t kSeed = 1610790;  // its third draw is exactly 0: the factor of the facebook slot
+    engine::Random::Seed(kSeed);
+    engine::Random::Value();
+    engine::Random::Value();
+    ASSERT_EQ(engine::Random::Value(), 0.0f);
+    engine::Random::Seed(kSeed);
+    Distribution d(ordered_json{{"google", 1}, {"facebook", -1}});  // -1 x 0 is -0, still off
+    std::vector<std::string_view> names;
+    names.reserve(6);
+    d.PrioritizeAds(names);
+    EXPECT_EQ(names, std::vector<std::string_view>{"google"});
+}
+
 TEST(Distribution, PrioritiesOneAndAHalfLeadAboutThreeTimesInFour) {
     World w;
     engine::Random::Seed(20261227);

@@ -91,6 +91,84 @@ TEST(FeatureStorage, FailureStopsTheChainAndARerunSkipsInitialisedFeatures) {
     EXPECT_EQ(log.Count("B Feature: Not initialized"), 1u);
 }
 
+// Keeps its callbacks, so a test can report more than once and late.
+class ChattyFeature : public Feature {
+public:
+    explicit ChattyFeature(std::string name) : Feature(1, std::move(name)) {}
+    void InitProcess(const FeaturesInitData&, FeatureSuccess onSuccess, FeatureFail onFail) override {
+        ++starts;
+        success = std::move(onSuccess);
+        fail = std::move(onFail);
+    }
+    void Succeed() {
+        Initialized();
+        success();
+    }
+    void Fail(int64_t code) {
+        NotInitialized();
+        fail(code, "down");
+    }
+    int starts = 0;
+    FeatureSuccess success;
+    FeatureFail fail;
+};
+
+TEST(FeatureStorage, ASecondOrLateReportOfAFeatureIsIgnored) {
+    auto first = std::make_unique<ChattyFeature>("A Feature");
+    auto second = std::make_unique<ChattyFeature>("B Feature");
+    auto third = std::make_unique<ChattyFeature>("C Feature");
+    ChattyFeature* a = first.get();
+    ChattyFeature* b = second.get();
+    ChattyFeature* c = third.get();
+    std::vector<std::unique_ptr<Feature>> list;
+    list.push_back(std::move(first));
+    list.push_back(std::move(second));
+    list.push_back(std::move(third));
+    FeatureStorage storage(std::move(list));
+    ManualRoot root;
+    int done = 0;
+    int failures = 0;
+    auto run = [&] { storage.Initialize({}, [&] { ++done; }, [&](int64_t, const std::string&) { ++failures; }, &root); };
+    run();
+    root.Frame();
+    a->Succeed();
+    a->success();  // a second report
+    a->fail(1, "late");
+    root.Frame();
+    root.Frame();
+    EXPECT_EQ(b->starts, 1);  // started once, not twice
+    EXPECT_EQ(c->starts, 0);
+    EXPECT_EQ(failures, 0);
+
+    auto firstRunSuccess = b->success;
+    auto firstRunFail = b->fail;
+    b->Fail(2);
+    EXPECT_EQ(failures, 1);
+    run();  // the repeat; b starts again
+    root.Frame();
+    root.Frame();
+    EXPECT_EQ(b->starts, 2);
+    firstRunFail(9, "from the first run");  // late: the run that issued it is over
+    firstRunSuccess();
+    root.Frame();
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(c->starts, 0);
+    auto stale = b->success;
+    b->Succeed();
+    root.Frame();
+    EXPECT_EQ(c->starts, 1);
+    c->Succeed();
+    root.Frame();
+    EXPECT_EQ(done, 1);
+    stale();  // a report after the chain has finished
+    b->fail(3, "after the end");
+    root.Frame();
+    root.Frame();
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(c->starts, 1);
+}
+
 TEST(FeatureStorage, GetFeatureFindsTheFirstOfATypeAndNullOtherwise) {
     engine::LogCapture log;
     Registry r;

@@ -62,6 +62,13 @@ TEST(CrossPromo, UnreachableListGetsThreeAttemptsThenSilenceAndALaterListenerOne
     EXPECT_EQ(fired, 0);
 }
 
+TEST(CrossPromo, AListTimeOutOfZeroOrLessMeansFiveSeconds) {
+    using std::chrono::seconds;
+    const std::pair<int, seconds> cases[] = {{0, seconds(5)}, {-3, seconds(5)}, {1, seconds(1)}, {12, seconds(12)}};
+    for (const auto& [configured, used] : cases)
+        EXPECT_EQ(KorvelGamesBehaviour::ListTimeout(configured), used) << configured;
+}
+
 TEST(CrossPromo, AnAnswerOfAnotherShapeIsAFailureNotAStuckLoad) {
     PromoWorld w;
     w.server.Enqueue("/banners", fixtures::Answer::Text(200, "<html>oops</html>", "text/html"));

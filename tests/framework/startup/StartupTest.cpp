@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "foundation/core/AmountUtils.h"
 #include "framework/alerts/AlertViews.h"
 #include "framework/alerts/AlertsFeature.h"
 #include "framework/core/DOZA.h"
@@ -245,6 +246,70 @@ TEST(Startup, AnInitGameFailureRepeatsOnlyTheGameStep) {
     EXPECT_EQ(log.Count("AppController: Step: features"), 1u);
     EXPECT_EQ(log.Count("AppController: Step: game"), 2u);
     EXPECT_EQ(app.controller->launches, 1);
+}
+
+TEST(Startup, TheAppControllerRunsTheAutosaveTimerOnRunningTime) {
+    const auto dir = FreshDir("autosave");
+    App app(dir, AllFeatures());
+    app.Frames(40);
+    ASSERT_EQ(app.controller->launches, 1);
+    const auto document = dir / "main.state";
+    ASSERT_FALSE(std::filesystem::exists(document));
+    for (int i = 0; i < 295; ++i) app.engine->Tick(1.0);
+    EXPECT_FALSE(std::filesystem::exists(document));  // not yet 300 s of running time
+    for (int i = 0; i < 10; ++i) app.engine->Tick(1.0);
+    EXPECT_TRUE(std::filesystem::exists(document));
+}
+
+TEST(Startup, ASuffixListWithoutATranslationIsNotInstalled) {
+    AmountUtils::ResetMultipliers();
+    App app(FreshDir("multipliers"), AllFeatures());  // no localiser: every key reads as itself
+    app.Frames(40);
+    ASSERT_EQ(app.controller->launches, 1);
+    EXPECT_EQ(AmountUtils::GetMultipliers(false), AmountUtils::DefaultMultipliers());
+    EXPECT_EQ(AmountUtils::ToPrettyString(1500), "1.5k");
+}
+
+// The bundle manager's cache preparation; fails as often as asked.
+class FailingBundles : public IBundlerCache {
+public:
+    int failures = 1;
+    int prepares = 0;
+    bool HasBundleConfiguration() const override { return true; }
+    uint64_t AddCachingStateChanged(Block<BundleCachingState> handler) override {
+        handler_ = std::move(handler);
+        return 1;
+    }
+    void RemoveCachingStateChanged(uint64_t) override {}
+    void PrepareCache() override {
+        ++prepares;
+        auto handler = handler_;
+        handler(BundleCachingState::Preparing);
+        handler(failures-- > 0 ? BundleCachingState::Error : BundleCachingState::Ready);
+    }
+
+private:
+    Block<BundleCachingState> handler_;
+};
+
+TEST(Startup, AFailedBundleStepRepeatsOnlyItself) {
+    engine::LogCapture log;
+    App app(FreshDir("bundles"), AllFeatures());
+    auto bundles = std::make_shared<FailingBundles>();
+    app.controller->bundler = bundles;
+    app.Frames(40);
+    EXPECT_EQ(app.controller->launches, 0);
+    auto* view = app.ErrorView();
+    ASSERT_NE(view, nullptr);
+    view->Accept();
+    app.Frames(10);
+    EXPECT_EQ(app.controller->launches, 1);
+    EXPECT_EQ(bundles->prepares, 2);
+    EXPECT_EQ(log.Count("AppController: Step: features"), 1u);
+    EXPECT_EQ(log.Count("AppController: Step: toasts"), 1u);
+    EXPECT_EQ(log.Count("AppController: Step: bundles"), 2u);
+    EXPECT_EQ(log.Count("AppController: Step: game"), 1u);
+    EXPECT_EQ(log.Count("Alerts Feature: Initialized"), 1u);
 }
 
 TEST(Startup, PostInstallIsSentOnlyOnTheFirstLaunch) {

@@ -167,6 +167,20 @@ TEST_F(AtlasCacheTest, LowerCaseAtlasNamesMatchAndOtherAssetsAreReported) {
 
 namespace {
 
+TEST_F(AtlasCacheTest, ImageScalerCopiedFromATemplateFindsItsOwnImage) {
+    auto* templ = engine::GameObject::Create("scaled icon template");
+    templ->SetActive(false);
+    templ->AddComponent<ui::Image>();
+    auto* original = templ->AddComponent<GameCore::Graphic::ImageScaler>();
+    ASSERT_NE(original->GetImage(), nullptr);
+    auto* copy = engine::Instantiate(templ);
+    auto* copied = copy->GetComponent<GameCore::Graphic::ImageScaler>();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->GetImage(), copy->GetComponent<ui::Image>());
+    engine::DestroyImmediate(templ);
+    EXPECT_EQ(copied->GetImage(), copy->GetComponent<ui::Image>());
+}
+
 TEST_F(AtlasCacheTest, KorvelImageCopiedFromATemplateFindsItsOwnImage) {
     auto* templ = engine::GameObject::Create("icon template");
     templ->SetActive(false);

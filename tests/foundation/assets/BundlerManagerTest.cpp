@@ -131,6 +131,24 @@ TEST_F(BundlerManagerTest, ARetryFromTheFailureCallbackStartsANewDownloadAndIsAn
     EXPECT_EQ(manager->UsingInfo(info), nullptr);
 }
 
+TEST_F(BundlerManagerTest, ALoaderWhoseObjectIsInactiveFailsAtOnce) {
+    auto info = Remote(1, "test_bundles/core_x2.bundle");
+    manager->GetGameObject()->SetActive(false);
+    auto request = manager->LoadAssetBundleAsync(info);
+    request->Load();
+    EXPECT_TRUE(request->IsFailed());  // not a wait that never ends
+    int answers = 0;
+    manager->LoadAssetBundle(info, [&](const BundleLoadInfo& r) { answers += r.bundle == nullptr ? 1 : 100; });
+    EXPECT_EQ(answers, 1);  // inside the call
+    EXPECT_EQ(manager->UsingInfo(info), nullptr);
+    auto caching = std::make_shared<LoadCacheRequest>(manager, std::vector<BundleInfoPtr>{info}, manager->BaseUrl());
+    caching->Load();
+    EXPECT_TRUE(caching->IsFailed());
+    Frames(4);
+    EXPECT_TRUE(cdn->urls.empty());
+    EXPECT_TRUE(log.Contains("Bundle loader is not active"));
+}
+
 TEST_F(BundlerManagerTest, BundlePathThatLeavesTheFolderIsRefusedBeforeAnyFetch) {
     auto info = Remote(3, "../../escape.bundle");
     auto request = manager->LoadAssetBundleAsync(info);

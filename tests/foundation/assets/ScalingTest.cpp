@@ -51,6 +51,22 @@ TEST_F(ScalingTest, CanvasScalersOnTheReferenceScreens) {
     }
 }
 
+TEST_F(ScalingTest, ADpiScalerCopiedFromATemplateReadsItsOwnCanvasScalerAndOutlivesIt) {
+    engine::Screen::SetSize(1080, 1920);
+    auto* templ = engine::GameObject::Create("canvas template");
+    templ->SetActive(false);
+    templ->AddComponent<ui::CanvasScaler>();
+    templ->AddComponent<DpiCanvasScaler>()->DetectScale();  // worked out on the template: 3
+    auto* copy = engine::Instantiate(templ);
+    auto* copied = copy->GetComponent<DpiCanvasScaler>();
+    copy->GetComponent<ui::CanvasScaler>()->scaleFactor = 4.0f;
+    EXPECT_FLOAT_EQ(copied->CurrentScale(), 4.0f);
+    engine::DestroyImmediate(templ);
+    EXPECT_FLOAT_EQ(copied->CurrentScale(), 4.0f);
+    engine::DestroyImmediate(copy->GetComponent<ui::CanvasScaler>());
+    EXPECT_FLOAT_EQ(copied->CurrentScale(), 3.0f);  // its own factor once the canvas scaler is gone
+}
+
 TEST_F(ScalingTest, KeysMoveRegistrationsAndDestroyRemovesThem) {
     auto& cache = GameCore::Graphic::UICache::Instance();
     auto* object = engine::GameObject::Create("c");
@@ -102,6 +118,51 @@ TEST_F(ScalingTest, DpiRulesMemoryAndPlatformSelectors) {
     EXPECT_FLOAT_EQ(prefs->CurrentScale(), 2.0f);
     prefs->selectorPrefs = std::make_shared<ConstantScaleSelector>(Scale::x4);
     EXPECT_FLOAT_EQ(prefs->CurrentScale(), 4.0f);
+}
+
+TEST_F(ScalingTest, DpiRulesAtTheBoundary) {
+    engine::Screen::SetSize(960, 1704);  // exactly 3 wide and high
+    using R = DpiBasedScaleSelector::Rule;
+    struct Case {
+        R rule;
+        float value;
+        Scale expected;  // x2: no rule matched and no reserve
+    } cases[] = {
+        {R::Less, 3.0f, Scale::x2},         {R::Less, 3.01f, Scale::x4},  {R::LessOrEqual, 3.0f, Scale::x4},
+        {R::Equal, 3.0f, Scale::x4},        {R::Great, 2.99f, Scale::x4}, {R::LessOrEqual, 2.99f, Scale::x2},
+    };
+    for (const auto& c : cases) {
+        DpiBasedScaleSelector dpi;
+        dpi.rules = {{c.value, c.rule, Scale::x4}};
+        dpi.DetectScale();
+        EXPECT_EQ(dpi.CurrentScale(), c.expected) << static_cast<int>(c.rule) << " " << c.value;
+    }
+}
+
+TEST_F(ScalingTest, MatchPreferenceSimpleCompareUsesTheReferenceAspect) {
+    struct Case {
+        int w, h;
+        bool simple;
+        float expected;  // less 0.25, greater 0.75
+    } cases[] = {
+        {1080, 1920, true, 0.75f},   // r = pref's 1.78: not above
+        {1080, 2340, true, 0.25f},   // taller than the reference
+        {1080, 1920, false, 0.25f},  // above the switch ratio 0.56
+        {2000, 1000, false, 0.75f},
+    };
+    for (const auto& c : cases) {
+        engine::Screen::SetSize(c.w, c.h);
+        auto* object = engine::GameObject::Create("prefs");
+        object->SetActive(false);
+        auto* prefs = object->AddComponent<ScalePreferences>();
+        prefs->simpleCompare = c.simple;
+        prefs->pref = {1080, 1920};
+        prefs->lessMatchValue = 0.25f;
+        prefs->greaterMatchValue = 0.75f;
+        object->SetActive(true);
+        EXPECT_FLOAT_EQ(ScalePreferences::MatchWidthOrHeight, c.expected) << c.w << "x" << c.h << " " << c.simple;
+        engine::DestroyImmediate(object);
+    }
 }
 
 TEST_F(ScalingTest, SafeAreaDataTakesTheUnroundedFactorOfTheScalerBeside) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/engine/Engine.h"
+#include "platform/engine/Random.h"
+
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -67,6 +70,21 @@ TEST(Security, RandKeyIsSixLowerHexDigits) {
         seen.insert(key);
     }
     EXPECT_GT(seen.size(), 190u);  // 16^6 keys: repeats in 200 draws are rare
+}
+
+TEST(Security, RandKeysComeFromTheSecureSourceNotTheSeededGameRandom) {
+    // Two runs with the game random seeded alike: the keys must still differ.
+    auto keysOfARun = [] {
+        engine::EngineOptions options;
+        options.dataDir = std::filesystem::path(testing::TempDir()) / "h2_security_randkey";
+        options.randomSeed = 42;
+        engine::Engine engine(options);
+        engine::Random::Seed(42);
+        std::string keys;
+        for (int i = 0; i < 4; ++i) keys += Security::GetRandKey();
+        return keys;
+    };
+    EXPECT_NE(keysOfARun(), keysOfARun());
 }
 
 TEST(Security, FileSignatureIsStableAndTracksTheFileBytes) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 #include "foundation/ui/ButtonLoaderAnimator.h"
 #include "platform/engine/Engine.h"
@@ -163,6 +164,26 @@ TEST_F(LoaderButtonTest, SpinnerKeepsOneLoopAcrossStartStopStart) {
         EXPECT_EQ(std::fmod(previous - now + 360.0f, 360.0f), 90.0f);
         previous = now;
     }
+}
+
+TEST_F(LoaderButtonTest, EachQuarterTurnEasesByTheAngleItStartsFrom) {
+    LoaderButton<ButtonLoaderAnimator> b(root, false);
+    StartAndWait(b.animator);
+    engine::GameObject* spinner = b.spinner->GetGameObject();
+    auto angle = [&] { return std::fmod(std::fmod(spinner->LocalRotationZ(), 360.0f) + 360.0f, 360.0f); };
+    for (int frames = 0; std::fmod(angle(), 90.0f) != 0.0f && frames < 3; ++frames) Run(1);
+    // Share of the quarter turned after a third of its 0.15 s: ease-in from 0, ease-out from 90,
+    // linear from 180 and 270.
+    std::map<int, float> share;
+    for (int step = 0; step < 4; ++step) {
+        const float start = angle();
+        Run(1);
+        share[static_cast<int>(start)] = std::fmod(start - angle() + 360.0f, 360.0f) / 90.0f;
+        Run(2);
+    }
+    const std::map<int, float> expected = {{0, 1.0f / 9}, {90, 5.0f / 9}, {180, 1.0f / 3}, {270, 1.0f / 3}};
+    ASSERT_EQ(share.size(), expected.size());
+    for (const auto& [start, part] : expected) EXPECT_NEAR(share[start], part, 1e-3f) << start;
 }
 
 TEST_F(LoaderButtonTest, DisablingReturnsToIdleWithoutCallbacks) {

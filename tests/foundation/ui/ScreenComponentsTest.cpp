@@ -104,6 +104,32 @@ TEST_F(ScreenComponentsTest, SlowShortDragPastTheDistanceMovesToTheNextPage) {
     EXPECT_EQ(ended, std::vector<int>{6});
 }
 
+TEST_F(ScreenComponentsTest, AFlingTurnsThePageTheWayTheFingerWent) {
+    struct Case {
+        const char* what;
+        float startX, dragX;
+        bool canSkip;
+        float endX;
+    };
+    const Case cases[] = {
+        {"left, counted from where the content is", 0, -400, true, -600},
+        {"left, counted from where the drag began", 0, -400, false, -300},
+        {"right, counted from where the content is", -600, 200, true, 0},
+        {"right, counted from where the drag began", -600, 200, false, -300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScrollPaginator* p = Paginator();
+        p->canSkipPagesByFling = c.canSkip;
+        view.content->SetAnchoredPosition({c.startX, 0});
+        const Vector2 from = ui::testing::UiDriver::CenterOf(view.scroll->GetGameObject());
+        driver.Drag(from, from + Vector2{c.dragX, 0}, 4);  // fast: well over 100 per second
+        Run(40);
+        EXPECT_EQ(X(), c.endX);
+        engine::DestroyImmediate(view.scroll->GetGameObject());
+    }
+}
+
 TEST_F(ScreenComponentsTest, PinchNeedsExactlyTheFirstTwoFingers) {
     ui::RectTransform* photo = ui::CreateRect("photo", root, {1000, 1000});
     ui::AddImage(photo);

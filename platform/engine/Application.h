@@ -25,6 +25,8 @@ struct Application {
     static void SetVersion(std::string version);
     static std::string Identifier();  // the app's package id, "com.delvmar.game" unless set
     static void SetIdentifier(std::string id);
+    static std::string ProductName();  // "Delvmar" unless set
+    static void SetProductName(std::string name);
     static RuntimePlatform Platform();
     static void SetPlatform(RuntimePlatform platform);
     static bool IsPaused();

@@ -188,7 +188,7 @@ public:
     int targetFrameRate = -1;
     std::function<void(const std::string&)> urlOpener;
     std::vector<std::string> openedUrls;
-    std::string version = "1.0", identifier = "com.delvmar.game";
+    std::string version = "1.0", identifier = "com.delvmar.game", productName = "Delvmar";
     RuntimePlatform platform = RuntimePlatform::Linux;
     bool paused = false, focused = true, internetReachable = true;
 

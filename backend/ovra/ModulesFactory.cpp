@@ -1,0 +1,31 @@
+#include "backend/ovra/ModulesFactory.h"
+
+#include "backend/ovra/OutsideJson.h"
+#include "backend/ovra/Saving.h"
+
+namespace Korvel::OVRA::Saving {
+
+std::unique_ptr<Modules::Codes::CodesModule> ModulesFactory::CreateCodesModule(
+    Networking::INetworkBehaviour* networkBehaviour, Native::INativeAdapter* adapter) const {
+    return std::make_unique<Modules::Codes::CodesModule>(networkBehaviour, adapter);
+}
+
+std::unique_ptr<Modules::GDPR::GDPRModule> ModulesFactory::CreateGDPRModule(
+    Networking::INetworkBehaviour* networkBehaviour) const {
+    return std::make_unique<Modules::GDPR::GDPRModule>(networkBehaviour);
+}
+
+std::optional<nlohmann::ordered_json> ModulesFactory::SavedData(const std::string& key) const {
+    if (forceCreate || saveManager == nullptr) return std::nullopt;
+    auto save = saveManager->GetSave(key);
+    if (!save) return std::nullopt;
+    auto data = ParseOutsideJson(save->Data());
+    if (data.is_discarded()) return std::nullopt;
+    return data;
+}
+
+void ModulesFactory::Register(ISavable* savable) const {
+    if (saveManager != nullptr && savable != nullptr) saveManager->AddSavable(savable);
+}
+
+}  // namespace Korvel::OVRA::Saving

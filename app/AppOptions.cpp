@@ -7,7 +7,7 @@ namespace app {
 
 const char* Usage() {
     return "usage: delvmar [--headless] [--frames N] [--assets DIR] [--data DIR] [--settings FILE]\n"
-           "               [--bundles DIR] [--press-back FRAME]...\n";
+           "               [--bundles DIR] [--press-back FRAME]... [--launch-link URL]\n";
 }
 
 std::optional<AppOptions> ParseOptions(int argc, const char* const* argv, std::string& error) {
@@ -48,6 +48,10 @@ std::optional<AppOptions> ParseOptions(int argc, const char* const* argv, std::s
                                             : arg == "--bundles" ? o.bundlesDir
                                                                  : o.settingsFile;
             target = std::string(*v);
+        } else if (arg == "--launch-link") {
+            auto v = value(arg);
+            if (!v) return std::nullopt;
+            o.launchLink = std::string(*v);
         } else {
             error = "unknown option '" + std::string(arg) + "'";
             return std::nullopt;

@@ -17,6 +17,7 @@ struct AppOptions {
     std::filesystem::path bundlesDir;    // empty: the atlas bundles built with the app
     // Scripted key input: the frames (counted from 0) before which the back key is pressed.
     std::vector<long long> backPressFrames;
+    std::string launchLink;              // the link the app was opened with; empty: none
     bool help = false;
 };
 

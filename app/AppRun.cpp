@@ -36,7 +36,7 @@ int RunApp(const AppOptions& options, const StartUp& startUp) {
     engine::Engine engine(eo);
     engine::Random::SeedFromEntropy();
     // Declared after the engine: uninstalled while the engine still exists.
-    DesktopPlatform platform(RunsHeadless(options));
+    DesktopPlatform platform(RunsHeadless(options), options.launchLink);
     if (startUp.registerScenes) startUp.registerScenes();
     if (!startUp.firstScene.empty() && !engine::SceneManager::LoadScene(startUp.firstScene)) return 1;
 

@@ -1,6 +1,7 @@
 #include "app/DesktopPlatform.h"
 
 #include <chrono>
+#include <utility>
 
 #include "platform/android/DesktopAndroidBridge.h"
 #include "platform/engine/Application.h"
@@ -18,13 +19,14 @@
 
 namespace app {
 
-DesktopPlatform::DesktopPlatform(bool headless) {
+DesktopPlatform::DesktopPlatform(bool headless, std::string launchLink) {
     const auto data = engine::Paths::DataDir();
 
     // The files directory is the engine's data folder, so the save document stays where it was.
     auto facts = android::DesktopFacts::FromSystem(data.string());
     // A run without a window never starts a browser: links are only logged.
     if (headless) facts.urlOpener.clear();
+    facts.launchLink = std::move(launchLink);
     facts.displayFrame = {0, 0, engine::Screen::Width(), engine::Screen::Height()};
     auto bridge = std::make_shared<android::DesktopAndroidBridge>(std::move(facts));
     std::weak_ptr<android::DesktopAndroidBridge> weakBridge = bridge;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 namespace sdk::ads {
 class DesktopMediationSdk;
@@ -14,8 +15,9 @@ namespace app {
 // dropped after the engine has shut down, before the engine itself goes.
 class DesktopPlatform {
 public:
-    // headless: nobody is at a window, so test adverts end by themselves.
-    explicit DesktopPlatform(bool headless);
+    // headless: nobody is at a window, so test adverts end by themselves. launchLink: the link
+    // the app was opened with (empty: none), as the launch intent's data.
+    explicit DesktopPlatform(bool headless, std::string launchLink = {});
     ~DesktopPlatform();
     DesktopPlatform(const DesktopPlatform&) = delete;
     DesktopPlatform& operator=(const DesktopPlatform&) = delete;

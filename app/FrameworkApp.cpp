@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "backend/ovra/OVRA.h"
 #include "framework/core/DOZA.h"
 #include "framework/core/FeatureStorageUtils.h"
 #include "framework/core/Settings.h"
@@ -87,6 +88,7 @@ std::optional<FrameworkApp> MakeFrameworkApp(const AppOptions& options, std::str
             const auto& app = settings->app;
             engine::Application::SetVersion(TextSetting(app, "version", engine::Application::Version()));
             ExternalServices services = MakeStandInServices(&DeviceUtcNow);
+            services.ovra = std::make_shared<Korvel::OVRA::OVRAAdapter>();
             services.playServices =
                 std::make_shared<gameservices::DesktopGameServices>(engine::Paths::DataDir() / "cloud");
             services.appVersion = engine::Application::Version();

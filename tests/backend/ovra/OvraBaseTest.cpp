@@ -215,3 +215,53 @@ TEST_F(PrivacySignUp, BeforeStartTheFacadeIsSilentAndTheFrameworksAdapterFailsWi
 
 }  // namespace
 }  // namespace ovratest
+
+namespace ovratest {
+namespace {
+
+using Korvel::OVRA::Native::Android::AndroidAdapter;
+
+class DeviceAdapter : public OvraWorld {};
+
+TEST_F(DeviceAdapter, ReadsTheFourFactsFromTheBridgeEveryTime) {
+    AndroidAdapter adapter;
+    EXPECT_EQ(adapter.DeviceId(), "dev-1");
+    EXPECT_EQ(adapter.DeviceOSVersion(), "9");
+    EXPECT_EQ(adapter.CurrentLocale(), "ru");
+    EXPECT_EQ(adapter.PendingQuery(), std::nullopt) << "opened from the launcher";
+    bridge->launchData = android::Uri::Parse("delvmar://open?code=ABC");
+    EXPECT_EQ(adapter.PendingQuery(), "code=ABC");
+    bridge->launchData = android::Uri::Parse("delvmar://open");
+    EXPECT_EQ(adapter.PendingQuery(), std::nullopt);
+    bridge->localeCountry = "";
+    EXPECT_EQ(adapter.CurrentLocale(), "");
+}
+
+TEST_F(DeviceAdapter, TheDesktopBridgesLaunchLinkReachesThePendingQuery) {
+    android::DesktopFacts facts;
+    facts.launchLink = "delvmar://open?code=SUMMER&src=mail";
+    android::ScopedBridge desktop(std::make_shared<android::DesktopAndroidBridge>(facts));
+    EXPECT_EQ(AndroidAdapter().PendingQuery(), "code=SUMMER&src=mail");
+}
+
+TEST_F(DeviceAdapter, ABridgeFailureGivesNoneAndAWarningAndTheStartStillEnds) {
+    for (const char* call : {"SecureAndroidId", "OsRelease", "DefaultLocaleCountry", "LaunchIntentData"})
+        bridge->FailCall(call, android::Outcome::Failed(android::BridgeFailure::NoCurrentActivity, "no activity"));
+    AndroidAdapter adapter;
+    EXPECT_EQ(adapter.DeviceId(), std::nullopt);
+    EXPECT_EQ(adapter.DeviceOSVersion(), "");
+    EXPECT_EQ(adapter.CurrentLocale(), "");
+    EXPECT_EQ(adapter.PendingQuery(), std::nullopt);
+    EXPECT_TRUE(log.Contains("OVRA: Cannot read the device id: no activity"));
+
+    android::ScopedBridge none(nullptr);
+    auto outcome = Start();
+    EXPECT_EQ(outcome.calls, 1);
+    EXPECT_TRUE(outcome.ok);
+    EXPECT_TRUE(log.Contains("OVRA: No bridge to read the locale"));
+    EXPECT_EQ(OVRA::CurrentLocale(), "");
+    EXPECT_FALSE(backend.To("/version/check")[0].Field("udid"));
+}
+
+}  // namespace
+}  // namespace ovratest

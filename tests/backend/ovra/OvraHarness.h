@@ -22,6 +22,7 @@
 #include "framework/core/FeatureStorage.h"
 #include "framework/services/ChronometerFeature.h"
 #include "framework/services/OVRAFilesFeature.h"
+#include "platform/android/DesktopAndroidBridge.h"
 #include "platform/android/RecordingAndroidBridge.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Files.h"

@@ -13,6 +13,13 @@ namespace Korvel::OVRA::Networking {
 
 namespace {
 Json OrNull(const std::optional<std::string>& value) { return value ? Json(*value) : Json(); }
+
+// "ovra_key", "app_id" and, when asked, "udid": the fields that name the app and the device.
+void AddAppFields(NetworkRequest& request, const General::IState& state, bool withDevice) {
+    request.AddRequestValue("ovra_key", OrNull(state.ApiKey()));
+    request.AddRequestValue("app_id", state.AppId());
+    if (withDevice) request.AddRequestValue("udid", OrNull(state.DeviceId()));
+}
 }  // namespace
 
 OvraNetworkApiRequest::OvraNetworkApiRequest(const std::string& command, Json data, JsonBlock success, FailBlock fail)
@@ -57,9 +64,7 @@ void NetworkBehaviour::RequestVersionCheck(Json parameters, JsonBlock onSuccess,
     auto request = std::make_shared<OvraNetworkApiRequest>("version/check", std::move(parameters), std::move(onSuccess),
                                                            std::move(onFail));
     if (auto state = state_.lock()) {
-        request->AddRequestValue("ovra_key", OrNull(state->ApiKey()));
-        request->AddRequestValue("app_id", state->AppId());
-        request->AddRequestValue("udid", OrNull(state->DeviceId()));
+        AddAppFields(*request, *state, true);
         request->AddRequestValue("res", state->DeviceModel());
         request->AddRequestValue("rev", state->AppVersion());
         request->AddRequestValue(state->DeviceOS(), state->DeviceOSVersion());
@@ -72,8 +77,7 @@ void NetworkBehaviour::SendAdditionalAppInfo(Json parameters, JsonBlock onSucces
     auto request = std::make_shared<OvraNetworkApiRequest>("appcheck", std::move(parameters), std::move(onSuccess),
                                                            std::move(onFail));
     if (auto state = state_.lock()) {
-        request->AddRequestValue("ovra_key", OrNull(state->ApiKey()));
-        request->AddRequestValue("app_id", state->AppId());
+        AddAppFields(*request, *state, false);
         request->AddRequestValue("app_name", state->AppName());
         request->AddRequestValue("app_url", state->UrlScheme());
     }
@@ -86,11 +90,7 @@ void NetworkBehaviour::DownloadArchive(const std::string& urlString, Block<std::
 
 void NetworkBehaviour::RequestRedeemCode(const std::optional<std::string>& code, JsonBlock onSuccess, FailBlock onFail) {
     auto request = std::make_shared<OvraNetworkApiRequest>("code/use", nullptr, std::move(onSuccess), std::move(onFail));
-    if (auto state = state_.lock()) {
-        request->AddRequestValue("ovra_key", OrNull(state->ApiKey()));
-        request->AddRequestValue("app_id", state->AppId());
-        request->AddRequestValue("udid", OrNull(state->DeviceId()));
-    }
+    if (auto state = state_.lock()) AddAppFields(*request, *state, true);
     request->AddRequestValue("code", code.value_or(std::string()));
     Run(request);
 }
@@ -104,9 +104,7 @@ void NetworkBehaviour::RequestPrivacyPolicyAgreement(const std::optional<std::st
     request->AddRequestValue("game_player_id", OrNull(playerId));
     std::optional<std::string> deviceId;
     if (auto state = state_.lock()) {
-        request->AddRequestValue("ovra_key", OrNull(state->ApiKey()));
-        request->AddRequestValue("app_id", state->AppId());
-        request->AddRequestValue("udid", OrNull(state->DeviceId()));
+        AddAppFields(*request, *state, true);
         deviceId = state->DeviceId();
     }
     const std::string randKey = ::Korvel::Utils::Security::GetRandKey();

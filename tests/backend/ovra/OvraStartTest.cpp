@@ -228,6 +228,24 @@ TEST_F(OvraStart, ASecondStartRetiresTheFirstManagerSoOnlyTheNewestSaves) {
     EXPECT_EQ(log.Count("OVRA:: State saved"), 1u);
 }
 
+TEST_F(OvraStart, AStartReplacedBeforeItsStateFileWasReadStillEndsWithOneCallback) {
+    std::vector<std::string> outcomes;
+    auto record = [&outcomes](const std::string& name) {
+        return std::make_pair([&outcomes, name] { outcomes.push_back(name + " ok"); },
+                              [&outcomes, name](int64_t code, const std::string&) {
+                                  outcomes.push_back(name + " " + std::to_string(code));
+                              });
+    };
+    auto [firstOk, firstFail] = record("first");
+    auto [secondOk, secondFail] = record("second");
+    OVRA::Start(&configuration, firstOk, firstFail);
+    OVRA::Start(&configuration, secondOk, secondFail);
+    ASSERT_TRUE(session->FramesUntil([&] { return outcomes.size() == 2; }));
+    session->Settle();
+    EXPECT_EQ(outcomes, (std::vector<std::string>{"first -1", "second ok"}));
+    EXPECT_EQ(backend.To("/firstcheck").size(), 1u);
+}
+
 TEST_F(OvraStart, ADefaultsFileThatIsEmptyOrNotAnObjectGivesNoPurchasersAndNoTax) {
     for (const char* text : {"", "[1, 2]", "not json"}) {
         SCOPED_TRACE(text);

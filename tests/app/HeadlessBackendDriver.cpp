@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
     {
         std::ofstream(work / "verbose.json") << settings.dump(2);
         const fs::path data = work / "offline";
-        const int code = Run(exe, {"--headless", "--frames", "120", "--data", data.string(), "--settings",
+        const int code = Run(exe, {"--headless", "--frames", "600", "--data", data.string(), "--settings",
                                    (work / "verbose.json").string()},
                              work / "offline.log");
         const std::string log = ReadAll(work / "offline.log");
@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
     for (int run = 0; run < 2; ++run) {
         const fs::path logFile = work / ("backend" + std::to_string(run) + ".log");
         const size_t before = backend.RequestCount();
-        const int code = Run(exe, {"--headless", "--frames", "120", "--data", data.string(), "--settings",
+        const int code = Run(exe, {"--headless", "--frames", "600", "--data", data.string(), "--settings",
                                    (work / "backend.json").string(), "--launch-link", "delvmar://open?code=ABC"},
                              logFile);
         const std::string log = ReadAll(logFile);

@@ -5,6 +5,9 @@
 #include <chrono>
 #include <filesystem>
 
+#include "backend/clock/TimeModuleAdapter.h"
+#include "backend/gameserver/ServerConnection.h"
+#include "backend/referrals/ReferalsModule.h"
 #include "framework/core/DOZA.h"
 #include "framework/core/FeatureStorageUtils.h"
 #include "framework/core/Settings.h"
@@ -87,6 +90,9 @@ std::optional<FrameworkApp> MakeFrameworkApp(const AppOptions& options, std::str
             const auto& app = settings->app;
             engine::Application::SetVersion(TextSetting(app, "version", engine::Application::Version()));
             ExternalServices services = MakeStandInServices(&DeviceUtcNow);
+            services.clock = std::make_shared<TimeModuleAdapter>();
+            services.gameServer = std::make_shared<GameServer::ConnectionService>();
+            services.referals = std::make_shared<Referals::ReferalsService>();
             services.playServices =
                 std::make_shared<gameservices::DesktopGameServices>(engine::Paths::DataDir() / "cloud");
             services.appVersion = engine::Application::Version();

@@ -1,0 +1,153 @@
+// Runs delvmar headless against a loopback time endpoint and checks that the quit save recorded the
+// confirmed time; then runs it with the shipped settings, which go on offline and record none.
+//   delvmar_headless_backend_driver <delvmar> <source dir> <work dir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "foundation/core/Security.h"
+#include "tests/fixtures/FakeServer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Korvel::Utils::Security;
+using nlohmann::ordered_json;
+
+constexpr int64_t kServed = 1'750'000'000;
+constexpr const char* kTimeKey = "HeadlessDriverK1";  // the endpoint's verification constant
+constexpr const char* kPath = "/api/gettime";
+
+int failures = 0;
+
+void Check(bool ok, const std::string& what) {
+    if (!ok) {
+        std::cerr << "FAILED: " << what << "\n";
+        ++failures;
+    }
+}
+
+std::string Quote(const std::string& text) { return "'" + text + "'"; }
+
+// The run's whole output (stdout and stderr).
+std::string RunDelvmar(const std::string& command) {
+    std::string out;
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) return out;
+    char buffer[4096];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
+    const int status = ::pclose(pipe);
+    Check(status == 0, "delvmar exited with status " + std::to_string(status));
+    return out;
+}
+
+std::optional<std::string> ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The save document's "chrnmtr" record: the file is a 32-digit tag followed by Base64 JSON.
+std::optional<ordered_json> SavedClock(const fs::path& dataDir) {
+    auto text = ReadFile(dataDir / "main.state");
+    if (!text || text->size() < 32) return std::nullopt;
+    auto json = Security::FromBase64(text->substr(32));
+    if (!json) return std::nullopt;
+    auto document = ordered_json::parse(*json, nullptr, false);
+    std::optional<ordered_json> found;
+    std::function<void(const ordered_json&)> search = [&](const ordered_json& node) {
+        if (found) return;
+        if (node.is_object()) {
+            for (auto it = node.begin(); it != node.end(); ++it) {
+                if (it.key() == "chrnmtr" && it->is_object()) {
+                    found = *it;
+                    return;
+                }
+                search(*it);
+            }
+        } else if (node.is_array()) {
+            for (const auto& element : node) search(element);
+        } else if (node.is_string()) {
+            // Entries may hold their data as JSON text.
+            auto inner = ordered_json::parse(node.get<std::string>(), nullptr, false);
+            if (inner.is_structured()) search(inner);
+        }
+    };
+    search(document);
+    return found;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::cerr << "usage: " << argv[0] << " <delvmar> <source dir> <work dir>\n";
+        return 2;
+    }
+    const std::string delvmar = argv[1];
+    const fs::path source = argv[2];
+    const fs::path work = argv[3];
+    fs::remove_all(work);
+    fs::create_directories(work);
+    // The endpoint is on the loopback: no proxy in between.
+    ::setenv("no_proxy", "127.0.0.1,localhost", 1);
+    ::setenv("NO_PROXY", "127.0.0.1,localhost", 1);
+
+    fixtures::FakeServer server;
+    server.Handle(kPath, [](const fixtures::RecordedRequest& request) {
+        const std::string time = std::to_string(kServed);
+        const std::string salt = request.Field("rand_key").value_or("");
+        const std::string key = Security::GetMD5Hash(time + salt + kTimeKey, Security::MD5Format::lower);
+        return fixtures::Answer::Json({{"response", {{"time", time}, {"out_key", key}}}});
+    });
+
+    // The shipped settings with the clock pointed at the endpoint and no offline play.
+    auto shipped = ReadFile(source / "assets" / "settings" / "settings.json");
+    Check(shipped.has_value(), "the shipped settings are readable");
+    ordered_json settings = ordered_json::parse(shipped.value_or("{}"), nullptr, false);
+    auto& params = settings["framework"]["chronometer"]["timeModuleParams"];
+    params["url"] = server.Url(kPath);
+    params["apiKey"] = kTimeKey;
+    params["workWithoutInternet"] = false;
+    const fs::path settingsFile = work / "settings.json";
+    std::ofstream(settingsFile) << settings.dump(2);
+
+    const fs::path confirmed = work / "confirmed";
+    std::string out = RunDelvmar(Quote(delvmar) + " --headless --frames 600 --settings " + Quote(settingsFile) +
+                                 " --data " + Quote(confirmed));
+    std::cout << out;
+    Check(out.find("Chronometer Feature: Initialized") != std::string::npos, "the clock feature started");
+    Check(out.find("LaunchGame") != std::string::npos, "the run reached the game");
+    Check(server.RequestCount() >= 1, "the time endpoint was asked");
+    auto clock = SavedClock(confirmed);
+    Check(clock.has_value(), "the quit save holds \"chrnmtr\"");
+    if (clock) {
+        const std::string saved = clock->value("ltsvtm", std::string());
+        const int64_t at = std::atoll(saved.c_str());
+        Check(at >= kServed && at <= kServed + 10, "\"ltsvtm\" " + saved + " lies in the served time + 10 s");
+    }
+
+    const fs::path offline = work / "offline";
+    out = RunDelvmar(Quote(delvmar) + " --headless --frames 300 --data " + Quote(offline));
+    std::cout << out;
+    Check(out.find("LaunchGame") != std::string::npos, "the shipped settings reach the game");
+    clock = SavedClock(offline);
+    Check(clock.has_value() && clock->value("ltsvtm", std::string()) == "NULL",
+          "the shipped settings record no confirmed time");
+
+    if (failures == 0) fs::remove_all(work);
+    std::cout << (failures == 0 ? "delvmar_headless_backend: passed\n" : "delvmar_headless_backend: failed\n");
+    return failures == 0 ? 0 : 1;
+}

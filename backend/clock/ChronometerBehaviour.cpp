@@ -57,7 +57,7 @@ bool ChronometerBehaviour::Register() {
 
 void ChronometerBehaviour::Awake() {
     if (!Register()) {
-        engine::Destroy(GetGameObject());
+        engine::Destroy(this);
         return;
     }
     // Without parameters from its creator the component takes the defaults.

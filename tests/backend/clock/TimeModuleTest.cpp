@@ -248,6 +248,27 @@ TEST_F(ClockTest, PausesShorterThanTheLimitAreBridgedLongerOnesInvalidate) {
     }
 }
 
+TEST_F(ClockTest, ARestartOfTheDeviceDuringAPauseIsNeverBridged) {
+    ServeTime();
+    Start(Params(true));
+    ASSERT_EQ(ValidateNow(), Type::Validated);
+    auto pause = TimeModule::RequestPauseHandler();
+    Uptime(100000);
+    pause(true);
+    Uptime(50);  // restarted: the uptime starts again
+    const int64_t total = TimeModule::TotalTime();
+    pause(false);
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[1], Type::Invalidated);
+    EXPECT_EQ(TimeModule::TotalTime(), total + 50);  // the uptime since the restart
+
+    // An uptime the platform cannot tell reads as 0, with a warning.
+    engine::LogCapture log;
+    bridge->FailCall("ElapsedRealtimeMillis", android::Outcome::Failed(android::BridgeFailure::Other, "no clock"));
+    EXPECT_EQ(TimeModule::TimeSinceSystemStartup(), 0);
+    EXPECT_TRUE(log.Contains("the device uptime is not available: no clock"));
+}
+
 TEST_F(ClockTest, TheEnginesPauseDrivesTheClockUntilTheOwnerTakesThePauseInput) {
     ServeTime();
     Start(Params(true));
@@ -415,12 +436,14 @@ TEST_F(ClockTest, MisuseOnlyWarns) {
     EXPECT_TRUE(TimeModule::IsOffline());
 
     // A second component is refused and removes itself; its calls change nothing.
-    auto* other = engine::GameObject::Create("other")->AddComponent<ChronometerBehaviour>();
+    auto* host = engine::GameObject::Create("other");
+    auto* other = host->AddComponent<ChronometerBehaviour>();
     EXPECT_FALSE(other->Register());
     first->SetServerTime(other, 5);
     EXPECT_FALSE(TimeModule::IsValid());
     framework().Frame();
-    EXPECT_EQ(engine::GameObject::Find("other"), nullptr);
+    EXPECT_EQ(engine::GameObject::Find("other"), host);  // only the component goes
+    EXPECT_EQ(host->GetComponent<ChronometerBehaviour>(), nullptr);
 
     // Without its component the clock reports an internal error.
     engine::DestroyImmediate(engine::GameObject::Find(TimeModule::kObjectName));

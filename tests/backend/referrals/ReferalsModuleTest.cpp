@@ -182,6 +182,14 @@ TEST_F(ReferalsTest, ATakeChecksTheAnswersSignatureAndUpdatesTheCachedList) {
     EXPECT_EQ(Invited(), 2);
     EXPECT_EQ(server.Requests().front().path, "/ref/player/get-reward-list");
     EXPECT_EQ(server.RequestCount(), 4u);
+
+    // A player id that looks like a placeholder is signed as it is.
+    server.Handle("/ref/player/take-reward-for-list", [&](const RecordedRequest& r) { return TakeAnswer(r, 2, other); });
+    std::shared_ptr<RewardTakeAnswer> odd;
+    module.TakeReward(std::string("p{0}"), std::string("i3"), [&](std::shared_ptr<RewardTakeAnswer> a) { odd = a; },
+                      RecordFailure());
+    ASSERT_TRUE(framework.FramesUntil([&] { return odd != nullptr; }));
+    EXPECT_EQ(odd->rewardCount, 2);
 }
 
 TEST_F(ReferalsTest, TheLinkIsCachedOnlyWhenTheAnswerHasOne) {

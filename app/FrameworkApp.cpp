@@ -6,6 +6,9 @@
 #include <filesystem>
 
 #include "backend/ovra/OVRA.h"
+#include "backend/clock/TimeModuleAdapter.h"
+#include "backend/gameserver/ServerConnection.h"
+#include "backend/referrals/ReferalsModule.h"
 #include "framework/core/DOZA.h"
 #include "framework/core/FeatureStorageUtils.h"
 #include "framework/core/Settings.h"
@@ -89,6 +92,9 @@ std::optional<FrameworkApp> MakeFrameworkApp(const AppOptions& options, std::str
             engine::Application::SetVersion(TextSetting(app, "version", engine::Application::Version()));
             ExternalServices services = MakeStandInServices(&DeviceUtcNow);
             services.ovra = std::make_shared<Korvel::OVRA::OVRAAdapter>();
+            services.clock = std::make_shared<TimeModuleAdapter>();
+            services.gameServer = std::make_shared<GameServer::ConnectionService>();
+            services.referals = std::make_shared<Referals::ReferalsService>();
             services.playServices =
                 std::make_shared<gameservices::DesktopGameServices>(engine::Paths::DataDir() / "cloud");
             services.appVersion = engine::Application::Version();

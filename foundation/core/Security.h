@@ -23,6 +23,9 @@ public:
     // Six lower-case hex digits from a cryptographically secure source.
     static std::string GetRandKey();
 
+    // A random (version 4) UUID: 36 characters, lower-case hex digits in groups of 8-4-4-4-12.
+    static std::string NewUuid();
+
     // Ordinal, case-sensitive.
     static bool EqualHashes(std::string_view a, std::string_view b) { return a == b; }
 

@@ -5,10 +5,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "foundation/core/Delegates.h"
+#include "framework/core/BackendModels.h"
 #include "framework/core/GCConfig.h"
 #include "framework/core/GameInterfaces.h"
 
@@ -102,13 +104,21 @@ struct GameServerParams {
     static GameServerParams FromJson(const nlohmann::ordered_json& json);
 };
 
-// The game's player factory (defined by the game).
+// The game's player factory (the backend's base, derived by the game).
 class PlayersManager;
 
 class IGameServerConnection {
 public:
     virtual ~IGameServerConnection() = default;
+    // The game's player factory; it comes before any player list is asked for.
     virtual void Inject(PlayersManager* playersManager) = 0;
+    // One player by id: the first record of the answer, or null (at once for an absent id).
+    // A missing success callback is a programming error (std::invalid_argument).
+    virtual void GetPlayerById(const std::optional<std::string>& playerId, Block<std::shared_ptr<IPlayer>> onSuccess,
+                               FailBlock onFail, const std::optional<std::string>& currentUserId = std::nullopt) = 0;
+    // The records of the answer, in its order (an empty list at once for no ids).
+    virtual void GetPlayersByIds(const std::vector<std::string>& playerIds, Block<PlayerList> onSuccess, FailBlock onFail,
+                                 const std::optional<std::string>& currentUserId = std::nullopt) = 0;
 };
 
 class IGameServerService {
@@ -128,15 +138,37 @@ struct ReferalsParameters {
     static ReferalsParameters FromJson(const nlohmann::ordered_json& json);
 };
 
+// The referral client: the player's invite link and the rewards for installs through it.
 class IReferalsModule {
 public:
     virtual ~IReferalsModule() = default;
+    // The adapter that counts invited friends (given when the game connects).
     virtual void SetAnalytics(IAnalyticsAdapter* analytics) = 0;
+
+    virtual bool HasConnectionLink() const = 0;
+    virtual const std::optional<std::string>& ConnectionLink() const = 0;
+    // Hard currency per rewarded install.
+    virtual double InviteReward() const = 0;
+    // max(0, InviteReward x rewardCount).
+    virtual double CalculateReward(int rewardCount) const = 0;
+
+    // The cached link at once when there is one. No player id: -1 "Incorrect PlayerId".
+    virtual void LoadLink(const std::optional<std::string>& playerId, Block<std::string> onSuccess,
+                          FailBlock onFail) = 0;
+    // The cached list (the same object) while it is fresh in trusted time, else a new one.
+    virtual void LoadRewardInformation(const std::optional<std::string>& playerId,
+                                       Block<std::shared_ptr<RewardInformation>> onSuccess, FailBlock onFail) = 0;
+    // Takes one install's reward; the answer updates the cached list first. Missing data: -1
+    // "Incorrect incoming data".
+    virtual void TakeReward(const std::optional<std::string>& playerId, const std::optional<std::string>& installationId,
+                            Block<std::shared_ptr<RewardTakeAnswer>> onSuccess, FailBlock onFail) = 0;
 };
 
 class IReferalsService {
 public:
     virtual ~IReferalsService() = default;
-    // Creates the single client; a second call warns and returns the existing one.
-    virtual IReferalsModule* Init(const ReferalsParameters& parameters, const std::string& secret) = 0;
+    // Creates the single client; a second call warns and returns the existing one. The answer
+    // word signs the take-reward answers; like the secret it is a setting.
+    virtual IReferalsModule* Init(const ReferalsParameters& parameters, const std::string& secret,
+                                  const std::string& answerWord) = 0;
 };

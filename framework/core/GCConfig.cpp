@@ -211,6 +211,7 @@ void Read(Reader& r, AdsFeatureConfig& c) {
 void Read(Reader& r, ReferalsFeatureConfig& c) {
     ReadEnabled(r, c);
     r.Text("secret", c.secret);
+    r.Text("answerWord", c.answerWord);
     r.Text("paramsFileName", c.paramsFileName);
 }
 

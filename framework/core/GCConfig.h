@@ -126,7 +126,8 @@ struct AdsFeatureConfig : FeatureConfig {
 };
 
 struct ReferalsFeatureConfig : FeatureConfig {
-    std::string secret;  // secret
+    std::string secret;      // secret
+    std::string answerWord;  // secret: signs the take-reward answers
     std::string paramsFileName;
     nlohmann::ordered_json raw;
 };

@@ -11,7 +11,7 @@ ReferalsFeature::ReferalsFeature(const ReferalsFeatureConfig& config, std::share
 
 void ReferalsFeature::InitProcess(const FeaturesInitData&, FeatureSuccess onSuccess, FeatureFail) {
     auto parameters = ReferalsParameters::FromJson(ReadConfigJson(Name(), config_.paramsFileName));
-    if (service_) referals_ = service_->Init(parameters, config_.secret);
+    if (service_) referals_ = service_->Init(parameters, config_.secret, config_.answerWord);
     if (auto* core = FeatureStorageUtils::Get<CoreDefaultsFeature>()) {
         core->OnGameConnectedToCore().Add([this, core] {
             if (referals_ != nullptr) referals_->SetAnalytics(core->AnalyticsAdapter());

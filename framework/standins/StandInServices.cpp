@@ -9,16 +9,6 @@
 namespace {
 constexpr const char* kClockTag = "Chronometer";
 
-class StandInConnection : public IGameServerConnection {
-public:
-    void Inject(PlayersManager*) override {}
-};
-
-class StandInReferals : public IReferalsModule {
-public:
-    void SetAnalytics(IAnalyticsAdapter*) override {}
-};
-
 class StandInClanCore : public IClanCore {
 public:
     void InitState(const nlohmann::ordered_json& state) override { state_ = state; }
@@ -141,21 +131,6 @@ void StandInOVRA::FromJson(const nlohmann::ordered_json& json) {
     if (started_) state_ = json;
 }
 
-IGameServerConnection* StandInGameServerService::Init(const GameServerConfiguration&, const GameServerParams&) {
-    if (connection_) return nullptr;
-    connection_ = std::make_unique<StandInConnection>();
-    return connection_.get();
-}
-
-IReferalsModule* StandInReferalsService::Init(const ReferalsParameters&, const std::string&) {
-    if (module_) {
-        GameCore::Logger::Warning("ReferalsModule", "'ReferalsModule.Init' called twice.");
-        return module_.get();
-    }
-    module_ = std::make_unique<StandInReferals>();
-    return module_.get();
-}
-
 IClanCore* StandInClansService::Init(const ClanSettingsSource&) {
     if (core_) {
         GameCore::Logger::Warning("ClanCore", "'ClanCore.Init' called twice.");
@@ -169,8 +144,6 @@ ExternalServices MakeStandInServices(std::function<int64_t()> deviceUtcNow) {
     ExternalServices services;
     services.clock = std::make_shared<StandInTimeModule>(std::move(deviceUtcNow));
     services.ovra = std::make_shared<StandInOVRA>();
-    services.gameServer = std::make_shared<StandInGameServerService>();
-    services.referals = std::make_shared<StandInReferalsService>();
     services.clans = std::make_shared<StandInClansService>();
     services.textAssets = std::make_shared<EngineTextAssets>();
     return services;

@@ -86,22 +86,6 @@ private:
     nlohmann::ordered_json state_;
 };
 
-class StandInGameServerService : public IGameServerService {
-public:
-    IGameServerConnection* Init(const GameServerConfiguration& configuration, const GameServerParams& parameters) override;
-
-private:
-    std::unique_ptr<IGameServerConnection> connection_;
-};
-
-class StandInReferalsService : public IReferalsService {
-public:
-    IReferalsModule* Init(const ReferalsParameters& parameters, const std::string& secret) override;
-
-private:
-    std::unique_ptr<IReferalsModule> module_;
-};
-
 // Keeps the clans' saved state as it was read, so a run without the clans module loses nothing.
 class StandInClansService : public IClansService {
 public:
@@ -111,5 +95,6 @@ private:
     std::unique_ptr<IClanCore> core_;
 };
 
-// Every stand-in, with the engine's text assets.
+// Every stand-in, with the engine's text assets (the game server and the referrals are the
+// backend's own clients).
 ExternalServices MakeStandInServices(std::function<int64_t()> deviceUtcNow);

@@ -87,6 +87,25 @@ TEST(Security, RandKeysComeFromTheSecureSourceNotTheSeededGameRandom) {
     EXPECT_NE(keysOfARun(), keysOfARun());
 }
 
+TEST(Security, UuidsAreVersionFourInTheHyphenatedLowerCaseForm) {
+    std::set<std::string> seen;
+    for (int i = 0; i < 100; ++i) {
+        const auto id = Security::NewUuid();
+        ASSERT_EQ(id.size(), 36u);
+        for (size_t k = 0; k < id.size(); ++k) {
+            const char c = id[k];
+            if (k == 8 || k == 13 || k == 18 || k == 23)
+                ASSERT_EQ(c, '-') << id;
+            else
+                ASSERT_TRUE((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')) << id;
+        }
+        EXPECT_EQ(id[14], '4') << id;
+        EXPECT_NE(std::string("89ab").find(id[19]), std::string::npos) << id;
+        seen.insert(id);
+    }
+    EXPECT_EQ(seen.size(), 100u);
+}
+
 TEST(Security, FileSignatureIsStableAndTracksTheFileBytes) {
     const auto dir = std::filesystem::path(testing::TempDir()) / "h2_security_sig";
     std::filesystem::create_directories(dir);

@@ -11,7 +11,8 @@ TEST(Settings, ReadsPresentSectionsAndLeavesMissingOnesAbsent) {
         "chronometer": {"enabled": false, "timeModuleParams": {"url": "http://127.0.0.1:1/api/gettime",
                         "workWithoutInternet": false}},
         "ovraFiles": {"defaultAssets": ["defaults/core_defaults.json", null]},
-        "korvelGames": {"androidUrl": "u"}},
+        "korvelGames": {"androidUrl": "u"},
+        "referals": {"secret": "s", "answerWord": "w"}},
         "app": {"headlessStartupRetries": 1}})",
                               settings, error))
         << error;
@@ -26,6 +27,8 @@ TEST(Settings, ReadsPresentSectionsAndLeavesMissingOnesAbsent) {
     EXPECT_FALSE(c.OvraFiles()->defaultAssets[1].has_value());
     EXPECT_EQ(c.OvraFiles()->nameOfFolderForEncryptionFiles, "_OVRAEnycryptFiles");
     EXPECT_EQ(c.KorvelGames()->TimeoutLoadIcon(), 5);
+    EXPECT_EQ(c.Referals()->secret, "s");
+    EXPECT_EQ(c.Referals()->answerWord, "w");
     EXPECT_EQ(c.Analytics(), nullptr);
     EXPECT_EQ(c.Save(), nullptr);
     EXPECT_FALSE(IsPresentAndEnabled(c.chronometer));

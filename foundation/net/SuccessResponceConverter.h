@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <utility>
+
+#include "foundation/core/JSONNodeExtension.h"
+#include "foundation/net/DataConverter.h"
+
+// The yes/no answer of a server command.
+class NetworkSuccessAnswer {
+public:
+    explicit NetworkSuccessAnswer(bool value = false) : success(value) {}
+
+    // The two shared answers every yes/no converter gives.
+    static const NetworkSuccessAnswer Success;
+    static const NetworkSuccessAnswer NotSuccess;
+
+    bool operator==(const NetworkSuccessAnswer&) const = default;
+
+    bool success;
+};
+
+// Success when the response's member `key` reads as true; anything else, a missing member
+// included, is NotSuccess. It never reports a parse failure: the caller decides.
+class SuccessResponceConverter : public DataConverter<NetworkSuccessAnswer> {
+public:
+    SuccessResponceConverter(Block<NetworkSuccessAnswer> onConvert, std::string key)
+        : DataConverter(std::move(onConvert), nullptr), key_(std::move(key)) {}
+
+protected:
+    bool Convert(NetworkSuccessAnswer& target, const nlohmann::ordered_json& dataNode) override {
+        target = JSONNodeExtension::GetBoolOrDefault(dataNode, key_, false) ? NetworkSuccessAnswer::Success
+                                                                            : NetworkSuccessAnswer::NotSuccess;
+        return true;
+    }
+
+private:
+    std::string key_;
+};

@@ -1,0 +1,164 @@
+// Runs `delvmar --headless` against a loopback backend and checks what the backend SDK did:
+//   delvmar_headless_backend_driver <delvmar> <work folder> <shipped settings.json>
+// Run 1: the shipped settings with verbose logging (no backend address: the SDK starts offline).
+// Run 2 and 3: the same settings pointing at the fake backend, on one data folder.
+// Exit 0 when every check holds; the failed checks are printed.
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "foundation/core/Security.h"
+#include "tests/fixtures/FakeServer.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+int failures = 0;
+
+void Check(bool ok, const std::string& what) {
+    if (!ok) {
+        ++failures;
+        std::cerr << "FAILED: " << what << "\n";
+    }
+}
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs delvmar with its output into <log>; the exit code, or -1.
+int Run(const std::string& exe, const std::vector<std::string>& args, const fs::path& log) {
+    std::vector<std::string> all{exe};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// The "ftrs" part of the save document (the tag is not checked here).
+Json SavedFeatures(const fs::path& data) {
+    const std::string text = ReadAll(data / "main.state");
+    if (text.size() <= 32) return nullptr;
+    auto document = Korvel::Utils::Security::FromBase64(text.substr(32));
+    if (!document) return nullptr;
+    auto json = Json::parse(*document, nullptr, false);
+    return json.is_object() && json.contains("ftrs") ? json["ftrs"] : Json();
+}
+
+Json StateRecords(const fs::path& data) {
+    auto list = Json::parse(ReadAll(data / "ovra" / "state.dic"), nullptr, false);
+    Json records = Json::object();
+    if (!list.is_array()) return records;
+    for (const auto& r : list)
+        if (r.is_object() && r.contains("key") && r.contains("data"))
+            records[r["key"].get<std::string>()] = Json::parse(r["data"].get<std::string>(), nullptr, false);
+    return records;
+}
+
+bool Has(const std::string& log, const std::string& text) { return log.find(text) != std::string::npos; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::cerr << "usage: " << argv[0] << " <delvmar> <work folder> <settings.json>\n";
+        return 2;
+    }
+    const std::string exe = argv[1];
+    const fs::path work = argv[2];
+    fs::remove_all(work);
+    fs::create_directories(work);
+    // The loopback backend is reached directly, whatever proxy the environment names.
+    setenv("no_proxy", "127.0.0.1,localhost", 1);
+    setenv("NO_PROXY", "127.0.0.1,localhost", 1);
+
+    Json settings = Json::parse(ReadAll(argv[3]), nullptr, false);
+    if (!settings.is_object()) {
+        std::cerr << "cannot read " << argv[3] << "\n";
+        return 2;
+    }
+    auto& ovra = settings["framework"]["ovra"]["ovraConfiguration"];
+    ovra["verboseLogging"] = true;
+
+    // Run 1: shipped settings, verbose.
+    {
+        std::ofstream(work / "verbose.json") << settings.dump(2);
+        const fs::path data = work / "offline";
+        const int code = Run(exe, {"--headless", "--frames", "600", "--data", data.string(), "--settings",
+                                   (work / "verbose.json").string()},
+                             work / "offline.log");
+        const std::string log = ReadAll(work / "offline.log");
+        Check(code == 0, "the offline run exits 0 (got " + std::to_string(code) + ")");
+        Check(Has(log, "OVRA:: Manager initialized."), "offline: \"OVRA:: Manager initialized.\"");
+        Check(Has(log, "OVRA Feature: Initialized"), "offline: \"OVRA Feature: Initialized\"");
+        Check(Has(log, "LaunchGame"), "offline: the game is launched");
+        Check(!Has(log, "ErrorAlert"), "offline: no start-up error");
+        const Json ftrs = SavedFeatures(data);
+        Check(ftrs.is_object() && ftrs.contains("ovraft") && ftrs["ovraft"] == Json{{"max_purchased_price", 0}},
+              "offline: the save document holds \"ovraft\" {\"max_purchased_price\": 0}, got " +
+                  (ftrs.is_object() && ftrs.contains("ovraft") ? ftrs["ovraft"].dump() : std::string("none")));
+        if (failures > 0) std::cerr << log;
+    }
+
+    // Runs 2 and 3: the fake backend.
+    fixtures::FakeServer backend;
+    for (const char* path : {"/firstcheck", "/version/check", "/appcheck", "/code/use", "/privacy/agreement"})
+        backend.Always(path, fixtures::Answer::Envelope(Json::object()));
+    ovra["apiUrl"] = backend.Url("");
+    std::ofstream(work / "backend.json") << settings.dump(2);
+    const fs::path data = work / "backend";
+    for (int run = 0; run < 2; ++run) {
+        const fs::path logFile = work / ("backend" + std::to_string(run) + ".log");
+        const size_t before = backend.RequestCount();
+        const int code = Run(exe, {"--headless", "--frames", "600", "--data", data.string(), "--settings",
+                                   (work / "backend.json").string(), "--launch-link", "delvmar://open?code=ABC"},
+                             logFile);
+        const std::string log = ReadAll(logFile);
+        const std::string name = "backend run " + std::to_string(run + 1) + ": ";
+        Check(code == 0, name + "exits 0 (got " + std::to_string(code) + ")");
+        std::vector<std::string> paths;
+        const auto requests = backend.Requests();
+        for (size_t i = before; i < requests.size(); ++i) paths.push_back(requests[i].path);
+        const std::vector<std::string> expected =
+            run == 0 ? std::vector<std::string>{"/firstcheck", "/version/check"} : std::vector<std::string>{"/version/check"};
+        Check(paths == expected, name + "the backend receives " + Json(expected).dump() + ", got " + Json(paths).dump());
+        Check(Has(log, "OVRA Feature: Initialized") && Has(log, "LaunchGame"), name + "the SDK starts and the game launches");
+        Check(!Has(log, "desktop-placeholder"), name + "the API key is not logged");
+        const Json records = StateRecords(data);
+        Check(records.contains("state") && records["state"].value("not_first_save", false),
+              name + "<data>/ovra/state.dic holds \"state\" with \"not_first_save\" true");
+        if (failures > 0) std::cerr << log;
+    }
+    return failures == 0 ? 0 : 1;
+}

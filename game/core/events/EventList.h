@@ -2,12 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "platform/engine/Object.h"
 #include "platform/engine/Ref.h"
@@ -72,14 +72,17 @@ public:
     explicit EventList(std::string_view name) : EventListBase(name, false) {}
 
     // Unbound: lasts until unsubscribed (static code and tests).
-    Subscription Subscribe(Handler handler) { return Add(std::move(handler), nullptr, nullptr); }
+    Subscription Subscribe(Handler handler) { return Add(std::move(handler), nullptr); }
     // Bound to a scene object (a component or a game object): the way scene components subscribe.
     Subscription Subscribe(const engine::Object* receiver, Handler handler) {
-        return Add(std::move(handler), receiver != nullptr ? engine::detail::LifeOf(receiver) : nullptr, nullptr);
+        if (receiver == nullptr) return Add(std::move(handler), nullptr);
+        auto life = engine::detail::LifeOf(receiver);
+        const bool* alive = &life->alive;
+        return Add(std::move(handler), std::shared_ptr<const bool>(std::move(life), alive));
     }
     // Bound to a plain class's Lifetime.
     Subscription Subscribe(const engine::Lifetime& receiver, Handler handler) {
-        return Add(std::move(handler), nullptr, receiver.Token());
+        return Add(std::move(handler), receiver.Token());
     }
     // A component's method, bound to the component:  EventManager::LoadGame.Subscribe(this, &Garage::Load);
     template <class T, class... P>
@@ -94,10 +97,10 @@ public:
         const size_t count = entries_.size();
         RaiseScope scope(*this);
         for (size_t i = 0; i < count; ++i) {
-            // A deque keeps its elements in place while handlers subscribe during the call.
-            Entry& entry = entries_[i];
+            // Entries stay in place while handlers subscribe (and the vector grows) during the call.
+            Entry& entry = *entries_[i];
             if (entry.removed) continue;
-            if (!entry.Alive()) {
+            if (entry.alive && !*entry.alive) {
                 entry.removed = true;
                 dirty_ = true;
                 continue;
@@ -109,14 +112,14 @@ public:
     size_t Count() const override {
         size_t live = 0;
         for (const auto& entry : entries_)
-            if (!entry.removed && entry.Alive()) ++live;
+            if (!entry->removed && (!entry->alive || *entry->alive)) ++live;
         return live;
     }
     bool Empty() const { return Count() == 0; }
 
     void Clear() override {
         if (raising_ > 0) {
-            for (auto& entry : entries_) entry.removed = true;
+            for (auto& entry : entries_) entry->removed = true;
             dirty_ = true;
         } else {
             entries_.clear();
@@ -125,10 +128,10 @@ public:
 
     bool Remove(uint64_t id) override {
         for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-            if (it->id != id || it->removed) continue;
+            if ((*it)->id != id || (*it)->removed) continue;
             if (raising_ > 0) {
                 // The handler may be the one running: it goes when the raise ends.
-                it->removed = true;
+                (*it)->removed = true;
                 dirty_ = true;
             } else {
                 entries_.erase(it);
@@ -142,17 +145,15 @@ private:
     struct Entry {
         uint64_t id = 0;
         Handler handler;
-        std::shared_ptr<engine::detail::Life> life;  // bound to a scene object
-        std::shared_ptr<const bool> lifetime;        // bound to a Lifetime
+        std::shared_ptr<const bool> alive;  // the receiver's life; null when unbound
         bool removed = false;
-        bool Alive() const { return (!life || life->alive) && (!lifetime || *lifetime); }
     };
 
     struct RaiseScope {
         explicit RaiseScope(EventList& list) : list_(list) { ++list_.raising_; }
         ~RaiseScope() {
             if (--list_.raising_ == 0 && list_.dirty_) {
-                std::erase_if(list_.entries_, [](const Entry& e) { return e.removed; });
+                std::erase_if(list_.entries_, [](const std::unique_ptr<Entry>& e) { return e->removed; });
                 list_.dirty_ = false;
             }
         }
@@ -161,14 +162,13 @@ private:
         EventList& list_;
     };
 
-    Subscription Add(Handler handler, std::shared_ptr<engine::detail::Life> life,
-                     std::shared_ptr<const bool> lifetime) {
+    Subscription Add(Handler handler, std::shared_ptr<const bool> alive) {
         if (!handler) return {};
-        entries_.push_back(Entry{++lastId_, std::move(handler), std::move(life), std::move(lifetime), false});
+        entries_.push_back(std::make_unique<Entry>(Entry{++lastId_, std::move(handler), std::move(alive), false}));
         return Subscription(this, lastId_);
     }
 
-    std::deque<Entry> entries_;
+    std::vector<std::unique_ptr<Entry>> entries_;
     uint64_t lastId_ = 0;
     int raising_ = 0;
     bool dirty_ = false;

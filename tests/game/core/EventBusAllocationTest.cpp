@@ -1,36 +1,18 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "game/core/drop/Loot.h"
 #include "game/core/events/EventManager.h"
 #include "platform/engine/GameObject.h"
+#include "tests/fixtures/CountingAllocator.h"
 #include "tests/game/core/GameCoreTestSupport.h"
 
-// A counting allocator for this test program: counts while a test asks it to.
 namespace {
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
 
-void* Allocate(std::size_t size) {
-    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-
-namespace {
+using testsupport::allocationCount;
+using testsupport::countingAllocations;
 
 using Korvel::Delvmar::OfflineCalcData;
 using Korvel::Delvmar::Drop::Loot;
@@ -63,21 +45,21 @@ TEST_F(EventBus, ARaiseAllocatesNothing) {
     const Block<> onSuccess = [&succeeded] { ++succeeded; };
     const Block<> onFail;
 
-    counting = true;
+    countingAllocations = true;
     delete new std::string(64, 'x');
-    counting = false;
-    ASSERT_GT(allocations.load(), 0);
+    countingAllocations = false;
+    ASSERT_GT(allocationCount.load(), 0);
 
-    allocations = 0;
-    counting = true;
+    allocationCount = 0;
+    countingAllocations = true;
     for (int i = 0; i < 100; ++i) {
         EventManager::LoadGameEvent(ocd);
         EventManager::PickUpResourcesEvent(loot);
         EventManager::BuyDetailPackEvent(levels);
         EventManager::NotEnoughtMoneyEvent(1.0, onSuccess, onFail);
     }
-    counting = false;
-    EXPECT_EQ(allocations.load(), 0);
+    countingAllocations = false;
+    EXPECT_EQ(allocationCount.load(), 0);
     EXPECT_EQ(succeeded, 900);
     EXPECT_DOUBLE_EQ(listeners.front()->sum, 100 * (2.0 + 1.0 + 1.0 + 1.0));
 }

@@ -45,7 +45,6 @@ Animator::Animator(const Animator& other)
       states_(other.states_),
       transitions_(other.transitions_),
       bools_(other.bools_),
-      triggers_(other.triggers_),
       defaultState_(other.defaultState_) {}
 
 AnimationClip& Animator::AddState(AnimationClip clip) {

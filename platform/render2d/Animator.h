@@ -55,8 +55,8 @@ struct AnimatorTransition {
 // the ordinary Update of components, the animator takes the first transition that applies (in the
 // order added), then advances the current clip by the scaled frame time times `speed`, firing each
 // event whose time the step reaches, once per pass. A clip that does not loop holds at its end.
-// The whole table (states, transitions, parameters, speed) is copied with a template; a copy
-// starts in the default state from its beginning.
+// The table (states, transitions, bool parameters, speed) is copied with a template; a copy
+// starts in the default state from its beginning, with no trigger set.
 class Animator : public engine::Component {
 public:
     static constexpr int ExecutionOrder = 1000;

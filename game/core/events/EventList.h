@@ -85,11 +85,13 @@ public:
         return Add(std::move(handler), receiver.Token());
     }
     // A component's method, bound to the component:  EventManager::LoadGame.Subscribe(this, &Garage::Load);
-    template <class T, class... P>
-    Subscription Subscribe(T* receiver, void (T::*method)(P...)) {
-        static_assert(std::is_base_of_v<engine::Object, T>, "bind plain classes through a Lifetime and a lambda");
+    template <class R, class T, class... P>
+        requires std::is_base_of_v<T, R>
+    Subscription Subscribe(R* receiver, void (T::*method)(P...)) {
+        static_assert(std::is_base_of_v<engine::Object, R>, "bind plain classes through a Lifetime and a lambda");
+        T* target = receiver;
         return Subscribe(static_cast<const engine::Object*>(receiver),
-                         Handler([receiver, method](Args... args) { (receiver->*method)(std::forward<Args>(args)...); }));
+                         Handler([target, method](Args... args) { (target->*method)(std::forward<Args>(args)...); }));
     }
 
     void Raise(Args... args) {

@@ -36,6 +36,22 @@ struct Saver : engine::Component {
     void Save() { trace->push_back(name + " save"); }
 };
 
+struct Counter : engine::Component {
+    int count = 0;
+    void Count() { ++count; }
+};
+struct LabelCounter : Counter {};
+
+TEST_F(EventBus, AComponentsMethodIsBoundToTheComponent) {
+    auto* counter = engine::GameObject::Create("label")->AddComponent<LabelCounter>();
+    EventManager::UpgradeAnimationEnd.Subscribe(counter, &Counter::Count);  // a base class's method
+    EventManager::UpgradeAnimationEndEvent();
+    EXPECT_EQ(counter->count, 1);
+    engine::DestroyImmediate(counter->GetGameObject());
+    EventManager::UpgradeAnimationEndEvent();
+    EXPECT_EQ(EventManager::UpgradeAnimationEnd.Count(), 0u);
+}
+
 TEST_F(EventBus, HandlersRunInSubscriptionOrderAndOncePerSubscription) {
     std::vector<std::string> trace;
     auto a = [&] { trace.push_back("a"); };

@@ -200,6 +200,8 @@ void CircleAnimator::Start() {
 void CircleAnimator::Pulse() {
     engine::GameObject* go = GetGameObject();
     engine::Ref<CircleAnimator> self(this);
+    // The fade first: both end in the same frame, and the scale's end resets the alpha after it.
+    tween::FadeAlpha(Image(), finishAlpha, animTime).SetDelay(startDelay);
     tween::Scale(go, {finishScale, finishScale, 1}, animTime).SetDelay(startDelay).OnComplete([self] {
         if (!self) return;
         self->startDelay = 0;
@@ -208,7 +210,6 @@ void CircleAnimator::Pulse() {
         o->SetLocalScale({self->startScale, self->startScale, o->LocalScale().z});
         self->Pulse();
     });
-    tween::FadeAlpha(Image(), finishAlpha, animTime).SetDelay(startDelay);
 }
 
 void CircleAnimator::OnEnable() {

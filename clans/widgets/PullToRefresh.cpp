@@ -49,6 +49,8 @@ void PullToRefresh::Detach(bool finishLoader) {
     valueToken_ = 0;
     if (PullToRefreshHandler* h = handler_.Get()) engine::Destroy(h);
     handler_ = nullptr;
+    // The finger's lift would go to the old list: a press there must not count on the next one.
+    pressed = false;
     if (PullToRefreshLoader* l = loader.Get(); l != nullptr && finishLoader) l->OnFinishRefresh();
     loader = nullptr;
 }

@@ -216,6 +216,7 @@ RollableItem* BuildRollableItem(engine::GameObject* parent, float collapsedHeigh
     auto* downGroup = down->GetGameObject()->AddComponent<ui::CanvasGroup>();
     auto* up = ui::CreateRect("RollupButton", content, {64, 64});
     SpriteImage(up, kCollapseSprite);
+    up->GetGameObject()->AddComponent<ui::LayoutElement>()->SetPreferredHeight(64);
     auto* item = rect->GetGameObject()->AddComponent<RollableItem>();
     item->layoutElement = element;
     item->rolldownButton = ui::AddButton(down);

@@ -8,6 +8,20 @@ namespace Clans::UI {
 
 namespace {
 constexpr float kSlideTime = 0.2f;
+
+// Puts the bar or mark at its hidden place, at once or by a slide, and deactivates it there.
+void SlideOff(ui::RectTransform* rect, Vector2 target, bool force, tween::Ease ease) {
+    engine::GameObject* go = rect->GetGameObject();
+    if (force) {
+        rect->SetAnchoredPosition(target);
+        go->SetActive(false);
+        return;
+    }
+    engine::Ref<engine::GameObject> object(go);
+    tween::MoveAnchored(rect, target, kSlideTime).SetEase(ease).OnComplete([object] {
+        if (object) object->SetActive(false);
+    });
+}
 }  // namespace
 
 // ---- StateExtendedInputField ----
@@ -140,16 +154,7 @@ void SubmitControl::Hide(bool force) {
     tween::CancelAll(GetGameObject());
     ui::RectTransform* rect = Rect();
     if (rect == nullptr) return;
-    const Vector2 target{rect->AnchoredPosition().x, -rect->Height()};
-    if (force) {
-        rect->SetAnchoredPosition(target);
-        GetGameObject()->SetActive(false);
-        return;
-    }
-    engine::Ref<SubmitControl> self(this);
-    tween::MoveAnchored(rect, target, kSlideTime).SetEase(tween::Ease::InQuad).OnComplete([self] {
-        if (self) self->GetGameObject()->SetActive(false);
-    });
+    SlideOff(rect, {rect->AnchoredPosition().x, -rect->Height()}, force, tween::Ease::InQuad);
 }
 
 void SubmitControl::OnDestroy() { tween::CancelAll(GetGameObject()); }
@@ -179,16 +184,7 @@ void EdgeAnchoredMark::Hide(bool force) {
     ui::RectTransform* rect = Rect();
     if (rect == nullptr) return;
     const float height = rect->SizeDelta().y;
-    const Vector2 target{rect->AnchoredPosition().x, anchoredToTop ? height : -height};
-    if (force) {
-        rect->SetAnchoredPosition(target);
-        GetGameObject()->SetActive(false);
-        return;
-    }
-    engine::Ref<EdgeAnchoredMark> self(this);
-    tween::MoveAnchored(rect, target, kSlideTime).SetEase(tween::Ease::OutQuad).OnComplete([self] {
-        if (self) self->GetGameObject()->SetActive(false);
-    });
+    SlideOff(rect, {rect->AnchoredPosition().x, anchoredToTop ? height : -height}, force, tween::Ease::OutQuad);
 }
 
 void EdgeAnchoredMark::OnDestroy() { tween::CancelAll(GetGameObject()); }

@@ -129,7 +129,15 @@ TEST_F(CountrySelectorTest, TheSearchListPutsAnyUnkAndThePreferredFirst) {
         Codes order;
         for (const auto& flag : adapter->Flags()) order.push_back(NameOf(flag));
         EXPECT_EQ(order, c.order);
+        EXPECT_EQ(adapter->GetCountryIndex("xx"), -1);
+        EXPECT_EQ(adapter->GetCountryIndex(std::nullopt), -1);
+        EXPECT_EQ(adapter->GetCountryByIndex(-1), c.order.front());  // clamped into the array
+        EXPECT_EQ(adapter->GetCountryByIndex(99), c.order.back());
     }
+    auto* container = Picker(false, false, flags)->Adapter().get();
+    EXPECT_EQ(container->GetCountryIndex("xx"), 1);  // the "unk" flag
+    EXPECT_EQ(container->GetCountryByIndex(0), "unk");  // "any" is below the start index
+    EXPECT_EQ(container->GetCountryByIndex(99), "gb");
 }
 
 TEST_F(CountrySelectorTest, EverySnapAndSelectRaisesOneChange) {

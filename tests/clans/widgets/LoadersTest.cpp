@@ -146,7 +146,7 @@ TEST_F(LoadersTest, CircleAnimatorWaitsOnlyBeforeItsFirstPulse) {
     EXPECT_TRUE(tween::IsTweening(go));
 }
 
-TEST_F(LoadersTest, RotatorTurnsClockwiseByItsSpeed) {
+TEST_F(LoadersTest, KorvelClansRotatorTurnsClockwiseByItsSpeed) {
     KorvelClansRotator* rotator = Live(WidgetTemplates::BuildRotator());
     Run(4);
     EXPECT_NEAR(rotator->GetGameObject()->LocalRotationZ(), -270.0f * 0.2f, 1e-3f);

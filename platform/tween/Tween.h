@@ -85,6 +85,9 @@ Tween FadeColor(ui::Graphic* graphic, Color to, float duration);
 // Local scale, z rotation (degrees, to the given angle, no wrapping), sizes.
 Tween Scale(engine::GameObject* object, Vector3 to, float duration);
 Tween RotateZ(engine::GameObject* object, float toDegrees, float duration);
+// A turn by `degrees` about the back axis (clockwise on screen for positive degrees), relative to
+// the z angle at each frame: turns running together add up.
+Tween RotateBy(engine::GameObject* object, float degrees, float duration);
 Tween Size(ui::RectTransform* rect, Vector2 sizeDelta, float duration);
 Tween MinSize(ui::LayoutElement* element, Vector2 to, float duration);
 Tween NormalizedPosition(ui::ScrollRect* scroll, Vector2 to, float duration);

@@ -1,6 +1,7 @@
 // Tweens of UI values: each reads its start value when it starts (after its delay) and is
 // bound to the object that owns the value.
 #include <cmath>
+#include <memory>
 
 #include "platform/tween/TweenInternal.h"
 #include "platform/ui/Graphics.h"
@@ -107,6 +108,23 @@ Tween Scale(engine::GameObject* object, Vector3 to, float duration) {
 Tween RotateZ(engine::GameObject* object, float toDegrees, float duration) {
     return MakeObject(object, toDegrees, duration, [](engine::GameObject& o) { return o.LocalRotationZ(); },
                       [](engine::GameObject& o, float v) { o.SetLocalRotationZ(v); });
+}
+Tween RotateBy(engine::GameObject* object, float degrees, float duration) {
+    if (object == nullptr) return Tween();
+    engine::Ref<engine::GameObject> ref(object);
+    // The part of the turn already applied; each frame adds only the rest up to its progress.
+    auto applied = std::make_shared<double>(0.0);
+    Step s;
+    s.duration = duration;
+    s.capture = [applied] { *applied = 0.0; };
+    s.apply = [ref, applied, degrees](float e) {
+        engine::GameObject* o = ref.Get();
+        if (o == nullptr) return;
+        const double turned = -static_cast<double>(degrees) * (e >= 1.0f ? 1.0 : static_cast<double>(e));
+        o->SetLocalRotationZ(o->LocalRotationZ() + static_cast<float>(turned - *applied));
+        *applied = turned;
+    };
+    return StartTween(object, std::move(s));
 }
 Tween Size(ui::RectTransform* rect, Vector2 sizeDelta, float duration) {
     return Make(rect, sizeDelta, duration, [](ui::RectTransform& r) { return r.SizeDelta(); },

@@ -148,6 +148,28 @@ TEST_F(TweenTest, DelayStartsFromTheValueAtThatTime) {
     EXPECT_EQ(r->AnchoredPosition().x, 100.0f);
 }
 
+TEST_F(TweenTest, RotateByTurnsClockwiseFromTheAngleItFindsAndTurnsTogetherAddUp) {
+    auto* go = engine::GameObject::Create("spinner");
+    go->SetLocalRotationZ(30);
+    tween::RotateBy(go, 90, 0.2f).SetDelay(0.1f);
+    go->SetLocalRotationZ(10);  // changed before the turn starts: it turns from here
+    Frames(4);
+    EXPECT_NEAR(go->LocalRotationZ(), 10 - 45, 1e-3f);
+    Frames(2);
+    EXPECT_NEAR(go->LocalRotationZ(), -80, 1e-3f);
+
+    // Two turns at once, as a running spin overlapped by the next: each adds its own amount.
+    go->SetLocalRotationZ(0);
+    tween::RotateBy(go, 360, 0.2f);
+    tween::RotateBy(go, 180, 0.4f).SetEase(tween::Ease::OutBack);
+    Frames(2);
+    go->SetLocalRotationZ(go->LocalRotationZ() + 5);  // an outside change in between stays
+    Frames(6);
+    EXPECT_NEAR(go->LocalRotationZ(), -535, 1e-3f);
+    EXPECT_FALSE(tween::IsTweening(go));
+    EXPECT_FALSE(tween::RotateBy(nullptr, 90, 1).IsActive());
+}
+
 TEST_F(TweenTest, ScaledTweensHoldAtTimeScaleZeroUnscaledOnesRun) {
     auto* a = Rect("a");
     auto* b = Rect("b");

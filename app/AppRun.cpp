@@ -6,11 +6,13 @@
 
 #include "app/DesktopPlatform.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/BackgroundTasks.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Scene.h"
+#include "platform/net/HttpClient.h"
 
 #ifndef DELVMAR_DEFAULT_ASSETS_DIR
 #define DELVMAR_DEFAULT_ASSETS_DIR "assets"
@@ -22,6 +24,12 @@ namespace {
 volatile std::sig_atomic_t stopSignal = 0;
 
 extern "C" void OnStopSignal(int) { stopSignal = 1; }
+
+// Requests in flight or a background task at work.
+bool IoUnderWay(engine::Engine& engine) {
+    if (net::HttpClient::Main().InFlight() > 0) return true;
+    return engine.HasService<engine::BackgroundTasks>() && engine.Service<engine::BackgroundTasks>().Busy();
+}
 
 }  // namespace
 
@@ -55,7 +63,12 @@ int RunApp(const AppOptions& options, const StartUp& startUp) {
         engine.Tick(step);
         if (stopSignal != 0) engine::Application::Quit();
         if (engine.QuitRequested()) break;
-        if (!options.headless) {
+        if (options.headless) {
+            // While I/O is under way a headless frame takes its real step, so answers and
+            // background work land after as many frames as on a device, however busy the machine.
+            if (IoUnderWay(engine))
+                std::this_thread::sleep_for(std::chrono::duration<double>(step));
+        } else {
             next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(step));
             const auto now = std::chrono::steady_clock::now();
             if (next > now) {

@@ -28,6 +28,11 @@ BackgroundTasks::~BackgroundTasks() {
     continuations_.clear();
 }
 
+bool BackgroundTasks::Busy() {
+    std::lock_guard lock(mutex_);
+    return unfinished_ > 0;
+}
+
 BackgroundTasks& BackgroundTasks::Main() { return Engine::Current().Service<BackgroundTasks>(); }
 
 void BackgroundTasks::RunErased(ErasedWork work, ErasedThen then) {

@@ -51,6 +51,8 @@ public:
     // Blocks until every task handed over so far has ended on the worker (their `then` is then
     // waiting in the main-thread queue). For tests and shutdown paths.
     void WaitIdle();
+    // True while a task handed over has not ended on the worker. Any thread.
+    bool Busy();
 
 private:
     using ErasedWork = std::function<std::shared_ptr<void>()>;

@@ -154,38 +154,31 @@ void ConnectionBehaviour::SwitchPushes(const std::string& playerId, bool enabled
 
 // ---- tops and search
 
-void ConnectionBehaviour::GetWorldTop(const std::string& playerClanId, int page, Block<TopResponsePtr> onSuccess,
-                                      FailBlock onFail) {
+void ConnectionBehaviour::SendTop(const char* command, const std::string& playerClanId, int page,
+                                  const std::string* country, Block<TopResponsePtr> onSuccess, FailBlock onFail) {
     RequireSuccessBlock(onSuccess);
-    auto request = Request<TopResponsePtr>(
-        "clan/top", std::make_shared<TopResponseConverter>(std::move(onSuccess), true), std::move(onFail));
+    auto request = Request<TopResponsePtr>(command, std::make_shared<TopResponseConverter>(std::move(onSuccess), true),
+                                           std::move(onFail));
     request->AddRequestValue("user_clan_id", playerClanId);
     request->AddRequestValue("page", page);
+    if (country != nullptr) request->AddRequestValue("country", *country);
     AddKeyToRequest(playerClanId, *request);
     Send(request);
+}
+
+void ConnectionBehaviour::GetWorldTop(const std::string& playerClanId, int page, Block<TopResponsePtr> onSuccess,
+                                      FailBlock onFail) {
+    SendTop("clan/top", playerClanId, page, nullptr, std::move(onSuccess), std::move(onFail));
 }
 
 void ConnectionBehaviour::GetLocalTop(const std::string& playerClanId, const std::string& country, int page,
                                       Block<TopResponsePtr> onSuccess, FailBlock onFail) {
-    RequireSuccessBlock(onSuccess);
-    auto request = Request<TopResponsePtr>(
-        "clan/local-top", std::make_shared<TopResponseConverter>(std::move(onSuccess), true), std::move(onFail));
-    request->AddRequestValue("user_clan_id", playerClanId);
-    request->AddRequestValue("page", page);
-    request->AddRequestValue("country", country);
-    AddKeyToRequest(playerClanId, *request);
-    Send(request);
+    SendTop("clan/local-top", playerClanId, page, &country, std::move(onSuccess), std::move(onFail));
 }
 
 void ConnectionBehaviour::GetNewbiesTop(const std::string& playerClanId, int page, Block<TopResponsePtr> onSuccess,
                                         FailBlock onFail) {
-    RequireSuccessBlock(onSuccess);
-    auto request = Request<TopResponsePtr>(
-        "clan/newbies-top", std::make_shared<TopResponseConverter>(std::move(onSuccess), true), std::move(onFail));
-    request->AddRequestValue("user_clan_id", playerClanId);
-    request->AddRequestValue("page", page);
-    AddKeyToRequest(playerClanId, *request);
-    Send(request);
+    SendTop("clan/newbies-top", playerClanId, page, nullptr, std::move(onSuccess), std::move(onFail));
 }
 
 void ConnectionBehaviour::GetRecommendedClans(const std::string& playerId, const std::string& playerClanId,

@@ -113,6 +113,9 @@ private:
                             const Json& baseData = nullptr) const;
     // Adds "os" and "app_version" and starts the sending routine.
     void Send(const RequestPtr& request);
+    // The tops share their fields (the local one adds the country) and signature.
+    void SendTop(const char* command, const std::string& playerClanId, int page, const std::string* country,
+                 Block<TopResponsePtr> onSuccess, FailBlock onFail);
     // The three moderation commands share their fields and signature.
     void SendModeration(const char* command, const std::string& playerId, const std::string& moderatorId,
                         const std::string& clanId, SuccessBlock onSuccess, FailBlock onFail);

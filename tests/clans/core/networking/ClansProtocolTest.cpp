@@ -492,6 +492,7 @@ TEST_F(ClansProtocol, EveryRequestDrawsANewRandomKey) {
 TEST_F(ClansProtocol, BeforeThePlayerKeyIsKnownPlayerSignedCommandsSignOverTheEmptyKey) {
     ClansServerFake keyless(ClansServerFake::kSecret, "");
     ServerConnection fresh(Settings(keyless.Address()));
+    EXPECT_EQ(fresh.Behaviour()->Timeout(), 5000ms);
     keyless.Always("clan-user/check-resource", Answer::Envelope(Json::object()));
     Calls calls;
     fresh.CheckResources("p1", Probe{calls}.Ok<Networking::ResourceRequests>(), Probe{calls}.Fail());

@@ -154,6 +154,16 @@ std::vector<CommandCase> CommandCases() {
           {"clan[is_public]", "1"}, {"clan[icon]", icon4}, {"clan[country]", "de"},
           {"clan[join_requirement]", "1500.5"}},
          Sig::Player, "a1"},
+        {"create without an icon",
+         [](ServerConnection& s, ConnectionBehaviour&, const Probe& p) {
+             auto edit = Edit("a1", "T", "d", false, 0, "de", 0);
+             edit->Icon = nullptr;
+             s.CreateClan(edit.get(), Json::object(), p.Ok<ClanPtr>(), p.Fail());
+         },
+         "clan/create",
+         {{"clan[player_id]", "a1"}, {"clan[title]", "T"}, {"clan[description]", "d"}, {"clan[is_public]", "0"},
+          {"clan[country]", "de"}, {"clan[join_requirement]", "0"}},
+         Sig::Player, "a1"},
         {"update",
          [](ServerConnection& s, ConnectionBehaviour&, const Probe& p) {
              auto edit = Edit("a1", "New", "Our \"home\"", false, 2, "fr", 0);

@@ -14,7 +14,7 @@
 #include "clans/core/networking/ClansConverters.h"
 #include "clans/core/networking/IConnectionDataProvider.h"
 #include "foundation/net/NetworkRequest.h"
-#include "foundation/net/NetworkSuccessAnswer.h"
+#include "foundation/net/SuccessResponceConverter.h"
 #include "platform/engine/Component.h"
 
 namespace Networking {

@@ -11,6 +11,16 @@
 // across scene loads; the service copies them under its root.
 namespace AlertTemplates {
 
+// Dresses the image beside it in a sprite of the "core" atlas, sliced, in `color`, when its view
+// starts and the atlas has the sprite; otherwise the image keeps its plain colour.
+class CoreSkin : public engine::Component {
+public:
+    std::string spriteName;
+    engine::Color color{1, 1, 1, 1};
+    void Start() override;
+};
+ui::Image* Skin(ui::Image* image, const std::string& spriteName, engine::Color color = {1, 1, 1, 1});
+
 // The hidden holder "~~AlertTemplates" (made on first use).
 engine::GameObject* Holder();
 

@@ -198,11 +198,15 @@ void Presenter::Impl::Handle(const SDL_Event& e) {
     ui::EventSystem* es = ui::EventSystem::Current();
     switch (e.type) {
         case SDL_MOUSEBUTTONDOWN:
+            mouseX = e.button.x;
+            mouseY = e.button.y;
             if (e.button.button != SDL_BUTTON_LEFT) break;
             mouseDown = true;
             if (es) es->QueuePointerDown(0, ToScreen(e.button.x, e.button.y));
             break;
         case SDL_MOUSEMOTION:
+            mouseX = e.motion.x;
+            mouseY = e.motion.y;
             if (mouseDown && es) es->QueuePointerMove(0, ToScreen(e.motion.x, e.motion.y));
             break;
         case SDL_MOUSEBUTTONUP:
@@ -212,10 +216,8 @@ void Presenter::Impl::Handle(const SDL_Event& e) {
             break;
         case SDL_MOUSEWHEEL: {
             if (!es) break;
-            int x = 0, y = 0;
-            SDL_GetMouseState(&x, &y);
             const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
-            es->QueueScroll(ToScreen(x, y), {e.wheel.preciseX * flip, e.wheel.preciseY * flip});
+            es->QueueScroll(ToScreen(mouseX, mouseY), {e.wheel.preciseX * flip, e.wheel.preciseY * flip});
             break;
         }
         case SDL_TEXTINPUT:

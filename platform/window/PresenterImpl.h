@@ -57,6 +57,7 @@ struct Presenter::Impl {
     bool backKeyDown = false;
     std::function<void()> onBackKey;
     bool mouseDown = false;
+    int mouseX = 0, mouseY = 0;  // the last position the mouse was seen at
     bool focusLost = false;
 
     ~Impl();

@@ -23,18 +23,22 @@ ui::RectTransform* Panel(ui::RectTransform* parent, engine::Vector2 size) {
 
 void CoreSkin::Start() {
     auto* image = GetComponent<ui::Image>();
-    auto atlas = Korvel::GameCore::Graphic::UICache::Instance().TakeAtlas("core");
-    ui::SpritePtr sprite = atlas ? (*atlas)[spriteName] : nullptr;
-    if (image == nullptr || !sprite) return;
-    image->SetSprite(std::move(sprite));
+    if (image == nullptr) return;
+    // A sprite the view chose itself stays; it is shown in its own colours.
+    if (!image->GetSprite()) {
+        auto atlas = Korvel::GameCore::Graphic::UICache::Instance().TakeAtlas("core");
+        ui::SpritePtr sprite = atlas && !spriteName.empty() ? (*atlas)[spriteName] : nullptr;
+        if (!sprite) return;
+        image->SetSprite(std::move(sprite));
+    }
     image->type = ui::Image::Type::Sliced;
-    image->SetColor(color);
+    if (recolour) image->SetColor(color);
 }
 
-ui::Image* Skin(ui::Image* image, const std::string& spriteName, engine::Color color) {
+ui::Image* Skin(ui::Image* image, const std::string& spriteName, bool recolour) {
     auto* skin = image->GetGameObject()->AddComponent<CoreSkin>();
     skin->spriteName = spriteName;
-    skin->color = color;
+    skin->recolour = recolour;
     return image;
 }
 
@@ -100,7 +104,7 @@ engine::GameObject* BuildYesNo(engine::GameObject* holder) {
     content->SetPivot({0.5f, 0});
     content->SetSizeDelta({0, 640});
     content->SetAnchoredPosition({0, -640});
-    auto* background = Skin(ui::AddImage(content, kPanel), "alert_bg");
+    auto* background = Skin(ui::AddImage(content, kPanel), "alert_bg", /*recolour=*/false);
     auto* view = root->GetGameObject()->AddComponent<YesNoAlertController>();
     view->alertBack = backImage;
     view->alertBackColor = kDim;

@@ -110,9 +110,11 @@ bool ConvertSheet(const std::string& text, int scale, const std::string& where, 
                 const auto& r = item["rect"];
                 if (!WholeNumbers(r, 4)) return Fail(where + ": \"rect\" must be four whole numbers");
                 for (size_t i = 0; i < 4; ++i) rect[i] = r[i].get<int>();
-                const int width = sheet["width"].get<int>() / scale, height = sheet["height"].get<int>() / scale;
-                if (rect[0] < 0 || rect[1] < 0 || rect[2] < 0 || rect[3] < 0 || rect[0] + rect[2] > width ||
-                    rect[1] + rect[3] > height)
+                // A sheet that gives its size has every rectangle inside it.
+                const bool sized = source.contains("width") && source.contains("height");
+                const int width = source.value("width", 0), height = source.value("height", 0);
+                if (rect[0] < 0 || rect[1] < 0 || rect[2] < 0 || rect[3] < 0 ||
+                    (sized && (rect[0] + rect[2] > width || rect[1] + rect[3] > height)))
                     return Fail(where + ": the rectangle of \"" + item["name"].get<std::string>() +
                                 "\" is not inside the sheet");
             }

@@ -5,7 +5,7 @@
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/Files.h"
+#include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Screen.h"
 #include "platform/ui/EventSystem.h"
@@ -146,7 +146,6 @@ Presenter::~Presenter() {
 }
 
 void Presenter::PumpEvents() {
-    impl_->backKeyDown = false;
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) impl_->Handle(event);
 }
@@ -181,8 +180,6 @@ bool Presenter::SaveScreenshot(const std::filesystem::path& file, std::string& e
     return true;
 }
 
-bool Presenter::BackKeyDown() const { return impl_->backKeyDown; }
-void Presenter::SetBackKeyHandler(std::function<void()> handler) { impl_->onBackKey = std::move(handler); }
 const Presenter::FrameStats& Presenter::LastFrame() const { return impl_->stats; }
 
 engine::Vector2 Presenter::Impl::ToScreen(int x, int y) const {
@@ -232,8 +229,7 @@ void Presenter::Impl::Handle(const SDL_Event& e) {
                 if (es) es->QueueKey(key == SDLK_ESCAPE ? ui::Key::Escape : ui::Key::Backspace);
             } else if ((key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_AC_BACK) && e.key.repeat == 0) {
                 // Android's back button.
-                backKeyDown = true;
-                if (onBackKey) onBackKey();
+                engine::Input::PressKey(engine::KeyCode::Escape);
             }
             break;
         }

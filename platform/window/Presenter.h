@@ -1,7 +1,6 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,7 +23,8 @@ std::filesystem::path DefaultFontFile();
 // Draws what a player sees of the current engine, once per frame after the UI pass: the 2D world
 // through the main camera, then the root canvases by sorting order, each subtree depth first in
 // sibling order. It also turns the window's mouse, keyboard and window events into the UI event
-// system's input and the app's pause, focus and quit. Makes the screen its size when created.
+// system's input, the device's back key (Escape and Backspace outside a text field) and the app's
+// pause, focus and quit. Makes the screen its size when created.
 class Presenter {
 public:
     // Null with a reason when no display can be opened or the font cannot be read.
@@ -40,11 +40,6 @@ public:
 
     bool ReadPixels(pictures::Picture& out) const;
     bool SaveScreenshot(const std::filesystem::path& file, std::string& error) const;
-
-    // Escape or Backspace (outside a text field) was pressed during the last PumpEvents.
-    bool BackKeyDown() const;
-    // Called for each such press, after BackKeyDown is set.
-    void SetBackKeyHandler(std::function<void()> handler);
 
     struct FrameStats {
         int images = 0;

@@ -54,8 +54,6 @@ struct Presenter::Impl {
     std::vector<SDL_Rect> clips;  // the mask stack, in renderer pixels
     FrameStats stats;
 
-    bool backKeyDown = false;
-    std::function<void()> onBackKey;
     bool mouseDown = false;
     int mouseX = 0, mouseY = 0;  // the last position the mouse was seen at
     bool focusLost = false;

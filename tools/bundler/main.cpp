@@ -300,6 +300,11 @@ bool ParseArgs(int argc, char** argv, Options& options) {
 
 }  // namespace
 
+// Letters in the art go through the system's font library, which keeps its font lists until the
+// process ends; a sanitized build of this tool must not count them as its own leaks.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\nleak:libpango\nleak:libharfbuzz\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+
 int main(int argc, char** argv) {
     Options options;
     if (!ParseArgs(argc, argv, options)) return 2;

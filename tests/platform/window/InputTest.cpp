@@ -5,6 +5,7 @@
 #include "framework/backpress/BackPressFeature.h"
 #include "framework/core/DOZA.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/Input.h"
 #include "platform/engine/Screen.h"
 #include "platform/ui/InputField.h"
 #include "tests/framework/FrameworkFakes.h"
@@ -43,6 +44,11 @@ void Window(Uint8 event, int w = 0, int h = 0) {
     e.window.data2 = h;
     SDL_PushEvent(&e);
 }
+
+struct BackKeyProbe : engine::Component {
+    int presses = 0;
+    void Update() override { presses += engine::Input::GetKeyDown(engine::KeyCode::Escape) ? 1 : 0; }
+};
 
 struct Input : ::testing::Test {
     windowtest::Screen screen;
@@ -103,8 +109,7 @@ TEST_F(Input, TypingGoesIntoTheFocusedFieldAndBackspaceEditsIt) {
     auto* rect = screen.Place("field", 20, 20, 160, 40);
     ui::AddImage(rect);
     auto* field = rect->GetGameObject()->AddComponent<ui::InputField>();
-    bool back = false;
-    screen.presenter->SetBackKeyHandler([&] { back = true; });
+    auto* back = engine::GameObject::Create("back")->AddComponent<BackKeyProbe>();
     Mouse(SDL_MOUSEBUTTONDOWN, 100, 40);
     Mouse(SDL_MOUSEBUTTONUP, 100, 40);
     Frame();
@@ -117,7 +122,8 @@ TEST_F(Input, TypingGoesIntoTheFocusedFieldAndBackspaceEditsIt) {
     Key(SDLK_BACKSPACE);
     Frame();
     EXPECT_EQ(field->GetText(), "Or");
-    EXPECT_FALSE(back);
+    Frame();
+    EXPECT_EQ(back->presses, 0);
 }
 
 struct BackButton : Input {
@@ -136,13 +142,8 @@ struct BackButton : Input {
         });
         backPress->Initialize(FeaturesInitData{}, nullptr, nullptr);
         backPress->Enable();
-        window::Presenter* p = screen.presenter.get();
-        BackPressFeature::SetBackKeySource([p] { return p->BackKeyDown(); });
     }
-    void TearDown() override {
-        BackPressFeature::SetBackKeySource(nullptr);
-        DOZA::Reset();
-    }
+    void TearDown() override { DOZA::Reset(); }
 };
 
 struct Listener : IBackPressListener {

@@ -136,6 +136,10 @@ double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::dura
 void BM_PresenterAgainstBareLoop(benchmark::State& state) {
     PresenterScreen screen;  // starts SDL and its fonts for the bare screen too
     BareScreen bare;
+    for (int i = 0; i < 3; ++i) {  // warm caches for both before anything is timed
+        bare.Draw();
+        screen.presenter->Draw();
+    }
     double bareTime = 0, presenterTime = 0;
     int rendered = 0;
     for (auto _ : state) {
@@ -156,7 +160,12 @@ void BM_PresenterAgainstBareLoop(benchmark::State& state) {
     state.counters["texts_rendered"] = rendered;
     if (rendered != 0) state.SkipWithError("unchanged texts were laid out again");
 #if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
-    if (ratio > kAllowedRatio) state.SkipWithError("the presenter costs more than 1.5 times the bare loop");
+    if (ratio > kAllowedRatio) {
+        const std::string why = "the presenter costs " + std::to_string(ratio) + " times the bare loop (" +
+                                std::to_string(presenterTime / frames * 1e3) + " ms against " +
+                                std::to_string(bareTime / frames * 1e3) + " ms), more than 1.5";
+        state.SkipWithError(why.c_str());
+    }
 #endif
 }
 BENCHMARK(BM_PresenterAgainstBareLoop)->Unit(benchmark::kMillisecond);

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/DesktopPlatform.h"
+#include "app/TestAdvertScreen.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/BackgroundTasks.h"
 #include "platform/engine/Engine.h"
@@ -64,6 +65,7 @@ int RunApp(const AppOptions& options, const StartUp& startUp) {
     }
     // Declared after the engine: uninstalled while the engine still exists.
     DesktopPlatform platform(NobodyAtWindow(options), options.launchLink);
+    if (drawn) MakeTestAdvertScreen(platform.Ads());
     if (startUp.registerScenes) startUp.registerScenes();
     if (!startUp.firstScene.empty() && !engine::SceneManager::LoadScene(startUp.firstScene)) return 1;
 

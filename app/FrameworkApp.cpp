@@ -36,7 +36,7 @@
 namespace app {
 namespace {
 
-// The game's controller until the game core exists: no save to read, an empty "Main" scene.
+// The game's controller until the game core exists: no save to read, a stand-in "Main" scene.
 class StandInApplicationController : public AppController {
 public:
     // The frame rate is applied when the component is created, so it comes with the constructor.

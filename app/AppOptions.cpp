@@ -3,11 +3,21 @@
 #include <charconv>
 #include <string_view>
 
+namespace {
+
+bool WholeNumber(std::string_view text, long long& out) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+}  // namespace
+
 namespace app {
 
 const char* Usage() {
-    return "usage: delvmar [--headless] [--frames N] [--assets DIR] [--data DIR] [--settings FILE]\n"
-           "               [--bundles DIR] [--press-back FRAME]... [--launch-link URL]\n";
+    return "usage: delvmar [--headless | --window WxH | --screenshot FILE] [--frames N] [--assets DIR]\n"
+           "               [--data DIR] [--settings FILE] [--bundles DIR] [--press-back FRAME]...\n"
+           "               [--launch-link URL]\n";
 }
 
 std::optional<AppOptions> ParseOptions(int argc, const char* const* argv, std::string& error) {
@@ -29,13 +39,32 @@ std::optional<AppOptions> ParseOptions(int argc, const char* const* argv, std::s
             auto v = value(arg);
             if (!v) return std::nullopt;
             long long n = 0;
-            auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), n);
-            if (ec != std::errc() || end != v->data() + v->size() || n < 0) {
+            if (!WholeNumber(*v, n) || n < 0) {
                 error = std::string(arg) + " needs a whole number >= 0, got '" + std::string(*v) + "'";
                 return std::nullopt;
             }
             if (arg == "--frames") o.frames = n;
             else o.backPressFrames.push_back(n);
+        } else if (arg == "--window") {
+            auto v = value(arg);
+            if (!v) return std::nullopt;
+            const size_t x = v->find('x');
+            long long w = 0, h = 0;
+            if (x == std::string_view::npos || !WholeNumber(v->substr(0, x), w) || !WholeNumber(v->substr(x + 1), h) ||
+                w < 64 || h < 64 || w > 8192 || h > 8192) {
+                error = "--window needs a size WxH of 64 to 8192 pixels per side, got '" + std::string(*v) + "'";
+                return std::nullopt;
+            }
+            o.windowWidth = static_cast<int>(w);
+            o.windowHeight = static_cast<int>(h);
+        } else if (arg == "--screenshot") {
+            auto v = value(arg);
+            if (!v) return std::nullopt;
+            if (v->empty()) {
+                error = "--screenshot needs a file name";
+                return std::nullopt;
+            }
+            o.screenshot = std::string(*v);
         } else if (arg == "--assets" || arg == "--data" || arg == "--settings" || arg == "--bundles") {
             auto v = value(arg);
             if (!v) return std::nullopt;
@@ -56,6 +85,14 @@ std::optional<AppOptions> ParseOptions(int argc, const char* const* argv, std::s
             error = "unknown option '" + std::string(arg) + "'";
             return std::nullopt;
         }
+    }
+    if (!o.screenshot.empty() && (!o.frames || *o.frames < 1)) {
+        error = "--screenshot needs --frames N (N >= 1): the frame to draw";
+        return std::nullopt;
+    }
+    if (!o.screenshot.empty() && o.headless) {
+        error = "--screenshot draws what a player sees; it cannot be combined with --headless";
+        return std::nullopt;
     }
     return o;
 }

@@ -2,9 +2,12 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <memory>
 #include <thread>
 
 #include "app/DesktopPlatform.h"
+#include "app/TestAdvertScreen.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/BackgroundTasks.h"
 #include "platform/engine/Engine.h"
@@ -13,6 +16,7 @@
 #include "platform/engine/Random.h"
 #include "platform/engine/Scene.h"
 #include "platform/net/HttpClient.h"
+#include "platform/window/Presenter.h"
 
 #ifndef DELVMAR_DEFAULT_ASSETS_DIR
 #define DELVMAR_DEFAULT_ASSETS_DIR "assets"
@@ -33,18 +37,35 @@ bool IoUnderWay(engine::Engine& engine) {
 
 }  // namespace
 
-bool RunsHeadless(const AppOptions&) { return true; }
+bool RunsHeadless(const AppOptions& options) { return options.headless; }
+bool NobodyAtWindow(const AppOptions& options) { return options.headless || !options.screenshot.empty(); }
 
 int RunApp(const AppOptions& options, const StartUp& startUp) {
     engine::EngineOptions eo;
     eo.dataDir = options.dataDir;
     eo.assetsDir = options.assetsDir.empty() ? std::filesystem::path(DELVMAR_DEFAULT_ASSETS_DIR) : options.assetsDir;
-    if (!options.headless) engine::LogInfo("no window presenter yet; running headless");
+    const bool drawn = !RunsHeadless(options);
+    const bool shot = !options.screenshot.empty();
 
     engine::Engine engine(eo);
     engine::Random::SeedFromEntropy();
+    // Made before the scenes so that the screen has the window's size; gone before the engine.
+    std::unique_ptr<window::Presenter> presenter;
+    if (drawn) {
+        window::PresenterOptions po;
+        po.width = options.windowWidth;
+        po.height = options.windowHeight;
+        po.offscreen = shot;
+        std::string error;
+        presenter = window::Presenter::Create(po, error);
+        if (!presenter) {
+            std::fprintf(stderr, "delvmar: %s\n", error.c_str());
+            return 2;
+        }
+    }
     // Declared after the engine: uninstalled while the engine still exists.
-    DesktopPlatform platform(RunsHeadless(options), options.launchLink);
+    DesktopPlatform platform(NobodyAtWindow(options), options.launchLink);
+    if (drawn) MakeTestAdvertScreen(platform.Ads());
     if (startUp.registerScenes) startUp.registerScenes();
     if (!startUp.firstScene.empty() && !engine::SceneManager::LoadScene(startUp.firstScene)) return 1;
 
@@ -56,15 +77,27 @@ int RunApp(const AppOptions& options, const StartUp& startUp) {
     // Headless frames advance by the target frame rate's step as fast as they can be computed;
     // otherwise each frame waits for its moment, so game time runs with the wall clock.
     auto next = std::chrono::steady_clock::now();
+    int code = 0;
     for (long long frame = 0; !options.frames || frame < *options.frames; ++frame) {
         const double step = engine.FrameStep();
         for (long long pressAt : options.backPressFrames)
             if (pressAt == frame) engine::Input::PressKey(engine::KeyCode::Escape);
+        if (presenter) presenter->PumpEvents();
         engine.Tick(step);
         if (stopSignal != 0) engine::Application::Quit();
         if (engine.QuitRequested()) break;
-        if (options.headless) {
-            // While I/O is under way a headless frame takes its real step, so answers and
+        if (presenter && (!shot || frame + 1 == *options.frames)) presenter->Draw();
+        if (shot && frame + 1 == *options.frames) {
+            std::string error;
+            if (presenter->SaveScreenshot(options.screenshot, error)) {
+                engine::LogInfo("Screenshot of frame " + std::to_string(frame + 1) + " written to " + options.screenshot.string());
+            } else {
+                engine::LogError("Screenshot: " + error);
+                code = 1;
+            }
+        }
+        if (!drawn || shot) {
+            // While I/O is under way an unpaced frame takes its real step, so answers and
             // background work land after as many frames as on a device, however busy the machine.
             if (IoUnderWay(engine))
                 std::this_thread::sleep_for(std::chrono::duration<double>(step));
@@ -81,7 +114,7 @@ int RunApp(const AppOptions& options, const StartUp& startUp) {
     engine.Shutdown();
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
-    return 0;
+    return code;
 }
 
 }  // namespace app

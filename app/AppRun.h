@@ -13,13 +13,16 @@ struct StartUp {
     std::string firstScene;
 };
 
-// Whether nobody is at a window: true with --headless, and for now always, as there is no window
-// presenter yet.
+// Whether the screens are left out: true with --headless. A window or a screenshot run builds the
+// screens and draws them.
 bool RunsHeadless(const AppOptions& options);
+// Whether nobody is at a window to answer (headless or drawing a screenshot).
+bool NobodyAtWindow(const AppOptions& options);
 
-// Starts the engine on the options, installs the desktop SDKs, loads the first scene, drives
-// frames until the frame count is reached or the app asks to quit (also on SIGINT or SIGTERM),
-// shuts down. Returns the process exit code.
+// Starts the engine on the options, opens the window (or the offscreen screen of a screenshot),
+// installs the desktop SDKs, loads the first scene, drives frames until the frame count is reached
+// or the app asks to quit (also on SIGINT or SIGTERM, or when the window closes), shuts down.
+// Returns the process exit code: 2 when no display can be opened or the font is missing.
 int RunApp(const AppOptions& options, const StartUp& startUp);
 
 }  // namespace app

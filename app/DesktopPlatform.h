@@ -22,6 +22,9 @@ public:
     DesktopPlatform(const DesktopPlatform&) = delete;
     DesktopPlatform& operator=(const DesktopPlatform&) = delete;
 
+    // The test adverts, for the screen that shows the open one.
+    std::weak_ptr<sdk::ads::DesktopMediationSdk> Ads() const { return ads_; }
+
 private:
     std::shared_ptr<sdk::ads::DesktopMediationSdk> ads_;
     int adsHook_ = 0;

@@ -1,5 +1,6 @@
 #include "app/FrameworkApp.h"
 
+#include "app/StandInScreen.h"
 #include "app/StartupCaches.h"
 
 #include <chrono>
@@ -35,7 +36,7 @@
 namespace app {
 namespace {
 
-// The game's controller until the game core exists: no save to read, an empty "Main" scene.
+// The game's controller until the game core exists: no save to read, a stand-in "Main" scene.
 class StandInApplicationController : public AppController {
 public:
     // The frame rate is applied when the component is created, so it comes with the constructor.
@@ -86,7 +87,9 @@ std::optional<FrameworkApp> MakeFrameworkApp(const AppOptions& options, std::str
         options.bundlesDir.empty() ? std::filesystem::path(DELVMAR_DEFAULT_BUNDLES_DIR) : options.bundlesDir;
     result.startUp.firstScene = "Startup";
     result.startUp.registerScenes = [settings, exitCode, headless, bundles] {
-        engine::SceneManager::RegisterScene("Main", [](engine::Scene&) {});
+        engine::SceneManager::RegisterScene("Main", [headless](engine::Scene&) {
+            if (!headless) BuildStandInScreen();
+        });
         engine::SceneManager::RegisterScene("Startup", [settings, exitCode, headless, bundles](engine::Scene&) {
             const auto& app = settings->app;
             engine::Application::SetVersion(TextSetting(app, "version", engine::Application::Version()));
@@ -100,6 +103,7 @@ std::optional<FrameworkApp> MakeFrameworkApp(const AppOptions& options, std::str
             services.appVersion = engine::Application::Version();
             auto config = std::make_shared<GCConfig>(settings->framework);
 
+            if (!headless) MakeStartupCamera();
             // The caches come first: the framework root waits for them.
             StartupCaches caches = MakeStartupCaches(bundles);
             engine::GameObject::Create("GCBehaviour")->AddComponent<GCBehaviour>(config, services, caches.waiting);

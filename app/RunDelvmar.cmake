@@ -3,6 +3,7 @@
 #         [-DFRAMES=<n>] [-DEXPECT_FILES=<name,name,...>] [-DARGS=<extra options>]
 #         [-DBUNDLES=<built bundle dir> [-DDAMAGE=<glob>] [-DREMOVE=<glob>]] [-DFIRST_FRAMES=<n>]
 #         [-DCLOUD_PLAYED=<ms>] [-DDAMAGE_SAVE=ON]
+#         [-DSETTINGS=<file>] [-DSCREENSHOT=<png> [-DCHECK=<command;args>]] [-DWINDOW=ON]
 #         -P RunDelvmar.cmake
 # EXPECT_FILES must exist in the data folder afterwards. With BUNDLES, the run reads a copy of the
 # bundle folder in which the files matching DAMAGE hold text instead of an archive and those
@@ -11,7 +12,9 @@
 # CLOUD_PLAYED gives the desktop cloud copy that first run wrote a longer played time, which must
 # not have gone down after the run, and DAMAGE_SAVE overwrites "main.state" with text that is no
 # document. No network is reachable: every address goes to a proxy port on the loopback that
-# accepts nothing.
+# accepts nothing. With SCREENSHOT the run draws its last frame offscreen into that file instead of
+# running headless, and CHECK (a command taking the file first) must pass on it; with WINDOW the
+# run opens a real window (a display must be set).
 foreach(required DELVMAR WORK EXPECT_EXIT PASS)
   if(NOT DEFINED ${required})
     message(FATAL_ERROR "RunDelvmar.cmake: ${required} is not set")
@@ -20,7 +23,19 @@ endforeach()
 
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/data)
-set(args --headless --data ${WORK}/data)
+if(DEFINED SCREENSHOT)
+  get_filename_component(shot_dir ${SCREENSHOT} DIRECTORY)
+  file(MAKE_DIRECTORY ${shot_dir})
+  file(REMOVE ${SCREENSHOT})
+  set(args --screenshot ${SCREENSHOT} --data ${WORK}/data)
+elseif(WINDOW)
+  set(args --data ${WORK}/data)
+else()
+  set(args --headless --data ${WORK}/data)
+endif()
+if(DEFINED SETTINGS)
+  list(APPEND args --settings ${SETTINGS})
+endif()
 if(DEFINED FRAMES)
   list(APPEND args --frames ${FRAMES})
 endif()
@@ -121,5 +136,15 @@ if(DEFINED EXPECT_FILES)
       message(FATAL_ERROR "The data folder has no ${name}")
     endif()
   endforeach()
+endif()
+if(DEFINED CHECK)
+  list(GET CHECK 0 checker)
+  list(SUBLIST CHECK 1 -1 checks)
+  execute_process(COMMAND ${checker} ${SCREENSHOT} ${checks} OUTPUT_VARIABLE checked ERROR_VARIABLE checked
+                  RESULT_VARIABLE code)
+  message("${checked}")
+  if(NOT code EQUAL 0)
+    message(FATAL_ERROR "The screenshot ${SCREENSHOT} fails its checks")
+  endif()
 endif()
 file(REMOVE_RECURSE ${WORK})

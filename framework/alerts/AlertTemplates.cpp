@@ -1,5 +1,6 @@
 #include "framework/alerts/AlertTemplates.h"
 
+#include "foundation/assets/UICache.h"
 #include "foundation/core/ColorUtils.h"
 #include "framework/alerts/AlertViews.h"
 #include "framework/localization/LocalizedText.h"
@@ -15,10 +16,31 @@ const engine::Color kAccent = ColorUtils::FromHex(0x2196EFFFu);
 
 ui::RectTransform* Panel(ui::RectTransform* parent, engine::Vector2 size) {
     auto* panel = ui::CreateRect("Panel", parent, size);
-    ui::AddImage(panel, kPanel);
+    Skin(ui::AddImage(panel, kPanel), "alert_bg");
     return panel;
 }
 }  // namespace
+
+void CoreSkin::Start() {
+    auto* image = GetComponent<ui::Image>();
+    if (image == nullptr) return;
+    // A sprite the view chose itself stays; it is shown in its own colours.
+    if (!image->GetSprite()) {
+        auto atlas = Korvel::GameCore::Graphic::UICache::Instance().TakeAtlas("core");
+        ui::SpritePtr sprite = atlas && !spriteName.empty() ? (*atlas)[spriteName] : nullptr;
+        if (!sprite) return;
+        image->SetSprite(std::move(sprite));
+    }
+    image->type = ui::Image::Type::Sliced;
+    if (recolour) image->SetColor(color);
+}
+
+ui::Image* Skin(ui::Image* image, const std::string& spriteName, bool recolour) {
+    auto* skin = image->GetGameObject()->AddComponent<CoreSkin>();
+    skin->spriteName = spriteName;
+    skin->recolour = recolour;
+    return image;
+}
 
 engine::GameObject* Holder() {
     static engine::Ref<engine::GameObject> holder;
@@ -51,7 +73,7 @@ ui::Text* Label(ui::RectTransform* parent, const std::string& name, engine::Vect
 ui::Button* TextButton(ui::RectTransform* parent, const std::string& name, engine::Vector2 size, engine::Vector2 at,
                        ui::Text** caption) {
     auto* rect = ui::CreateRect(name, parent, size, at);
-    ui::AddImage(rect, kAccent);
+    Skin(ui::AddImage(rect, kAccent), "alert_btn_positive");
     auto* button = ui::AddButton(rect);
     auto* text = Label(rect, "Text", size, {0, 0}, 36);
     text->SetColor(engine::Color::White());
@@ -82,7 +104,7 @@ engine::GameObject* BuildYesNo(engine::GameObject* holder) {
     content->SetPivot({0.5f, 0});
     content->SetSizeDelta({0, 640});
     content->SetAnchoredPosition({0, -640});
-    auto* background = ui::AddImage(content, kPanel);
+    auto* background = Skin(ui::AddImage(content, kPanel), "alert_bg", /*recolour=*/false);
     auto* view = root->GetGameObject()->AddComponent<YesNoAlertController>();
     view->alertBack = backImage;
     view->alertBackColor = kDim;
@@ -96,6 +118,7 @@ engine::GameObject* BuildYesNo(engine::GameObject* holder) {
     view->okButtonImage = view->okButton->GetComponent<ui::Image>();
     view->cancelButton = TextButton(content, "CancelButton", {900, 90}, {0, -230}, &cancelText);
     view->cancelButton->GetComponent<ui::Image>()->SetColor(engine::Color::Clear());
+    view->cancelButton->GetComponent<CoreSkin>()->spriteName.clear();  // a bare caption
     view->okButtonText = okText;
     view->cancelButtonText = cancelText;
     return root->GetGameObject();

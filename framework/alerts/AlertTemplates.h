@@ -11,6 +11,18 @@
 // across scene loads; the service copies them under its root.
 namespace AlertTemplates {
 
+// Dresses the image beside it in a sprite of the "core" atlas, sliced, in `color`, when its view
+// starts and the atlas has the sprite; otherwise the image keeps its plain colour. A sprite the
+// view gave the image first stays, shown sliced in `color`.
+class CoreSkin : public engine::Component {
+public:
+    std::string spriteName;
+    engine::Color color{1, 1, 1, 1};
+    bool recolour = true;  // false: the view's own colour stays (the view data colours it)
+    void Start() override;
+};
+ui::Image* Skin(ui::Image* image, const std::string& spriteName, bool recolour = true);
+
 // The hidden holder "~~AlertTemplates" (made on first use).
 engine::GameObject* Holder();
 

@@ -13,6 +13,7 @@
 #include "platform/bundles/BundlePath.h"
 #include "platform/bundles/Memory.h"
 #include "platform/bundles/Scheduler.h"
+#include "platform/pictures/Png.h"
 
 namespace bundles {
 
@@ -57,6 +58,11 @@ bool ReadEntry(zip_t* archive, zip_uint64_t index, zip_uint64_t size, std::strin
     return ok;
 }
 
+bool FourWholeNumbers(const json& v) {
+    return v.is_array() && v.size() == 4 &&
+           std::all_of(v.begin(), v.end(), [](const json& n) { return n.is_number_integer(); });
+}
+
 bool IsSheet(const json& sheet) {
     if (!sheet.is_object() || !sheet.contains("sprites") || !sheet["sprites"].is_array()) return false;
     // Read later without further checks: a size of another type must be refused here.
@@ -65,11 +71,10 @@ bool IsSheet(const json& sheet) {
     for (const auto& sprite : sheet["sprites"]) {
         if (!sprite.is_object() || !sprite.contains("name") || !sprite["name"].is_string()) return false;
         const auto& rect = sprite.contains("rect") ? sprite["rect"] : json();
-        if (!rect.is_array() || rect.size() != 4) return false;
-        for (const auto& v : rect)
-            if (!v.is_number_integer()) return false;
+        if (!FourWholeNumbers(rect)) return false;
+        if (sprite.contains("border") && !FourWholeNumbers(sprite["border"])) return false;
     }
-    return true;
+    return !sheet.contains("picture") || sheet["picture"].is_string();
 }
 
 }  // namespace
@@ -169,6 +174,12 @@ std::shared_ptr<AssetBundle> AssetBundle::Open(const std::string& file, std::str
                 error = "malformed sprite sheet \"" + entry.name + "\"";
                 return nullptr;
             }
+        } else if (entry.type == "picture") {
+            int width = 0, height = 0;
+            if (!pictures::PngSize(data->second, width, height)) {
+                error = "damaged picture \"" + entry.name + "\"";
+                return nullptr;
+            }
         } else if (entry.type != "text") {
             error = "unknown asset type \"" + entry.type + "\"";
             return nullptr;
@@ -238,14 +249,31 @@ bool AssetBundle::Make(const Entry& entry, Loaded& out) const {
         out.all = {out.main};
         return true;
     }
+    if (entry.type == "picture") {
+        int width = 0, height = 0;
+        pictures::PngSize(entry.data, width, height);  // checked at open
+        auto texture = std::make_shared<Texture>(entry.name, width, height, std::make_shared<const std::string>(entry.data));
+        out.main = texture;
+        out.all = {texture};
+        return true;
+    }
     const json sheet = json::parse(entry.data, nullptr, false);  // checked at open
-    auto texture = std::make_shared<Texture>(entry.name, sheet.value("width", 0), sheet.value("height", 0));
+    std::shared_ptr<const std::string> encoded;
+    if (sheet.contains("picture"))
+        if (const Entry* picture = Find(sheet["picture"].get<std::string>()); picture && picture->type == "picture")
+            encoded = std::make_shared<const std::string>(picture->data);
+    auto texture = std::make_shared<Texture>(entry.name, sheet.value("width", 0), sheet.value("height", 0), encoded);
     out.main = texture;
     out.all = {texture};
     for (const auto& s : sheet["sprites"]) {
         const auto& r = s["rect"];
         SpriteRect rect{r[0].get<int>(), r[1].get<int>(), r[2].get<int>(), r[3].get<int>()};
-        out.all.push_back(std::make_shared<Sprite>(s["name"].get<std::string>(), rect, texture));
+        SpriteBorder border;
+        if (s.contains("border")) {
+            const auto& b = s["border"];
+            border = {b[0].get<int>(), b[1].get<int>(), b[2].get<int>(), b[3].get<int>()};
+        }
+        out.all.push_back(std::make_shared<Sprite>(s["name"].get<std::string>(), rect, texture, border));
     }
     return true;
 }

@@ -33,16 +33,20 @@ private:
     std::string text_;
 };
 
-// The picture of a sprite sheet; no pixels are kept, only its size.
+// The picture of a sprite sheet: its size and, when the bundle has one, the encoded picture (PNG),
+// which only a presenter decodes.
 class Texture : public Object {
 public:
-    Texture(std::string name, int width, int height) : Object(std::move(name)), width_(width), height_(height) {}
+    Texture(std::string name, int width, int height, std::shared_ptr<const std::string> encoded = nullptr)
+        : Object(std::move(name)), width_(width), height_(height), encoded_(std::move(encoded)) {}
     int Width() const { return width_; }
     int Height() const { return height_; }
+    const std::shared_ptr<const std::string>& EncodedPicture() const { return encoded_; }
 
 private:
     int width_;
     int height_;
+    std::shared_ptr<const std::string> encoded_;
 };
 
 struct SpriteRect {
@@ -53,17 +57,28 @@ struct SpriteRect {
     bool operator==(const SpriteRect&) const = default;
 };
 
-// A named rectangle of a texture.
+// Widths of the edges of a nine-slice sprite, in pixels.
+struct SpriteBorder {
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+    int top = 0;
+    bool operator==(const SpriteBorder&) const = default;
+};
+
+// A named rectangle of a texture (pixels from the picture's top-left corner).
 class Sprite : public Object {
 public:
-    Sprite(std::string name, SpriteRect rect, std::shared_ptr<const Texture> texture)
-        : Object(std::move(name)), rect_(rect), texture_(std::move(texture)) {}
+    Sprite(std::string name, SpriteRect rect, std::shared_ptr<const Texture> texture, SpriteBorder border = {})
+        : Object(std::move(name)), rect_(rect), texture_(std::move(texture)), border_(border) {}
     const SpriteRect& Rect() const { return rect_; }
     const std::shared_ptr<const Texture>& GetTexture() const { return texture_; }
+    const SpriteBorder& Border() const { return border_; }
 
 private:
     SpriteRect rect_;
     std::shared_ptr<const Texture> texture_;
+    SpriteBorder border_;
 };
 
 // Something a routine waits on until it is done.

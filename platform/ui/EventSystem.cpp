@@ -52,6 +52,7 @@ void EventSystem::OnDestroy() {
 void EventSystem::QueuePointerDown(int id, Vector2 p) { queue_.push_back({Queued::Down, id, p, {}}); }
 void EventSystem::QueuePointerMove(int id, Vector2 p) { queue_.push_back({Queued::Move, id, p, {}}); }
 void EventSystem::QueuePointerUp(int id, Vector2 p) { queue_.push_back({Queued::Up, id, p, {}}); }
+void EventSystem::QueueScroll(Vector2 p, Vector2 delta) { queue_.push_back({Queued::Scroll, 0, p, {}, delta}); }
 void EventSystem::QueueText(const std::string& utf8) {
     KeyEvent k;
     k.isText = true;
@@ -118,6 +119,16 @@ void EventSystem::Process() {
                 if (!(it->second.position == q.position)) HandleMove(it->second, q.position);
                 HandleUp(it->second);
                 pointers_.erase(q.pointerId);
+                break;
+            }
+            case Queued::Scroll: {
+                PointerEventData p;
+                p.position = q.position;
+                p.scrollDelta = q.delta;
+                auto hits = RaycastAll(q.position);
+                if (!hits.empty()) p.pointerCurrentRaycast = hits.front();
+                ExecuteEvents::ExecuteHierarchy<IScrollHandler>(p.pointerCurrentRaycast.gameObject.Get(),
+                                                                [&](IScrollHandler& h) { h.OnScroll(p); });
                 break;
             }
             case Queued::Text:

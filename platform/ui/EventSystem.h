@@ -40,6 +40,7 @@ struct PointerEventData : BaseEventData {
     bool dragging = false;
     bool useDragThreshold = true;
     int clickCount = 0;
+    Vector2 scrollDelta{0, 0};  // wheel steps, positive up and right
 };
 
 // Handler interfaces: a component that implements one receives the event when its object is the
@@ -59,6 +60,7 @@ struct IEndDragHandler : virtual IEventHandler { virtual void OnEndDrag(PointerE
 struct ISelectHandler : virtual IEventHandler { virtual void OnSelect(BaseEventData& e) = 0; };
 struct IDeselectHandler : virtual IEventHandler { virtual void OnDeselect(BaseEventData& e) = 0; };
 struct IUpdateSelectedHandler : virtual IEventHandler { virtual void OnUpdateSelected(BaseEventData& e) = 0; };
+struct IScrollHandler : virtual IEventHandler { virtual void OnScroll(PointerEventData& e) = 0; };
 
 // Keys the UI reacts to (typed characters arrive as text).
 enum class Key { Return, KeypadEnter, Escape, Backspace };
@@ -81,6 +83,8 @@ public:
     void QueuePointerDown(int pointerId, Vector2 position);
     void QueuePointerMove(int pointerId, Vector2 position);
     void QueuePointerUp(int pointerId, Vector2 position);
+    // A mouse wheel turned over `position` (goes to the first scroll handler up from the hit).
+    void QueueScroll(Vector2 position, Vector2 delta);
     void QueueText(const std::string& utf8);
     void QueueKey(Key key);
 
@@ -104,10 +108,11 @@ public:
 
 private:
     struct Queued {
-        enum Kind { Down, Move, Up, Text, KeyPress } kind;
+        enum Kind { Down, Move, Up, Scroll, Text, KeyPress } kind;
         int pointerId;
         Vector2 position;
         KeyEvent key;
+        Vector2 delta{0, 0};
     };
     void HandleDown(PointerEventData& p);
     void HandleMove(PointerEventData& p, Vector2 position);

@@ -8,11 +8,28 @@
 
 namespace ui {
 
+// The encoded picture (PNG) of an atlas, shared by its sprites; only a presenter decodes it.
+struct SpritePicture {
+    std::string name;
+    int width = 0;
+    int height = 0;
+    std::shared_ptr<const std::string> encoded;
+};
+
+// Edge widths of a nine-slice sprite, in pixels.
+struct SpriteBorder {
+    float left = 0, bottom = 0, right = 0, top = 0;
+    bool IsZero() const { return left <= 0 && bottom <= 0 && right <= 0 && top <= 0; }
+};
+
 // A named reference into an atlas; no picture is needed to run.
 struct Sprite {
     std::string name;
-    Rect rect{0, 0, 0, 0};  // in the atlas, pixels
+    Rect rect{0, 0, 0, 0};  // in the atlas, pixels from its picture's top-left corner
     Vector2 pivot{0.5f, 0.5f};
+    SpriteBorder border;
+    float pixelsPerUnit = 100.0f;  // sprite pixels per world unit (and per canvas unit at 100)
+    std::shared_ptr<const SpritePicture> picture;  // null: nothing to draw but the colour
 };
 using SpritePtr = std::shared_ptr<const Sprite>;
 
@@ -123,8 +140,12 @@ private:
 class Image : public Graphic {
 public:
     enum class Type { Simple, Sliced, Tiled, Filled };
+    // Filled: which way the shown part grows with fillAmount (origin left, bottom, or the top
+    // for the radial fill, which turns clockwise).
+    enum class FillMethod { Horizontal, Vertical, Radial360 };
     SpritePtr sprite;
     Type type = Type::Simple;
+    FillMethod fillMethod = FillMethod::Horizontal;
     float fillAmount = 1.0f;
     bool preserveAspect = false;
 

@@ -142,6 +142,19 @@ void ScrollRect::OnDrag(PointerEventData& e) {
 
 void ScrollRect::OnEndDrag(PointerEventData&) { dragging_ = false; }
 
+void ScrollRect::OnScroll(PointerEventData& e) {
+    if (!IsActiveAndEnabled() || content.Get() == nullptr) return;
+    Vector2 delta = e.scrollDelta;
+    // A one-axis view takes the wheel on its own axis.
+    if (vertical && !horizontal && std::fabs(delta.x) > std::fabs(delta.y)) delta.y = delta.x;
+    if (horizontal && !vertical && std::fabs(delta.y) > std::fabs(delta.x)) delta.x = delta.y;
+    // Turning down (or right) shows what is further down (or right).
+    Vector2 position = content->AnchoredPosition() - delta * scrollSensitivity;
+    if (movementType != MovementType::Unrestricted) position += CalculateOffset(position - content->AnchoredPosition());
+    velocity_ = {0, 0};
+    SetContentAnchoredPosition(position);
+}
+
 void ScrollRect::OnEnable() {}
 void ScrollRect::OnDisable() {
     dragging_ = false;

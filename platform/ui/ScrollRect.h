@@ -11,7 +11,8 @@ class ScrollRect : public engine::Component,
                    public IInitializePotentialDragHandler,
                    public IBeginDragHandler,
                    public IDragHandler,
-                   public IEndDragHandler {
+                   public IEndDragHandler,
+                   public IScrollHandler {
 public:
     enum class MovementType { Unrestricted, Elastic, Clamped };
 
@@ -23,6 +24,7 @@ public:
     float elasticity = 0.1f;
     bool inertia = true;
     float decelerationRate = 0.135f;  // velocity kept per second
+    float scrollSensitivity = 40.0f;  // content units per wheel step
     // Raised with the normalised position after the content moved (checked each frame).
     Event<Vector2> onValueChanged;
 
@@ -45,6 +47,8 @@ public:
     void OnBeginDrag(PointerEventData& e) override;
     void OnDrag(PointerEventData& e) override;
     void OnEndDrag(PointerEventData& e) override;
+    // The wheel moves the content by steps (down the list for a wheel turned towards the player).
+    void OnScroll(PointerEventData& e) override;
 
     void OnEnable() override;
     void OnDisable() override;

@@ -1,11 +1,14 @@
 // delvmar_bundler: packs a folder into a bundle file (a zip archive with "manifest.json").
 //
-//   delvmar_bundler --input DIR --output FILE [--name NAME] [--prefix P] [--scale N]
+//   delvmar_bundler --input DIR --output FILE [--name NAME] [--prefix P] [--scale N] [--art DIR]
 //                   [--unsafe-names] [--link ENTRY TARGET]
 //
 // Every regular file under DIR becomes one asset named by its relative path (after "P/").
-// "*.sprites.json" files are sprite sheets: {"sprites": ["name" | {"name", "rect": [x, y, w, h]}],
-// "width", "height"}, written with every number multiplied by N. Other files are text assets.
+// "*.sprites.json" files are sprite sheets: {"sprites": ["name" | {"name", "rect": [x, y, w, h],
+// "border": [left, bottom, right, top]}], "width", "height"}, written with every number multiplied
+// by N. Other files are text assets. With --art, each sheet also gets its picture "<sheet>.png":
+// every sprite drawn from "<art>/<sprite>.svg" (or ".png") at N times its size, or a placeholder
+// (the build prints the sprites that got one).
 #include <zip.h>
 
 #include <sys/stat.h>
@@ -21,6 +24,9 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/pictures/Png.h"
+#include "tools/bundler/Pictures.h"
 
 namespace fs = std::filesystem;
 using json = nlohmann::ordered_json;
@@ -38,6 +44,7 @@ struct Options {
     std::string name;
     std::string prefix;
     int scale = 1;
+    std::optional<fs::path> art;
     bool unsafeNames = false;
     std::optional<std::pair<std::string, std::string>> link;
 };
@@ -73,7 +80,13 @@ bool ReadFile(const fs::path& path, std::string& out) {
 }
 
 // Validates a sheet source and writes it with the scale applied.
-bool ConvertSheet(const std::string& text, int scale, const std::string& where, std::string& out) {
+bool WholeNumbers(const json& v, size_t count) {
+    return v.is_array() && v.size() == count &&
+           std::all_of(v.begin(), v.end(), [](const json& n) { return n.is_number_integer(); });
+}
+
+bool ConvertSheet(const std::string& text, int scale, const std::string& where, json& sheet,
+                  std::vector<bundler::SpriteSlot>& slots) {
     json source = json::parse(text, nullptr, false);
     if (source.is_discarded() || !source.is_object() || !source.contains("sprites") ||
         !source["sprites"].is_array())
@@ -81,7 +94,7 @@ bool ConvertSheet(const std::string& text, int scale, const std::string& where, 
     for (const char* size : {"width", "height"})
         if (source.contains(size) && !source[size].is_number_integer())
             return Fail(where + ": \"" + size + "\" must be a whole number");
-    json sheet = json::object();
+    sheet = json::object();
     sheet["width"] = source.value("width", 0) * scale;
     sheet["height"] = source.value("height", 0) * scale;
     json sprites = json::array();
@@ -95,10 +108,23 @@ bool ConvertSheet(const std::string& text, int scale, const std::string& where, 
             sprite["name"] = item["name"].get<std::string>();
             if (item.contains("rect")) {
                 const auto& r = item["rect"];
-                if (!r.is_array() || r.size() != 4 ||
-                    !std::all_of(r.begin(), r.end(), [](const json& v) { return v.is_number_integer(); }))
-                    return Fail(where + ": \"rect\" must be four whole numbers");
+                if (!WholeNumbers(r, 4)) return Fail(where + ": \"rect\" must be four whole numbers");
                 for (size_t i = 0; i < 4; ++i) rect[i] = r[i].get<int>();
+                // A sheet that gives its size has every rectangle inside it.
+                const bool sized = source.contains("width") && source.contains("height");
+                const int width = source.value("width", 0), height = source.value("height", 0);
+                if (rect[0] < 0 || rect[1] < 0 || rect[2] < 0 || rect[3] < 0 ||
+                    (sized && (rect[0] + rect[2] > width || rect[1] + rect[3] > height)))
+                    return Fail(where + ": the rectangle of \"" + item["name"].get<std::string>() +
+                                "\" is not inside the sheet");
+            }
+            if (item.contains("border")) {
+                const auto& b = item["border"];
+                if (!WholeNumbers(b, 4) || std::any_of(b.begin(), b.end(), [](const json& v) { return v.get<int>() < 0; }) ||
+                    b[0].get<int>() + b[2].get<int>() > rect[2] || b[1].get<int>() + b[3].get<int>() > rect[3])
+                    return Fail(where + ": \"border\" must be four whole numbers within the rectangle");
+                sprite["border"] = json::array({b[0].get<int>() * scale, b[1].get<int>() * scale,
+                                                b[2].get<int>() * scale, b[3].get<int>() * scale});
             }
         } else {
             return Fail(where + ": each sprite is a name or an object with a \"name\"");
@@ -109,10 +135,10 @@ bool ConvertSheet(const std::string& text, int scale, const std::string& where, 
             return Fail(where + ": sprite \"" + spriteName + "\" is listed twice");
         seen.push_back(spriteName);
         sprite["rect"] = json::array({rect[0] * scale, rect[1] * scale, rect[2] * scale, rect[3] * scale});
+        slots.push_back({spriteName, rect[0] * scale, rect[1] * scale, rect[2] * scale, rect[3] * scale});
         sprites.push_back(std::move(sprite));
     }
     sheet["sprites"] = std::move(sprites);
-    out = sheet.dump();
     return true;
 }
 
@@ -121,6 +147,25 @@ struct Entry {
     std::string type;
     std::string data;
 };
+
+// The sheet's picture, drawn from the art folder; its name goes into the sheet.
+bool AddPicture(const Options& options, const std::string& sheetName, json& sheet,
+                const std::vector<bundler::SpriteSlot>& slots, std::vector<Entry>& entries,
+                std::vector<std::string>& placeholders) {
+    bundler::Picture picture;
+    std::string error;
+    std::vector<std::string> missing;
+    if (!bundler::PackAtlas(*options.art, sheet["width"].get<int>(), sheet["height"].get<int>(), slots, picture,
+                            missing, error))
+        return Fail(sheetName + ": " + error);
+    std::string png;
+    if (!pictures::EncodePng(picture, png, error)) return Fail(sheetName + ": " + error);
+    const std::string name = sheetName.substr(0, sheetName.size() - std::string(kSheetSuffix).size()) + ".png";
+    sheet["picture"] = name;
+    entries.push_back({name, "picture", std::move(png)});
+    for (auto& m : missing) placeholders.push_back(std::move(m));
+    return true;
+}
 
 bool Collect(const Options& options, std::vector<Entry>& entries) {
     std::error_code ec;
@@ -133,20 +178,30 @@ bool Collect(const Options& options, std::vector<Entry>& entries) {
     }
     if (ec) return Fail("cannot read " + options.input.string() + ": " + ec.message());
     std::sort(files.begin(), files.end());  // stable archive order
+    std::vector<std::string> placeholders;
     for (const auto& file : files) {
         std::string relative = fs::relative(file, options.input).generic_string();
         std::string name = options.prefix.empty() ? relative : options.prefix + "/" + relative;
         if (!options.unsafeNames && !IsSafeName(name)) return Fail("unsafe asset name " + name);
         std::string data;
         if (!ReadFile(file, data)) return Fail("cannot read " + file.string());
-        Entry entry{name, "text", {}};
         if (EndsWith(relative, kSheetSuffix)) {
-            entry.type = "sprites";
-            if (!ConvertSheet(data, options.scale, file.string(), entry.data)) return false;
+            json sheet;
+            std::vector<bundler::SpriteSlot> slots;
+            if (!ConvertSheet(data, options.scale, file.string(), sheet, slots)) return false;
+            std::vector<Entry> picture;
+            if (options.art && !AddPicture(options, name, sheet, slots, picture, placeholders)) return false;
+            entries.push_back({name, "sprites", sheet.dump()});
+            for (auto& p : picture) entries.push_back(std::move(p));
         } else {
-            entry.data = std::move(data);
+            entries.push_back({name, "text", std::move(data)});
         }
-        entries.push_back(std::move(entry));
+    }
+    if (!placeholders.empty()) {
+        std::string list;
+        for (const auto& p : placeholders) list += (list.empty() ? "" : ", ") + p;
+        std::cout << "delvmar_bundler: " << options.output.filename().string() << ": placeholder pictures for "
+                  << list << "\n";
     }
     return true;
 }
@@ -228,6 +283,8 @@ bool ParseArgs(int argc, char** argv, Options& options) {
                 return Fail("--scale takes a whole number");
             }
             if (options.scale < 1) return Fail("--scale must be 1 or more");
+        } else if (arg == "--art" && next(value)) {
+            options.art = fs::path(value);
         } else if (arg == "--unsafe-names") {
             options.unsafeNames = true;
         } else if (arg == "--link" && i + 2 < argc) {
@@ -242,6 +299,11 @@ bool ParseArgs(int argc, char** argv, Options& options) {
 }
 
 }  // namespace
+
+// Letters in the art go through the system's font library, which keeps its font lists until the
+// process ends; a sanitized build of this tool must not count them as its own leaks.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\nleak:libpango\nleak:libharfbuzz\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 
 int main(int argc, char** argv) {
     Options options;

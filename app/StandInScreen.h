@@ -1,0 +1,13 @@
+#pragma once
+
+namespace app {
+
+// The camera of the start-up scene: the colour behind every screen until the game draws its own.
+void MakeStartupCamera();
+
+// What the stand-in game shows in "Main" until the game's own screens exist: a cave cut through
+// the ground with ores, drawn in the world, and the game's top bar and buttons on a canvas, all
+// from the "game" atlas.
+void BuildStandInScreen();
+
+}  // namespace app

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Math.h"
+#include "platform/ui/Graphics.h"
+
+namespace render2d {
+
+// A sprite in the 2D world, drawn through the main camera at its object's position, rotation
+// and scale; its size is the sprite's pixels divided by its pixels per unit.
+class SpriteRenderer : public engine::Component {
+public:
+    ui::SpritePtr sprite;
+    engine::Color color{1, 1, 1, 1};
+    bool flipX = false;
+    bool flipY = false;
+    // Draw order: lower layers first, then lower orders, then the order they were enabled in.
+    int sortingLayer = 0;
+    int sortingOrder = 0;
+
+    const ui::SpritePtr& GetSprite() const { return sprite; }
+    void SetSprite(ui::SpritePtr s) { sprite = std::move(s); }
+
+    // The enabled renderers on active objects of the current engine, in draw order.
+    static std::vector<SpriteRenderer*> InDrawOrder();
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+};
+
+}  // namespace render2d

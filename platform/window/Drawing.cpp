@@ -1,0 +1,407 @@
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/render2d/Camera.h"
+#include "platform/render2d/SpriteRenderer.h"
+#include "platform/window/PresenterImpl.h"
+
+namespace window {
+
+namespace {
+
+SDL_Color ToSdl(engine::Color c) {
+    auto byte = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
+}
+
+// World space (y up) to renderer pixels (y down).
+ui::Affine2 Flip(int height) {
+    ui::Affine2 f;
+    f.d = -1;
+    f.ty = static_cast<float>(height);
+    return f;
+}
+
+bool Integral(float v) { return std::fabs(v - std::round(v)) < 1e-3f; }
+
+// Screen bounds of a local rectangle.
+SDL_FRect Bounds(const ui::Affine2& m, float x0, float y0, float x1, float y1) {
+    const ui::Vector2 p[4] = {m.Apply({x0, y0}), m.Apply({x0, y1}), m.Apply({x1, y1}), m.Apply({x1, y0})};
+    float minX = p[0].x, maxX = p[0].x, minY = p[0].y, maxY = p[0].y;
+    for (const auto& q : p) {
+        minX = std::min(minX, q.x);
+        maxX = std::max(maxX, q.x);
+        minY = std::min(minY, q.y);
+        maxY = std::max(maxY, q.y);
+    }
+    return {minX, minY, maxX - minX, maxY - minY};
+}
+
+SDL_Rect Pixels(const SDL_FRect& r) {
+    const int x0 = static_cast<int>(std::floor(r.x + 0.5f)), y0 = static_cast<int>(std::floor(r.y + 0.5f));
+    const int x1 = static_cast<int>(std::floor(r.x + r.w + 0.5f)), y1 = static_cast<int>(std::floor(r.y + r.h + 0.5f));
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+// The point where a ray from the centre at `turn` (0 = up, clockwise, 1 = a whole turn) leaves the
+// rectangle.
+SDL_FPoint RadialEdge(float x0, float y0, float x1, float y1, float turn) {
+    const float cx = (x0 + x1) * 0.5f, cy = (y0 + y1) * 0.5f;
+    const float angle = turn * 6.2831853f;
+    const float dx = std::sin(angle), dy = std::cos(angle);
+    const float hx = (x1 - x0) * 0.5f, hy = (y1 - y0) * 0.5f;
+    const float tx = std::fabs(dx) > 1e-6f ? hx / std::fabs(dx) : 1e30f;
+    const float ty = std::fabs(dy) > 1e-6f ? hy / std::fabs(dy) : 1e30f;
+    const float t = std::min(tx, ty);
+    return {cx + dx * t, cy + dy * t};
+}
+
+}  // namespace
+
+TTF_Font* Presenter::Impl::Font(int pixelSize) {
+    pixelSize = std::clamp(pixelSize, 1, 512);
+    if (auto it = fonts.find(pixelSize); it != fonts.end()) return it->second;
+    SDL_RWops* rw = SDL_RWFromConstMem(fontData.data(), static_cast<int>(fontData.size()));
+    TTF_Font* font = rw != nullptr ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
+    if (font != nullptr) fonts[pixelSize] = font;
+    return font;
+}
+
+SDL_Texture* Presenter::Impl::TextureOf(const ui::Sprite& sprite) {
+    const ui::SpritePicture* picture = sprite.picture.get();
+    if (picture == nullptr || !picture->encoded) return nullptr;
+    auto it = pictures.find(picture);
+    if (it != pictures.end() && it->second.picture.lock().get() == picture) return it->second.texture;
+    if (it != pictures.end() && it->second.texture) SDL_DestroyTexture(it->second.texture);
+    PictureEntry entry;
+    entry.picture = sprite.picture;
+    pictures::Picture decoded;
+    std::string error;
+    if (!pictures::DecodePng(*picture->encoded, decoded, error)) {
+        engine::LogError("Presenter: the picture " + picture->name + " cannot be shown: " + error);
+    } else if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(decoded.rgba.data(), decoded.width, decoded.height,
+                                                                     32, decoded.width * 4, SDL_PIXELFORMAT_RGBA32)) {
+        entry.texture = SDL_CreateTextureFromSurface(renderer, s);
+        SDL_FreeSurface(s);
+        if (entry.texture) SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+        ++stats.picturesDecoded;
+    }
+    pictures[picture] = entry;
+    return entry.texture;
+}
+
+bool Presenter::Impl::PushClip(const SDL_Rect& rect) {
+    SDL_Rect clip = rect;
+    if (!clips.empty() && !SDL_IntersectRect(&clips.back(), &rect, &clip)) clip = {0, 0, 0, 0};
+    clips.push_back(clip);
+    ApplyClip();
+    return clip.w > 0 && clip.h > 0;
+}
+
+void Presenter::Impl::PopClip() {
+    clips.pop_back();
+    ApplyClip();
+}
+
+void Presenter::Impl::ApplyClip() { SDL_RenderSetClipRect(renderer, clips.empty() ? nullptr : &clips.back()); }
+
+void Presenter::Impl::DrawPolygon(SDL_Texture* texture, const std::vector<SDL_FPoint>& local,
+                                  const std::vector<SDL_FPoint>& uv, const ui::Affine2& m, SDL_Color color) {
+    // A fan around the first point.
+    std::vector<SDL_Vertex> vertices;
+    vertices.reserve(local.size());
+    for (size_t i = 0; i < local.size(); ++i) {
+        const ui::Vector2 p = m.Apply({local[i].x, local[i].y});
+        vertices.push_back({{p.x, p.y}, color, uv.empty() ? SDL_FPoint{0, 0} : uv[i]});
+    }
+    std::vector<int> indices;
+    for (size_t i = 1; i + 1 < local.size(); ++i) indices.insert(indices.end(), {0, static_cast<int>(i), static_cast<int>(i + 1)});
+    if (!indices.empty())
+        SDL_RenderGeometry(renderer, texture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+                           static_cast<int>(indices.size()));
+}
+
+void Presenter::Impl::DrawQuads(SDL_Texture* texture, const std::vector<Quad>& quads, const ui::Affine2& m,
+                                SDL_Color color) {
+    const bool upright = m.b == 0 && m.c == 0 && m.a > 0 && m.d < 0;
+    int tw = 1, th = 1;
+    if (texture) {
+        SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+        SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
+        SDL_SetTextureAlphaMod(texture, color.a);
+    } else {
+        SDL_SetRenderDrawColor(renderer, color.r, color.g, color.b, color.a);
+    }
+    for (const Quad& q : quads) {
+        if (q.lx1 <= q.lx0 || q.ly1 <= q.ly0) continue;
+        const bool exact = Integral(q.sx0) && Integral(q.sy0) && Integral(q.sx1) && Integral(q.sy1);
+        if (upright && (!texture || exact)) {
+            const ui::Vector2 tl = m.Apply({q.lx0, q.ly1}), br = m.Apply({q.lx1, q.ly0});
+            const SDL_FRect dst{tl.x, tl.y, br.x - tl.x, br.y - tl.y};
+            if (texture) {
+                const SDL_Rect src{static_cast<int>(std::lround(q.sx0)), static_cast<int>(std::lround(q.sy0)),
+                                   static_cast<int>(std::lround(q.sx1 - q.sx0)), static_cast<int>(std::lround(q.sy1 - q.sy0))};
+                SDL_RenderCopyF(renderer, texture, &src, &dst);
+            } else {
+                SDL_RenderFillRectF(renderer, &dst);
+            }
+            continue;
+        }
+        const float u0 = q.sx0 / static_cast<float>(tw), u1 = q.sx1 / static_cast<float>(tw);
+        const float v0 = q.sy0 / static_cast<float>(th), v1 = q.sy1 / static_cast<float>(th);
+        DrawPolygon(texture, {{q.lx0, q.ly0}, {q.lx0, q.ly1}, {q.lx1, q.ly1}, {q.lx1, q.ly0}},
+                    texture ? std::vector<SDL_FPoint>{{u0, v1}, {u0, v0}, {u1, v0}, {u1, v1}} : std::vector<SDL_FPoint>{},
+                    m, color);
+    }
+}
+
+void Presenter::Impl::DrawImage(const ui::Image& image, const ui::RectTransform& rect) {
+    const engine::Color display = image.DisplayColor();
+    if (display.a <= 0.0f) return;
+    ++stats.images;
+    const SDL_Color color = ToSdl(display);
+    const ui::Affine2 m = Flip(height) * rect.LocalToWorld();
+    const engine::Rect r = rect.GetRect();
+    float x0 = r.XMin(), y0 = r.YMin(), x1 = r.XMax(), y1 = r.YMax();
+    const ui::Sprite* sprite = image.sprite.get();
+    SDL_Texture* texture = sprite ? TextureOf(*sprite) : nullptr;
+    // Without a picture the sprite's rectangle is still a rectangle: the colour fills it.
+    const float sx = sprite ? sprite->rect.x : 0, sy = sprite ? sprite->rect.y : 0;
+    const float sw = sprite ? sprite->rect.width : 0, sh = sprite ? sprite->rect.height : 0;
+    if (texture && (sw <= 0 || sh <= 0)) return;
+
+    const bool sliced = (image.type == ui::Image::Type::Sliced || image.type == ui::Image::Type::Tiled) && sprite &&
+                        !sprite->border.IsZero();
+    if (image.preserveAspect && sprite && sw > 0 && sh > 0 && !sliced) {
+        const float w = x1 - x0, h = y1 - y0, aspect = sw / sh;
+        const ui::Vector2 pivot = rect.Pivot();
+        if (w / std::max(h, 1e-6f) > aspect) {
+            const float fw = h * aspect;
+            x0 += (w - fw) * pivot.x;
+            x1 = x0 + fw;
+        } else {
+            const float fh = w / aspect;
+            y0 += (h - fh) * pivot.y;
+            y1 = y0 + fh;
+        }
+    }
+
+    if (sliced) {
+        // Edges keep their size (sprite pixels are canvas units at 100 pixels per unit); the
+        // middle stretches. Edges wider than the rectangle shrink together.
+        const float unit = 100.0f / std::max(sprite->pixelsPerUnit, 1e-3f);
+        float l = sprite->border.left * unit, rr = sprite->border.right * unit;
+        float b = sprite->border.bottom * unit, t = sprite->border.top * unit;
+        const float w = x1 - x0, h = y1 - y0;
+        if (l + rr > w && l + rr > 0) {
+            const float k = w / (l + rr);
+            l *= k;
+            rr *= k;
+        }
+        if (b + t > h && b + t > 0) {
+            const float k = h / (b + t);
+            b *= k;
+            t *= k;
+        }
+        const float lx[4] = {x0, x0 + l, x1 - rr, x1};
+        const float ly[4] = {y0, y0 + b, y1 - t, y1};
+        const float tx[4] = {sx, sx + sprite->border.left, sx + sw - sprite->border.right, sx + sw};
+        // Texture rows run down: the local bottom row is the picture's lowest.
+        const float ty[4] = {sy + sh, sy + sh - sprite->border.bottom, sy + sprite->border.top, sy};
+        std::vector<Quad> quads;
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 3; ++col)
+                quads.push_back({tx[col], ty[row + 1], tx[col + 1], ty[row], lx[col], ly[row], lx[col + 1], ly[row + 1]});
+        DrawQuads(texture, quads, m, color);
+        return;
+    }
+
+    if (image.type == ui::Image::Type::Filled) {
+        const float f = std::clamp(image.fillAmount, 0.0f, 1.0f);
+        if (f <= 0.0f) return;
+        switch (image.fillMethod) {
+            case ui::Image::FillMethod::Horizontal:
+                DrawQuads(texture, {{sx, sy, sx + sw * f, sy + sh, x0, y0, x0 + (x1 - x0) * f, y1}}, m, color);
+                return;
+            case ui::Image::FillMethod::Vertical:
+                DrawQuads(texture, {{sx, sy + sh * (1 - f), sx + sw, sy + sh, x0, y0, x1, y0 + (y1 - y0) * f}}, m, color);
+                return;
+            case ui::Image::FillMethod::Radial360: {
+                if (f >= 1.0f) break;
+                std::vector<SDL_FPoint> local{{(x0 + x1) * 0.5f, (y0 + y1) * 0.5f}};
+                // The edge points at the start, at each corner passed, and at the end.
+                const float corners[4] = {0.125f, 0.375f, 0.625f, 0.875f};
+                local.push_back(RadialEdge(x0, y0, x1, y1, 0));
+                for (float c : corners)
+                    if (c < f) local.push_back(RadialEdge(x0, y0, x1, y1, c));
+                local.push_back(RadialEdge(x0, y0, x1, y1, f));
+                std::vector<SDL_FPoint> uv;
+                int tw = 1, th = 1;
+                if (texture) {
+                    SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+                    SDL_SetTextureColorMod(texture, 255, 255, 255);
+                    SDL_SetTextureAlphaMod(texture, 255);
+                    for (const auto& p : local) {
+                        const float u = (p.x - x0) / std::max(x1 - x0, 1e-6f), v = (p.y - y0) / std::max(y1 - y0, 1e-6f);
+                        uv.push_back({(sx + u * sw) / static_cast<float>(tw), (sy + (1 - v) * sh) / static_cast<float>(th)});
+                    }
+                }
+                DrawPolygon(texture, local, uv, m, color);
+                return;
+            }
+        }
+    }
+    DrawQuads(texture, {{sx, sy, sx + sw, sy + sh, x0, y0, x1, y1}}, m, color);
+}
+
+void Presenter::Impl::DrawText(const ui::Text& text, const ui::RectTransform& rect) {
+    const engine::Color display = text.DisplayColor();
+    if (display.a <= 0.0f || text.text.empty()) return;
+    ++stats.texts;
+    const ui::Affine2 m = Flip(height) * rect.LocalToWorld();
+    const engine::Rect r = rect.GetRect();
+    const SDL_FRect box = Bounds(m, r.XMin(), r.YMin(), r.XMax(), r.YMax());
+    if (box.w < 1 || box.h < 1) return;
+    const float scale = std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
+    const int pixelSize = std::max(1, static_cast<int>(std::lround(static_cast<float>(text.fontSize) * scale)));
+    const int wrapWidth = std::max(1, static_cast<int>(box.w));
+
+    TextEntry& entry = texts[&text];
+    if (entry.owner.Get() != &text || entry.text != text.text || entry.pixelSize != pixelSize ||
+        entry.wrapWidth != wrapWidth || entry.alignment != text.alignment || entry.texture == nullptr) {
+        if (entry.texture) SDL_DestroyTexture(entry.texture);
+        entry = TextEntry{};
+        entry.owner = engine::Ref<ui::Text>(const_cast<ui::Text*>(&text));
+        entry.text = text.text;
+        entry.pixelSize = pixelSize;
+        entry.wrapWidth = wrapWidth;
+        entry.alignment = text.alignment;
+        if (TTF_Font* font = Font(pixelSize)) {
+            const int column = static_cast<int>(text.alignment) % 3;
+            TTF_SetFontWrappedAlign(font, column == 0   ? TTF_WRAPPED_ALIGN_LEFT
+                                          : column == 1 ? TTF_WRAPPED_ALIGN_CENTER
+                                                        : TTF_WRAPPED_ALIGN_RIGHT);
+            // Drawn white once; the colour is applied when it is copied.
+            if (SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, text.text.c_str(), {255, 255, 255, 255},
+                                                                static_cast<Uint32>(wrapWidth))) {
+                entry.texture = SDL_CreateTextureFromSurface(renderer, s);
+                entry.w = s->w;
+                entry.h = s->h;
+                SDL_FreeSurface(s);
+                if (entry.texture) SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+            }
+        }
+        ++stats.textsRendered;
+    }
+    entry.usedFrame = frame;
+    if (entry.texture == nullptr) return;
+
+    const int column = static_cast<int>(text.alignment) % 3, row = static_cast<int>(text.alignment) / 3;
+    const float x = column == 0 ? box.x : column == 1 ? box.x + (box.w - entry.w) * 0.5f : box.x + box.w - entry.w;
+    const float y = row == 0 ? box.y : row == 1 ? box.y + (box.h - entry.h) * 0.5f : box.y + box.h - entry.h;
+    const SDL_FRect dst{std::round(x), std::round(y), static_cast<float>(entry.w), static_cast<float>(entry.h)};
+    const SDL_Color color = ToSdl(display);
+    SDL_SetTextureColorMod(entry.texture, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(entry.texture, color.a);
+    // A text never draws outside its rectangle.
+    if (PushClip(Pixels(box))) SDL_RenderCopyF(renderer, entry.texture, nullptr, &dst);
+    PopClip();
+}
+
+void Presenter::Impl::DrawNode(engine::GameObject* object) {
+    if (!object->ActiveInHierarchy()) return;
+    auto* rect = object->GetComponent<ui::RectTransform>();
+    bool clipped = false;
+    if (auto* mask = object->GetComponent<ui::RectMask2D>(); mask && mask->Enabled() && rect) {
+        const engine::Rect r = rect->GetRect();
+        clipped = true;
+        if (!PushClip(Pixels(Bounds(Flip(height) * rect->LocalToWorld(), r.XMin(), r.YMin(), r.XMax(), r.YMax())))) {
+            PopClip();
+            return;  // nothing below can show
+        }
+    }
+    if (rect) {
+        for (auto* graphic : object->GetComponents<ui::Graphic>()) {
+            if (!graphic->Enabled()) continue;
+            if (auto* image = dynamic_cast<ui::Image*>(graphic)) DrawImage(*image, *rect);
+            else if (auto* text = dynamic_cast<ui::Text*>(graphic)) DrawText(*text, *rect);
+        }
+    }
+    for (auto* child : object->Children()) DrawNode(child);
+    if (clipped) PopClip();
+}
+
+void Presenter::Impl::DrawWorld() {
+    render2d::Camera* camera = render2d::Camera::Main();
+    const SDL_Color back = ToSdl(camera ? camera->backgroundColor : engine::Color{0, 0, 0, 1});
+    SDL_SetRenderDrawColor(renderer, back.r, back.g, back.b, 255);
+    SDL_RenderClear(renderer);
+    if (camera == nullptr) return;
+    const engine::Vector2 view = camera->ViewSize();
+    if (!(view.x > 0) || !(view.y > 0)) return;
+    const engine::Vector3 centre = camera->GetGameObject()->Position();
+    ui::Affine2 toScreen;
+    toScreen.a = static_cast<float>(width) / view.x;
+    toScreen.d = static_cast<float>(height) / view.y;
+    toScreen.tx = static_cast<float>(width) * 0.5f - centre.x * toScreen.a;
+    toScreen.ty = static_cast<float>(height) * 0.5f - centre.y * toScreen.d;
+    const ui::Affine2 cameraToPixels = Flip(height) * toScreen;
+    for (render2d::SpriteRenderer* renderer2d : render2d::SpriteRenderer::InDrawOrder()) {
+        const ui::Sprite* sprite = renderer2d->sprite.get();
+        if (sprite == nullptr || renderer2d->color.a <= 0) continue;
+        ++stats.images;
+        engine::GameObject* go = renderer2d->GetGameObject();
+        const engine::Vector3 p = go->Position(), s = go->LossyScale();
+        const ui::Affine2 m = cameraToPixels * ui::Affine2::Compose({p.x, p.y}, go->RotationZ(), {s.x, s.y});
+        const float ppu = std::max(sprite->pixelsPerUnit, 1e-3f);
+        const float w = sprite->rect.width / ppu, h = sprite->rect.height / ppu;
+        const float x0 = -sprite->pivot.x * w, y0 = -sprite->pivot.y * h;
+        float sx0 = sprite->rect.x, sx1 = sprite->rect.x + sprite->rect.width;
+        float sy0 = sprite->rect.y, sy1 = sprite->rect.y + sprite->rect.height;
+        if (renderer2d->flipX) std::swap(sx0, sx1);
+        if (renderer2d->flipY) std::swap(sy0, sy1);
+        SDL_Texture* texture = TextureOf(*sprite);
+        Quad q{sx0, sy0, sx1, sy1, x0, y0, x0 + w, y0 + h};
+        if (renderer2d->flipX || renderer2d->flipY) {
+            // Mirrored: always through triangles, which take reversed texture coordinates.
+            ui::Affine2 tilt = m;
+            tilt.b += 1e-7f;
+            DrawQuads(texture, {q}, tilt, ToSdl(renderer2d->color));
+        } else {
+            DrawQuads(texture, {q}, m, ToSdl(renderer2d->color));
+        }
+    }
+}
+
+void Presenter::Impl::ForgetUnused() {
+    for (auto it = texts.begin(); it != texts.end();) {
+        if (it->second.usedFrame != frame || !it->second.owner) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = texts.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = pictures.begin(); it != pictures.end();) {
+        if (it->second.picture.expired()) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = pictures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void Presenter::Impl::DrawFrame() {
+    ++frame;
+    stats = FrameStats{};
+    clips.clear();
+    ApplyClip();
+    DrawWorld();
+    for (ui::Canvas* canvas : ui::Canvas::ActiveCanvases()) DrawNode(canvas->GetGameObject());
+    ForgetUnused();
+}
+
+}  // namespace window

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/pictures/Png.h"
+
+namespace window {
+
+struct PresenterOptions {
+    int width = 540;
+    int height = 960;
+    // Offscreen: SDL's software renderer into memory, no display needed. Otherwise a window.
+    bool offscreen = true;
+    std::string title = "Delvmar";
+    std::filesystem::path fontFile;  // empty: DefaultFontFile()
+};
+
+// DejaVu Sans as fonts-dejavu-core installs it.
+std::filesystem::path DefaultFontFile();
+
+// Draws what a player sees of the current engine, once per frame after the UI pass: the 2D world
+// through the main camera, then the root canvases by sorting order, each subtree depth first in
+// sibling order. It also turns the window's mouse, keyboard and window events into the UI event
+// system's input, the device's back key (Escape and Backspace outside a text field) and the app's
+// pause, focus and quit. Makes the screen its size when created.
+class Presenter {
+public:
+    // Null with a reason when no display can be opened or the font cannot be read.
+    static std::unique_ptr<Presenter> Create(const PresenterOptions& options, std::string& error);
+    ~Presenter();
+    Presenter(const Presenter&) = delete;
+    Presenter& operator=(const Presenter&) = delete;
+
+    // Handles every pending window event (including ones pushed by tests); call before a frame.
+    void PumpEvents();
+    // Draws the current state and, for a window, shows it.
+    void Draw();
+
+    bool ReadPixels(pictures::Picture& out) const;
+    bool SaveScreenshot(const std::filesystem::path& file, std::string& error) const;
+
+    struct FrameStats {
+        int images = 0;
+        int texts = 0;
+        int textsRendered = 0;  // texts laid out again this frame (changed or new)
+        int picturesDecoded = 0;
+    };
+    const FrameStats& LastFrame() const;
+
+    struct Impl;
+
+private:
+    explicit Presenter(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace window

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Ref.h"
+#include "platform/ui/Graphics.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/window/Presenter.h"
+
+namespace window {
+
+// A quad of a picture: its source rectangle in texture pixels and where it lands in the element's
+// local space (y up).
+struct Quad {
+    float sx0, sy0, sx1, sy1;  // texture, y down
+    float lx0, ly0, lx1, ly1;  // local, y up; (lx0, ly0) meets (sx0, sy1)
+};
+
+struct Presenter::Impl {
+    PresenterOptions options;
+    SDL_Window* window = nullptr;
+    SDL_Surface* surface = nullptr;  // offscreen target
+    SDL_Renderer* renderer = nullptr;
+    std::string fontData;
+    std::map<int, TTF_Font*> fonts;  // by pixel size
+    int width = 0;
+    int height = 0;
+
+    struct PictureEntry {
+        std::weak_ptr<const ui::SpritePicture> picture;
+        SDL_Texture* texture = nullptr;  // null: could not be decoded (logged once)
+    };
+    std::map<const ui::SpritePicture*, PictureEntry> pictures;
+
+    struct TextEntry {
+        engine::Ref<ui::Text> owner;
+        std::string text;
+        int pixelSize = 0;
+        int wrapWidth = 0;
+        ui::TextAnchor alignment = ui::TextAnchor::UpperLeft;
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+        uint64_t usedFrame = 0;
+    };
+    std::map<const ui::Text*, TextEntry> texts;
+    uint64_t frame = 0;
+
+    std::vector<SDL_Rect> clips;  // the mask stack, in renderer pixels
+    FrameStats stats;
+
+    bool mouseDown = false;
+    int mouseX = 0, mouseY = 0;  // the last position the mouse was seen at
+    bool focusLost = false;
+
+    ~Impl();
+
+    // Drawing (Drawing.cpp).
+    void DrawFrame();
+    void DrawWorld();
+    void DrawNode(engine::GameObject* object);
+    void DrawImage(const ui::Image& image, const ui::RectTransform& rect);
+    void DrawText(const ui::Text& text, const ui::RectTransform& rect);
+    SDL_Texture* TextureOf(const ui::Sprite& sprite);
+    TTF_Font* Font(int pixelSize);
+    void DrawQuads(SDL_Texture* texture, const std::vector<Quad>& quads, const ui::Affine2& toScreen, SDL_Color color);
+    void DrawPolygon(SDL_Texture* texture, const std::vector<SDL_FPoint>& local, const std::vector<SDL_FPoint>& uv,
+                     const ui::Affine2& toScreen, SDL_Color color);
+    bool PushClip(const SDL_Rect& rect);
+    void PopClip();
+    void ApplyClip();
+    void ForgetUnused();
+
+    // Input (Presenter.cpp).
+    void Handle(const SDL_Event& event);
+    engine::Vector2 ToScreen(int x, int y) const;
+};
+
+}  // namespace window

@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include "platform/engine/Log.h"
+#include "platform/render2d/Camera.h"
+#include "platform/render2d/SpriteRenderer.h"
+#include "tests/platform/window/TestScreens.h"
+
+namespace {
+
+using windowtest::At;
+using windowtest::Ink;
+using windowtest::IsFlat;
+using windowtest::Near;
+using windowtest::Rgba;
+
+const Rgba kBlack{0, 0, 0, 255};
+const Rgba kRed{220, 30, 30, 255};
+const Rgba kBlue{30, 30, 220, 255};
+const Rgba kGreen{30, 200, 60, 255};
+
+// A 40 x 20 picture: a red sprite on the left half; on the right a 20 x 20 sprite with a blue
+// 4-pixel frame around a green middle.
+std::shared_ptr<ui::SpritePicture> TwoSprites() {
+    return windowtest::MakePicture(40, 20, [](int x, int y) {
+        if (x < 20) return kRed;
+        const int lx = x - 20;
+        return lx < 4 || lx >= 16 || y < 4 || y >= 16 ? kBlue : kGreen;
+    });
+}
+
+struct Sample {
+    const char* what;
+    int x, y;
+    Rgba expected;
+};
+
+TEST(Presenter, SpritesStandWhereTheirRectanglesAreForEachImageType) {
+    windowtest::Screen screen;
+    auto picture = TwoSprites();
+    auto red = windowtest::MakeSprite(picture, {0, 0, 20, 20});
+    auto framed = windowtest::MakeSprite(picture, {20, 0, 20, 20}, {4, 4, 4, 4});
+
+    ui::AddImage(screen.Place("simple", 10, 10, 60, 30))->sprite = red;
+    auto* sliced = ui::AddImage(screen.Place("sliced", 10, 60, 120, 50));
+    sliced->sprite = framed;
+    sliced->type = ui::Image::Type::Sliced;
+    auto* filled = ui::AddImage(screen.Place("filled", 10, 130, 100, 20));
+    filled->sprite = red;
+    filled->type = ui::Image::Type::Filled;
+    filled->fillAmount = 0.5f;
+    auto* upward = ui::AddImage(screen.Place("upward", 150, 130, 20, 100));
+    upward->sprite = red;
+    upward->type = ui::Image::Type::Filled;
+    upward->fillMethod = ui::Image::FillMethod::Vertical;
+    upward->fillAmount = 0.25f;
+    auto* aspect = ui::AddImage(screen.Place("aspect", 10, 170, 100, 40));
+    aspect->sprite = framed;
+    aspect->preserveAspect = true;
+    auto* tinted = ui::AddImage(screen.Place("tinted", 10, 230, 40, 40));
+    tinted->sprite = red;
+    tinted->color = {0, 1, 1, 1};  // the sprite's colour times cyan
+    ui::AddImage(screen.Place("plain", 60, 230, 40, 40), {1, 1, 0, 1});
+
+    const auto shot = screen.Frame();
+    windowtest::Keep(shot, "image_types");
+    ASSERT_FALSE(IsFlat(shot));
+    const Sample samples[] = {
+        {"simple inside", 40, 25, kRed},        {"simple outside", 75, 25, kBlack},
+        {"sliced corner", 11, 61, kBlue},       {"sliced edge keeps 4 px", 13, 85, kBlue},
+        {"sliced middle", 70, 85, kGreen},      {"sliced past the edge", 16, 85, kGreen},
+        {"filled half", 30, 140, kRed},         {"unfilled half", 90, 140, kBlack},
+        {"filled bottom quarter", 160, 220, kRed}, {"unfilled top", 160, 150, kBlack},
+        {"aspect: fitted by the pivot", 30, 190, kGreen}, {"aspect: the rest stays empty", 80, 190, kBlack},
+        {"tinted", 30, 250, {0, 30, 30, 255}},            {"no sprite: the colour", 80, 250, {255, 255, 0, 255}},
+    };
+    for (const auto& s : samples) EXPECT_TRUE(Near(At(shot, s.x, s.y), s.expected)) << s.what;
+}
+
+TEST(Presenter, TextLeavesInkInsideItsRectangleAndNoneOutside) {
+    windowtest::Screen screen;
+    auto* text = screen.Place("label", 40, 60, 120, 60)->GetGameObject()->AddComponent<ui::Text>();
+    text->text = "A long line of text that wraps and runs past the bottom of its box, more and more";
+    text->fontSize = 18;
+    text->alignment = ui::TextAnchor::MiddleCenter;
+    const auto shot = screen.Frame();
+    EXPECT_GT(Ink(shot, 40, 60, 160, 120, kBlack), 200);
+    EXPECT_EQ(Ink(shot, 0, 0, 200, 60, kBlack), 0);
+    EXPECT_EQ(Ink(shot, 0, 120, 200, 300, kBlack), 0);
+    EXPECT_EQ(Ink(shot, 0, 60, 40, 120, kBlack), 0);
+    EXPECT_EQ(Ink(shot, 160, 60, 200, 120, kBlack), 0);
+}
+
+TEST(Presenter, TextsAreLaidOutOnlyWhenTheyChange) {
+    windowtest::Screen screen;
+    auto* text = screen.Place("label", 10, 10, 150, 40)->GetGameObject()->AddComponent<ui::Text>();
+    text->text = "12 450";
+    text->fontSize = 20;
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        int rendered;
+    };
+    const Step steps[] = {
+        {"first frame", [] {}, 1},
+        {"unchanged", [] {}, 0},
+        {"colour only", [&] { text->color = {1, 0, 0, 1}; }, 0},
+        {"new text", [&] { text->text = "12 451"; }, 1},
+        {"new size", [&] { text->fontSize = 24; }, 1},
+    };
+    for (const auto& step : steps) {
+        step.change();
+        screen.Frame();
+        EXPECT_EQ(screen.presenter->LastFrame().textsRendered, step.rendered) << step.what;
+    }
+}
+
+TEST(Presenter, HalfTransparentCanvasGroupBlendsWithWhatIsBelow) {
+    windowtest::Screen screen;
+    ui::AddImage(screen.Place("white", 0, 0, 200, 300), {1, 1, 1, 1});
+    auto* group = screen.Place("group", 50, 50, 100, 100);
+    group->GetGameObject()->AddComponent<ui::CanvasGroup>()->alpha = 0.5f;
+    ui::AddImage(screen.Place("black", 0, 0, 100, 100, group), {0, 0, 0, 1});
+    auto* faded = ui::AddImage(screen.Place("faded", 50, 200, 100, 50), {0, 0, 0, 1});
+    faded->CrossFadeAlpha(0.25f, 0, true);
+    const auto shot = screen.Frame();
+    EXPECT_TRUE(Near(At(shot, 100, 100), {128, 128, 128, 255}, 3));
+    EXPECT_TRUE(Near(At(shot, 100, 220), {191, 191, 191, 255}, 3));
+    EXPECT_TRUE(Near(At(shot, 10, 10), {255, 255, 255, 255}, 0));
+}
+
+TEST(Presenter, ScrolledListDrawsNothingOutsideItsMask) {
+    windowtest::Screen screen;
+    auto view = ui::CreateScrollView("list", screen.root, {100, 100}, {100, 1000});
+    for (int i = 0; i < 10; ++i) {
+        auto* item = ui::CreateRect("item", view.content, {100, 100});
+        item->SetAnchors({0, 1}, {0, 1});
+        item->SetPivot({0, 1});
+        item->SetAnchoredPosition({0, -100.0f * i});
+        ui::AddImage(item, i % 2 == 0 ? engine::Color{1, 0, 0, 1} : engine::Color{0, 0, 1, 1});
+    }
+    view.scroll->SetVerticalNormalizedPosition(0.5f);
+    const auto shot = screen.Frame();
+    // The view is 100 x 100 in the middle of the screen: (50, 100) to (150, 200).
+    EXPECT_GT(Ink(shot, 50, 100, 150, 200, kBlack), 9000);
+    EXPECT_EQ(Ink(shot, 0, 0, 200, 100, kBlack), 0);
+    EXPECT_EQ(Ink(shot, 0, 200, 200, 300, kBlack), 0);
+    EXPECT_EQ(Ink(shot, 0, 100, 50, 200, kBlack), 0);
+    EXPECT_EQ(Ink(shot, 150, 100, 200, 200, kBlack), 0);
+}
+
+TEST(Presenter, WorldIsDrawnThroughTheCameraBySortingLayerAndOrderUnderTheCanvases) {
+    windowtest::Screen screen;
+    auto* cam = engine::GameObject::Create("camera")->AddComponent<render2d::Camera>();
+    cam->SetOrthographicSize(1.5f);  // 3 world units high: 100 pixels per unit
+    cam->backgroundColor = {0, 0, 1, 1};
+    auto picture = TwoSprites();
+    auto red = windowtest::MakeSprite(picture, {0, 0, 20, 20});  // 0.2 units at 100 per unit
+    auto add = [&](const char* name, float x, int layer, int order, engine::Color color) {
+        auto* go = engine::GameObject::Create(name);
+        go->SetPosition({x, 0, 0});
+        go->SetLocalScale({2, 2, 1});  // 40 pixels
+        auto* r = go->AddComponent<render2d::SpriteRenderer>();
+        r->sprite = red;
+        r->color = color;
+        r->sortingLayer = layer;
+        r->sortingOrder = order;
+        return r;
+    };
+    add("front", 0.0f, 1, 0, {1, 1, 1, 1});
+    add("back", 0.1f, 0, 5, {0, 1, 0, 1});
+    add("right", 0.7f, 0, 0, {1, 1, 1, 1});
+    ui::AddImage(screen.Place("hud", 0, 0, 200, 20), {1, 1, 1, 1});
+    const auto shot = screen.Frame();
+    windowtest::Keep(shot, "world");
+    const Sample samples[] = {
+        {"background", 5, 250, {0, 0, 255, 255}},
+        {"higher layer on top", 105, 150, kRed},
+        {"lower layer shows past it", 125, 150, {0, 30, 0, 255}},
+        {"at its world place", 170, 150, kRed},
+        {"canvas over the world", 100, 10, {255, 255, 255, 255}},
+    };
+    for (const auto& s : samples) EXPECT_TRUE(Near(At(shot, s.x, s.y), s.expected)) << s.what;
+}
+
+TEST(Presenter, DamagedPictureIsReportedAndDrawnAsItsColour) {
+    windowtest::Screen screen;
+    auto broken = std::make_shared<ui::SpritePicture>();
+    broken->name = "broken.png";
+    broken->encoded = std::make_shared<const std::string>("\x89PNG\r\n\x1a\n not really");
+    ui::AddImage(screen.Place("image", 10, 10, 50, 50), {0, 1, 0, 1})->sprite = windowtest::MakeSprite(broken, {0, 0, 8, 8});
+    engine::LogCapture log;
+    auto shot = screen.Frame();
+    shot = screen.Frame();
+    EXPECT_TRUE(Near(At(shot, 30, 30), {0, 255, 0, 255}));
+    EXPECT_EQ(log.Count("broken.png cannot be shown"), 1u);  // once, not every frame
+}
+
+TEST(Presenter, MissingFontIsAClearFailure) {
+    engine::Engine engine;
+    window::PresenterOptions o;
+    o.fontFile = "/nonexistent/font.ttf";
+    std::string error;
+    EXPECT_EQ(window::Presenter::Create(o, error), nullptr);
+    EXPECT_NE(error.find("/nonexistent/font.ttf"), std::string::npos);
+}
+
+}  // namespace

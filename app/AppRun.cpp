@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <sys/stat.h>
 #include <thread>
 
 #include "app/DesktopPlatform.h"
@@ -35,12 +36,36 @@ bool IoUnderWay(engine::Engine& engine) {
     return engine.HasService<engine::BackgroundTasks>() && engine.Service<engine::BackgroundTasks>().Busy();
 }
 
+// The ways a run is ended from outside: each one goes through the app's quit, which saves.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Ignored: a closed log pipe (SIGPIPE) or a file size limit (SIGXFSZ) only fails that write.
+constexpr int kIgnoredSignals[] = {SIGPIPE, SIGXFSZ};
+
+void InstallSignals(bool install) {
+    for (int signal : kStopSignals) std::signal(signal, install ? OnStopSignal : SIG_DFL);
+    for (int signal : kIgnoredSignals) std::signal(signal, install ? SIG_IGN : SIG_DFL);
+}
+
+int RunFrames(const AppOptions& options, const StartUp& startUp);
+
 }  // namespace
 
 bool RunsHeadless(const AppOptions& options) { return options.headless; }
 bool NobodyAtWindow(const AppOptions& options) { return options.headless || !options.screenshot.empty(); }
 
 int RunApp(const AppOptions& options, const StartUp& startUp) {
+    // Everything the run creates is the player's alone: folders 0700, files 0600.
+    const mode_t previousMask = ::umask(077);
+    stopSignal = 0;
+    InstallSignals(true);
+    const int code = RunFrames(options, startUp);
+    InstallSignals(false);
+    ::umask(previousMask);
+    return code;
+}
+
+namespace {
+int RunFrames(const AppOptions& options, const StartUp& startUp) {
     engine::EngineOptions eo;
     eo.dataDir = options.dataDir;
     eo.assetsDir = options.assetsDir.empty() ? std::filesystem::path(DELVMAR_DEFAULT_ASSETS_DIR) : options.assetsDir;
@@ -68,11 +93,6 @@ int RunApp(const AppOptions& options, const StartUp& startUp) {
     if (drawn) MakeTestAdvertScreen(platform.Ads());
     if (startUp.registerScenes) startUp.registerScenes();
     if (!startUp.firstScene.empty() && !engine::SceneManager::LoadScene(startUp.firstScene)) return 1;
-
-    // Ctrl-C or a stop request ends the run through the app's quit, which saves the game.
-    stopSignal = 0;
-    std::signal(SIGINT, OnStopSignal);
-    std::signal(SIGTERM, OnStopSignal);
 
     // Headless frames advance by the target frame rate's step as fast as they can be computed;
     // otherwise each frame waits for its moment, so game time runs with the wall clock.
@@ -112,9 +132,8 @@ int RunApp(const AppOptions& options, const StartUp& startUp) {
         }
     }
     engine.Shutdown();
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
     return code;
 }
+}  // namespace
 
 }  // namespace app

@@ -21,8 +21,9 @@ bool NobodyAtWindow(const AppOptions& options);
 
 // Starts the engine on the options, opens the window (or the offscreen screen of a screenshot),
 // installs the desktop SDKs, loads the first scene, drives frames until the frame count is reached
-// or the app asks to quit (also on SIGINT or SIGTERM, or when the window closes), shuts down.
-// Returns the process exit code: 2 when no display can be opened or the font is missing.
+// or the app asks to quit (also on SIGINT, SIGTERM or SIGHUP, or when the window closes), shuts
+// down. SIGPIPE and SIGXFSZ are ignored, so a closed log pipe only drops that line. Returns the
+// process exit code: 2 when no display can be opened or the font is missing.
 int RunApp(const AppOptions& options, const StartUp& startUp);
 
 }  // namespace app

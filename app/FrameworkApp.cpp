@@ -4,6 +4,7 @@
 #include "app/StartupCaches.h"
 
 #include <chrono>
+#include <climits>
 #include <filesystem>
 
 #include "backend/ovra/OVRA.h"
@@ -56,9 +57,28 @@ private:
     std::unique_ptr<StandInGameAdapter> adapter_;
 };
 
+constexpr const char* kIntSettings[] = {"frameRate", "headlessStartupRetries"};
+
+bool FitsInt(const nlohmann::ordered_json& value) {
+    if (value.is_number_unsigned()) return value.get<uint64_t>() <= static_cast<uint64_t>(INT_MAX);
+    return value.is_number_integer() && value.get<int64_t>() >= INT_MIN && value.get<int64_t>() <= INT_MAX;
+}
+
+// Checked before the run starts, so a value that does not fit ends it with the member's name.
+bool CheckIntSettings(const nlohmann::ordered_json& app, std::string& error) {
+    for (const char* key : kIntSettings) {
+        auto it = app.find(key);
+        if (it != app.end() && !it->is_null() && !FitsInt(*it)) {
+            error = std::string("settings member 'app.") + key + "' must be a whole number that fits its field";
+            return false;
+        }
+    }
+    return true;
+}
+
 int IntSetting(const nlohmann::ordered_json& app, const char* key, int fallback) {
     auto it = app.find(key);
-    return it != app.end() && it->is_number_integer() ? it->get<int>() : fallback;
+    return it != app.end() && FitsInt(*it) ? it->get<int>() : fallback;
 }
 
 std::string TextSetting(const nlohmann::ordered_json& app, const char* key, const std::string& fallback) {
@@ -79,6 +99,10 @@ std::optional<FrameworkApp> MakeFrameworkApp(const AppOptions& options, std::str
         options.settingsFile.empty() ? assets / "settings" / "settings.json" : options.settingsFile;
     auto settings = std::make_shared<AppSettings>();
     if (!LoadSettingsFile(file, *settings, error)) return std::nullopt;
+    if (!CheckIntSettings(settings->app, error)) {
+        error = file.string() + ": " + error;
+        return std::nullopt;
+    }
 
     FrameworkApp result;
     auto exitCode = result.exitCode;
@@ -119,7 +143,8 @@ std::optional<FrameworkApp> MakeFrameworkApp(const AppOptions& options, std::str
                                                          [exitCode](int code) {
                                                              *exitCode = code;
                                                              engine::Application::Quit();
-                                                         });
+                                                         })
+                    ->WatchStartUpOf(controller);
             }
         });
     };

@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/JsonReader.h"
+
 // Typed reads of one JSON value with a default. The default is returned when the value is
 // missing (null pointer, or the key is absent / the parent is not an object) or JSON null.
 // A value that is there but cannot be read gives the type's zero, not the default.
@@ -48,7 +50,10 @@ inline double GetDoubleOrDefault(const Json& o, std::string_view k, double d) { 
 inline float GetFloatOrDefault(const Json& o, std::string_view k, float d) { return GetFloatOrDefault(Member(o, k), d); }
 inline bool GetBoolOrDefault(const Json& o, std::string_view k, bool d) { return GetBoolOrDefault(Member(o, k), d); }
 
-// Parse without exceptions; a text that does not parse gives a discarded value (is_discarded()).
-inline Json Parse(std::string_view text) { return Json::parse(text, nullptr, false); }
+// Outside text through the bounded reader; a refused text gives a discarded value (is_discarded()).
+inline Json Parse(std::string_view text) {
+    auto read = engine::ReadJson(text);
+    return read ? std::move(*read.value) : Json(Json::value_t::discarded);
+}
 
 }  // namespace JSONNodeExtension

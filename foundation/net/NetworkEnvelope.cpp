@@ -2,6 +2,7 @@
 
 #include "foundation/core/InvariantNumber.h"
 #include "foundation/net/NetworkForm.h"
+#include "platform/engine/JsonReader.h"
 
 namespace NetworkEnvelope {
 namespace {
@@ -29,12 +30,13 @@ int64_t ErrorCode(const nlohmann::ordered_json& answer) {
 
 Outcome Read(std::string_view body, MessageRule rule) {
     Outcome outcome;
-    const auto answer = nlohmann::ordered_json::parse(body, nullptr, false);
-    if (answer.is_discarded() || !answer.is_object()) {
+    const auto read = engine::ReadJson(body);
+    if (!read || !read.value->is_object()) {
         outcome.code = -1;
         outcome.message = kUnreadableAnswer;
         return outcome;
     }
+    const auto& answer = *read.value;
     const int64_t code = ErrorCode(answer);
     auto response = answer.find("response");
     const bool nullResponse = response != answer.end() && response->is_null();

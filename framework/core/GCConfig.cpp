@@ -2,9 +2,25 @@
 
 #include "framework/core/BackendServices.h"
 
+#include <limits>
+#include <type_traits>
+
 using nlohmann::ordered_json;
 
 namespace {
+
+template <class Int>
+bool FitsInteger(const ordered_json& v) {
+    if (v.is_number_unsigned()) return v.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<Int>::max());
+    if (!v.is_number_integer()) return false;
+    const auto value = v.get<int64_t>();
+    if constexpr (std::is_unsigned_v<Int>) {
+        return value >= 0 && static_cast<uint64_t>(value) <= static_cast<uint64_t>(std::numeric_limits<Int>::max());
+    } else {
+        return value >= static_cast<int64_t>(std::numeric_limits<Int>::min()) &&
+               value <= static_cast<int64_t>(std::numeric_limits<Int>::max());
+    }
+}
 
 // Reads members by name; the first member of a wrong type is remembered as the error.
 class Reader {
@@ -21,8 +37,13 @@ public:
     void Flag(const char* key, bool& out) {
         Scalar<bool>(key, out, [](const ordered_json& v) { return v.is_boolean(); }, "true or false");
     }
+    // Refused when it does not fit the field: a wrapped value would be a different setting.
     template <class Int>
     void Integer(const char* key, Int& out) {
+        const ordered_json* value = Find(key);
+        if (value != nullptr && value->is_number_integer() && !FitsInteger<Int>(*value)) {
+            return Fail(key, "a whole number that fits its field");
+        }
         Scalar<Int>(key, out, [](const ordered_json& v) { return v.is_number_integer(); }, "a whole number");
     }
     void Texts(const char* key, std::vector<std::string>& out) {

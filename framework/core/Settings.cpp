@@ -1,13 +1,19 @@
 #include "framework/core/Settings.h"
 
 #include "platform/engine/Files.h"
+#include "platform/engine/JsonReader.h"
 
 bool ParseSettings(std::string_view text, AppSettings& out, std::string& error) {
-    auto json = nlohmann::ordered_json::parse(text, nullptr, false);
-    if (json.is_discarded() || !json.is_object()) {
+    auto read = engine::ReadJson(text);
+    if (!read && engine::JsonNestingDepth(text) > engine::kJsonDepthLimit) {
+        error = "the settings are " + read.error;
+        return false;
+    }
+    if (!read || !read.value->is_object()) {
         error = "the settings are not a JSON object";
         return false;
     }
+    const auto& json = *read.value;
     AppSettings settings;
     auto framework = json.find("framework");
     if (framework != json.end() && !GCConfig::FromJson(*framework, settings.framework, error)) return false;

@@ -13,6 +13,7 @@
 #include "platform/android/AndroidBridge.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Device.h"
+#include "platform/engine/JsonReader.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Paths.h"
 #include "platform/engine/Prefs.h"
@@ -202,8 +203,10 @@ void SaveFeature::LoadFromCloud() {
 }
 
 bool SaveFeature::ReadDocument(const std::string& text) {
-    auto document = ordered_json::parse(text, nullptr, false);
-    if (document.is_discarded() || !document.is_object()) return false;
+    // The document wraps values that came in through the general bound a few levels deeper.
+    auto read = engine::ReadJson(text, 2 * engine::kJsonDepthLimit);
+    if (!read || !read.value->is_object()) return false;
+    const ordered_json& document = *read.value;
     auto ftrs = document.find("ftrs");
     if (ftrs != document.end() && ftrs->is_object()) {
         for (ICoreSaveable* saveable : saveables_) {

@@ -25,19 +25,19 @@ public:
 
     // Writes the staging file (owner-only), flushes it to disk, renames it over "main.state" and
     // syncs the directory: a crash leaves the old or the new document, never a partial one.
-    // On failure "main.state" is as it was and error says why.
+    // On failure "main.state" is as it was, no staging file is left and error says why. Nothing
+    // is written through a link: one in either file's place is replaced, its target untouched.
     bool Write(const std::string& fileText, std::string& error);
 
     // Keeps the current main file as "main.state.damaged" (replacing an older one). The main file
-    // stays in place. `fallbackText` is written instead when the file cannot be linked.
+    // stays in place. `fallbackText` is written instead when the file cannot be linked. A link in
+    // the main file's place is itself moved to the damaged name.
     bool KeepMainAsDamaged(const std::optional<std::string>& fallbackText, std::string& error);
 
     // Deletes "main.state" (and with withStaging the staging file) where they exist.
     void Delete(bool withStaging);
 
 private:
-    bool WriteDurably(const std::string& path, const std::string& text, std::string& error);
-    void SyncDirectory();
     bool EnsureDirectory(std::string& error);
 
     std::string directory_;

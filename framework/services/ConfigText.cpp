@@ -2,6 +2,7 @@
 
 #include "framework/core/FeatureStorageUtils.h"
 #include "framework/services/OVRAFilesFeature.h"
+#include "platform/engine/JsonReader.h"
 
 nlohmann::ordered_json ReadConfigJson(const std::string& callerTag, const std::string& fileName) {
     auto* files = FeatureStorageUtils::Get<OVRAFilesFeature>();
@@ -9,6 +10,6 @@ nlohmann::ordered_json ReadConfigJson(const std::string& callerTag, const std::s
         FeatureStorageUtils::WarnAbsentOnce(callerTag, OVRAFilesFeature::kName, "configuration files read as empty");
         return nullptr;
     }
-    auto json = nlohmann::ordered_json::parse(files->TextByName(fileName), nullptr, false);
-    return json.is_discarded() ? nlohmann::ordered_json() : json;
+    auto read = engine::ReadJson(files->TextByName(fileName));
+    return read ? std::move(*read.value) : nlohmann::ordered_json();
 }

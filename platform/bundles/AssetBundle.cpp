@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -13,6 +14,7 @@
 #include "platform/bundles/BundlePath.h"
 #include "platform/bundles/Memory.h"
 #include "platform/bundles/Scheduler.h"
+#include "platform/engine/JsonReader.h"
 #include "platform/pictures/Png.h"
 
 namespace bundles {
@@ -58,23 +60,31 @@ bool ReadEntry(zip_t* archive, zip_uint64_t index, zip_uint64_t size, std::strin
     return ok;
 }
 
-bool FourWholeNumbers(const json& v) {
-    return v.is_array() && v.size() == 4 &&
-           std::all_of(v.begin(), v.end(), [](const json& n) { return n.is_number_integer(); });
+// Read later as int: a value that does not fit is refused, never wrapped.
+bool IsInt(const json& v) {
+    if (v.is_number_unsigned()) return v.get<uint64_t>() <= static_cast<uint64_t>(INT_MAX);
+    return v.is_number_integer() && v.get<int64_t>() >= INT_MIN && v.get<int64_t>() <= INT_MAX;
 }
 
-bool IsSheet(const json& sheet) {
-    if (!sheet.is_object() || !sheet.contains("sprites") || !sheet["sprites"].is_array()) return false;
+bool FourInts(const json& v) { return v.is_array() && v.size() == 4 && std::all_of(v.begin(), v.end(), IsInt); }
+
+// Empty when the sheet is sound, else what is wrong with it (the member's name).
+std::string SheetProblem(const json& sheet) {
+    if (!sheet.is_object() || !sheet.contains("sprites") || !sheet["sprites"].is_array()) return "no sprite list";
     // Read later without further checks: a size of another type must be refused here.
     for (const char* size : {"width", "height"})
-        if (sheet.contains(size) && !sheet[size].is_number_integer()) return false;
+        if (sheet.contains(size) && !IsInt(sheet[size])) return std::string("'") + size + "' is not a whole number that fits";
     for (const auto& sprite : sheet["sprites"]) {
-        if (!sprite.is_object() || !sprite.contains("name") || !sprite["name"].is_string()) return false;
+        if (!sprite.is_object() || !sprite.contains("name") || !sprite["name"].is_string()) return "a sprite without a name";
+        const std::string name = sprite["name"].get<std::string>();
         const auto& rect = sprite.contains("rect") ? sprite["rect"] : json();
-        if (!FourWholeNumbers(rect)) return false;
-        if (sprite.contains("border") && !FourWholeNumbers(sprite["border"])) return false;
+        if (!rect.is_array() || rect.size() != 4) return "a sprite without a 'rect' of four numbers";
+        if (!FourInts(rect)) return "'rect' of \"" + name + "\" is not whole numbers that fit";
+        if (sprite.contains("border") && !FourInts(sprite["border"]))
+            return "'border' of \"" + name + "\" is not four whole numbers that fit";
     }
-    return !sheet.contains("picture") || sheet["picture"].is_string();
+    if (sheet.contains("picture") && !sheet["picture"].is_string()) return "'picture' is not a text";
+    return {};
 }
 
 }  // namespace
@@ -133,11 +143,15 @@ std::shared_ptr<AssetBundle> AssetBundle::Open(const std::string& file, std::str
         error = "no manifest";
         return nullptr;
     }
-    const json manifest = json::parse(manifestIt->second, nullptr, false);
+    const json manifest = engine::ReadJson(manifestIt->second).value.value_or(json(json::value_t::discarded));
     if (manifest.is_discarded() || !manifest.is_object() || !manifest.contains("assets") ||
         !manifest["assets"].is_array() || !manifest.contains("format") ||
         !manifest["format"].is_number_integer()) {
         error = "malformed manifest";
+        return nullptr;
+    }
+    if (!IsInt(manifest["format"])) {
+        error = "manifest member 'format' is not a whole number that fits";
         return nullptr;
     }
     if (manifest["format"].get<int>() != kFormat) {
@@ -170,8 +184,9 @@ std::shared_ptr<AssetBundle> AssetBundle::Open(const std::string& file, std::str
             return nullptr;
         }
         if (entry.type == "sprites") {
-            if (!IsSheet(json::parse(data->second, nullptr, false))) {
-                error = "malformed sprite sheet \"" + entry.name + "\"";
+            const std::string problem = SheetProblem(engine::ReadJson(data->second).value.value_or(json()));
+            if (!problem.empty()) {
+                error = "malformed sprite sheet \"" + entry.name + "\": " + problem;
                 return nullptr;
             }
         } else if (entry.type == "picture") {
@@ -257,7 +272,7 @@ bool AssetBundle::Make(const Entry& entry, Loaded& out) const {
         out.all = {texture};
         return true;
     }
-    const json sheet = json::parse(entry.data, nullptr, false);  // checked at open
+    const json sheet = engine::ReadJson(entry.data).value.value_or(json());  // checked at open
     std::shared_ptr<const std::string> encoded;
     if (sheet.contains("picture"))
         if (const Entry* picture = Find(sheet["picture"].get<std::string>()); picture && picture->type == "picture")

@@ -7,11 +7,45 @@
 
 namespace engine {
 
-// Writes data to path atomically: "<path>.tmp" is written, fsynced and renamed over path (then
-// the folder is fsynced). A crash leaves either the old or the new file, never a mix.
-// False (and an error logged) on failure; the old file is then untouched.
+// Files in the data folder are private (folders 0700, files 0600) and never opened through a
+// symbolic link: something planted in a data file's place is moved aside, never followed.
+
+// Writes data to path atomically: the staging file ("<path>.tmp" unless given) is created
+// owner-only, written, fsynced and renamed over path (then the folder is fsynced). A crash leaves
+// either the old or the new file, never a mix; a failed write removes its staging file. False
+// (with the reason in `error`, or logged when no `error` is given) on failure; path is then untouched.
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view data);
-// Whole file, or nullopt when it does not exist or cannot be read.
+bool WriteFileAtomic(const std::filesystem::path& path, std::string_view data, const std::filesystem::path& staging,
+                     std::string& error);
+
+// Whole file, or nullopt when it does not exist or cannot be read. Follows links: for settings
+// and assets, not for the data folder.
 std::optional<std::string> ReadFile(const std::filesystem::path& path);
+
+enum class DataFileStatus { Ok, Missing, NotAFile, Unreadable };
+
+struct DataFileRead {
+    DataFileStatus status = DataFileStatus::Missing;
+    std::string text;   // the content when Ok
+    std::string error;  // why, when NotAFile or Unreadable
+};
+
+// A file of the data folder: a link, a folder, a pipe or a device in its place is NotAFile
+// (never followed, never waited on).
+DataFileRead ReadDataFile(const std::filesystem::path& path);
+
+// Renames what stands at path (a file or a link itself) to path + suffix, replacing an older one.
+bool MoveAside(const std::filesystem::path& path, std::string_view suffix);
+
+// Appends data with one write, creating the file owner-only. A link in the file's place is moved
+// aside as "<name>.damaged" and a new file started. False (reason in `error`) on failure.
+bool AppendToDataFile(const std::filesystem::path& path, std::string_view data, std::string& error);
+
+// Makes the folder (and missing parents); a link or a file in the folder's own place is moved
+// aside as "<name>.damaged". The folder itself is set 0700 through its own descriptor.
+bool EnsurePrivateDirectory(const std::filesystem::path& dir, std::string& error);
+
+// fsync of a folder, so a rename inside it is durable.
+void SyncDirectory(const std::filesystem::path& dir);
 
 }  // namespace engine

@@ -21,9 +21,12 @@ detail::World* TW() { return detail::TryWorld(); }
 std::filesystem::path Ensure(const std::filesystem::path& dir, bool& made) {
     if (!made) {
         made = true;
+        // Private: prefs.json holds the cloud account id. A folder that exists keeps its mode.
         std::error_code ec;
-        std::filesystem::create_directories(dir, ec);
-        if (ec) LogError(fmt::format("Paths: cannot create {}: {}", dir.string(), ec.message()));
+        if (!std::filesystem::exists(dir, ec)) {
+            std::string error;
+            if (!EnsurePrivateDirectory(dir, error)) LogError("Paths: " + error);
+        }
     }
     return dir;
 }
@@ -102,8 +105,8 @@ std::string Device::UniqueIdentifier() {
     auto& w = detail::W();
     if (w.deviceId) return *w.deviceId;
     auto file = Paths::DataDir() / "device_id";
-    if (auto text = ReadFile(file)) {
-        std::string id = *text;
+    if (auto read = ReadDataFile(file); read.status == DataFileStatus::Ok) {
+        std::string id = read.text;
         while (!id.empty() && (id.back() == '\n' || id.back() == '\r' || id.back() == ' ')) id.pop_back();
         if (IsHexId(id)) {
             w.deviceId = id;

@@ -1,11 +1,15 @@
 #include "platform/engine/Prefs.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include <fmt/format.h>
 
 #include "platform/engine/Files.h"
+#include "platform/engine/JsonReader.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/internal/World.h"
 
@@ -18,29 +22,50 @@ void Prefs::Load(const std::filesystem::path& file) {
     loaded_ = true;
     data_ = nlohmann::ordered_json::object();
     dirty_ = false;
-    std::error_code ec;
     // A staging file left by an interrupted write is never read back.
     std::filesystem::path staging = file;
     staging += ".tmp";
-    std::filesystem::remove(staging, ec);
-    auto text = ReadFile(file);
-    if (!text) return;
-    auto parsed = nlohmann::ordered_json::parse(*text, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) {
-        std::filesystem::path aside = file;
-        aside += ".corrupt";
-        std::filesystem::rename(file, aside, ec);
-        LogWarning(fmt::format("PlayerPrefs: {} does not parse; set aside, starting empty", file.string()));
-        return;
+    ::unlink(staging.c_str());
+    auto read = ReadDataFile(file);
+    if (read.status == DataFileStatus::Missing) return;
+    std::string problem = read.error;
+    if (read.status == DataFileStatus::Ok) {
+        auto parsed = ReadJson(read.text);
+        if (parsed && parsed.value->is_object()) {
+            data_ = std::move(*parsed.value);
+            return;
+        }
+        problem = parsed ? "not a JSON object" : parsed.error;
     }
-    data_ = std::move(parsed);
+    // Kept for a person to look at; never read again and never written through.
+    MoveAside(file, ".corrupt");
+    LogWarning(fmt::format("PlayerPrefs: {} does not parse ({}); set aside, starting empty", file.string(), problem));
 }
 
 bool Prefs::Save() {
     if (!dirty_ || !loaded_) return true;
-    if (!WriteFileAtomic(file_, data_.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace))) return false;
+    std::filesystem::path staging = file_;
+    staging += ".tmp";
+    std::string error;
+    const std::string text = data_.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    if (!WriteFileAtomic(file_, text, staging, error)) {
+        if (error != lastError_) {
+            lastError_ = error;
+            LogError("PlayerPrefs: " + error);
+        }
+        return false;
+    }
     dirty_ = false;
+    lastError_.clear();
+    retryDelay_ = 0.0;
     return true;
+}
+
+void Prefs::SaveWhenDue(double now) {
+    if (retryDelay_ > 0.0 && now < retryAt_) return;
+    if (Save()) return;
+    retryDelay_ = retryDelay_ > 0.0 ? std::min(retryDelay_ * 2.0, kLongestRetryDelay) : kFirstRetryDelay;
+    retryAt_ = now + retryDelay_;
 }
 
 }  // namespace detail

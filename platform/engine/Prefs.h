@@ -8,8 +8,9 @@ namespace engine {
 // Stored key-value preferences (string, 32-bit int, float), kept in "prefs.json" in the data
 // folder. Each key holds one type; reading it as another type gives the default. Changes are
 // written at the end of the frame, on Save(), on pause and at shutdown, always atomically
-// (staging file, fsync, rename). A file that does not parse is set aside as "prefs.json.corrupt"
-// and reading starts empty.
+// (staging file, fsync, rename); a failed frame-end write is retried with a growing delay and
+// logged once per distinct error. A file that does not parse, or a link or anything else in its
+// place, is set aside as "prefs.json.corrupt" (never followed) and reading starts empty.
 struct PlayerPrefs {
     static int GetInt(std::string_view key, int defaultValue = 0);
     static void SetInt(std::string_view key, int value);

@@ -462,7 +462,7 @@ void World::Tick(double dt) {
                                         [](const std::unique_ptr<Scene>& s) { return s->roots_.empty(); }),
                          unloadedScenes.end());
     CompactRoutines();
-    if (prefsLoaded && prefs.Dirty()) prefs.Save();
+    if (prefsLoaded && prefs.Dirty()) prefs.SaveWhenDue(clock->Now() - clockStart);
     RunHooks(FramePhase::Destroy);
     RunHooks(FramePhase::Network);
     ticking = false;

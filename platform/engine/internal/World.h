@@ -54,15 +54,24 @@ class Prefs {
 public:
     void Load(const std::filesystem::path& file);
     bool Save();
+    // The frame-end flush: after a failed write the next attempt waits (1 s, doubling up to a
+    // minute of real time), so a full disk is neither hammered nor logged at every frame.
+    void SaveWhenDue(double now);
     nlohmann::ordered_json& Data() { return data_; }
     void MarkDirty() { dirty_ = true; }
     bool Dirty() const { return dirty_; }
+
+    static constexpr double kFirstRetryDelay = 1.0;
+    static constexpr double kLongestRetryDelay = 60.0;
 
 private:
     std::filesystem::path file_;
     nlohmann::ordered_json data_ = nlohmann::ordered_json::object();
     bool dirty_ = false;
     bool loaded_ = false;
+    double retryDelay_ = 0.0;  // 0 while writes succeed
+    double retryAt_ = 0.0;
+    std::string lastError_;   // logged once until another error or a success
 };
 
 struct Hook {

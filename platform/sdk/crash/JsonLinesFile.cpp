@@ -1,13 +1,10 @@
 #include "platform/sdk/crash/JsonLinesFile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <system_error>
 
+#include "platform/engine/Files.h"
 #include "platform/engine/Log.h"
 
 namespace sdk {
@@ -25,25 +22,16 @@ bool JsonLinesFile::Append(const nlohmann::ordered_json& record) {
     if (path_.has_parent_path()) std::filesystem::create_directories(path_.parent_path(), ignored);
 
     struct stat info {};
-    if (stat(path_.c_str(), &info) == 0 && static_cast<size_t>(info.st_size) + line.size() > maxBytes_ &&
-        info.st_size > 0) {
+    if (lstat(path_.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        static_cast<size_t>(info.st_size) + line.size() > maxBytes_ && info.st_size > 0) {
         std::filesystem::rename(path_, path_.string() + ".1", ignored);
     }
 
-    const int fd = open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    bool ok = fd >= 0;
-    int error = ok ? 0 : errno;
-    if (ok) {
-        const ssize_t written = write(fd, line.data(), line.size());
-        if (written != static_cast<ssize_t>(line.size())) {
-            ok = false;
-            error = written < 0 ? errno : ENOSPC;
-        }
-        close(fd);
-    }
+    std::string error;
+    const bool ok = engine::AppendToDataFile(path_, line, error);
     if (!ok && !warned_) {
         warned_ = true;
-        engine::LogWarning("Could not append to " + path_.string() + ": " + std::strerror(error));
+        engine::LogWarning("Could not append: " + error);
     }
     return ok;
 }

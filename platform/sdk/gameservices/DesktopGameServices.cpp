@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/engine/Files.h"
+#include "platform/engine/JsonReader.h"
 #include "platform/engine/Log.h"
 
 namespace gameservices {
@@ -32,19 +34,20 @@ struct Snapshot {
     std::string bytes;
 };
 
-std::optional<std::string> ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return text;
+// A link or anything but a file in a copy's place reads as damaged; it is never followed.
+std::optional<std::string> ReadAll(const fs::path& path, bool& damaged) {
+    auto read = engine::ReadDataFile(path);
+    damaged = read.status == engine::DataFileStatus::NotAFile;
+    if (read.status != engine::DataFileStatus::Ok) return std::nullopt;
+    return std::move(read.text);
 }
 
 std::optional<Snapshot> ParseSnapshot(const std::string& text, const std::string& name) {
     auto newline = text.find('\n');
     if (newline == std::string::npos) return std::nullopt;
-    auto meta = nlohmann::ordered_json::parse(text.substr(0, newline), nullptr, false);
-    if (meta.is_discarded() || !meta.is_object()) return std::nullopt;
+    auto read = engine::ReadJson(std::string_view(text).substr(0, newline));
+    if (!read || !read.value->is_object()) return std::nullopt;
+    const auto& meta = *read.value;
     auto played = meta.find("playedTimeMillis");
     auto description = meta.find("description");
     if (played == meta.end() || !played->is_number_integer()) return std::nullopt;
@@ -56,51 +59,23 @@ std::optional<Snapshot> ParseSnapshot(const std::string& text, const std::string
     return snapshot;
 }
 
-bool WriteAllAndSync(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return ::fsync(fd) == 0;
-}
-
-void SyncDirectory(const fs::path& dir) {
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 // Staging file, fsync, rename, directory sync: a crash leaves the old or the new copy, never half of one.
 bool WriteSnapshot(const fs::path& dir, const Snapshot& snapshot) {
     nlohmann::ordered_json meta = {{"playedTimeMillis", snapshot.game.playedTimeMillis},
                                    {"description", snapshot.game.description}};
     std::string text = meta.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n" + snapshot.bytes;
-    fs::path staging = dir / kStaging;
-    int fd = ::open(staging.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    bool ok = WriteAllAndSync(fd, text);
-    ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::rename(staging.c_str(), (dir / kCurrent).c_str()) == 0;
-    if (!ok) {
-        ::unlink(staging.c_str());
-        return false;
-    }
-    SyncDirectory(dir);
-    return true;
+    std::string error;
+    if (engine::WriteFileAtomic(dir / kCurrent, text, dir / kStaging, error)) return true;
+    engine::LogWarning("Game services: " + error);
+    return false;
 }
 
+// A link in a folder's place is moved aside, never followed (and never chmod-ed through).
 bool EnsurePrivateDirectory(const fs::path& dir) {
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec || !fs::is_directory(dir, ec)) return false;
-    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
-    return true;
+    std::string error;
+    if (engine::EnsurePrivateDirectory(dir, error)) return true;
+    engine::LogWarning("Game services: " + error);
+    return false;
 }
 }  // namespace
 
@@ -165,9 +140,10 @@ void DesktopGameServices::OpenSavedGame(const std::string& name, DataSource, Con
     }
     if (ec) return answer(Status::IoError, {});
     for (const auto& path : paths) {
-        auto text = ReadAll(path);
-        if (!text) return answer(Status::IoError, {});
-        auto snapshot = ParseSnapshot(*text, name);
+        bool damaged = false;
+        auto text = ReadAll(path, damaged);
+        if (!text && !damaged) return answer(Status::IoError, {});
+        auto snapshot = text ? ParseSnapshot(*text, name) : std::nullopt;
         if (!snapshot) {
             engine::LogWarning("Game services: damaged copy set aside: " + path.filename().string());
             fs::path aside = path;
@@ -211,9 +187,11 @@ void DesktopGameServices::ReadSavedGame(const SavedGame& game, ReadCallback done
     if (!signedIn_) return answer(Status::NotSignedIn, {});
     if (opened_.count(game.fileName) == 0) return answer(Status::NotOpened, {});
     fs::path path = SavedGameDirectory(game.fileName) / kCurrent;
+    bool damaged = false;
+    auto text = ReadAll(path, damaged);
+    if (damaged) return answer(Status::DataCorrupted, {});
     std::error_code ec;
-    if (!fs::exists(path, ec)) return answer(Status::Success, {});
-    auto text = ReadAll(path);
+    if (!text && !fs::exists(fs::symlink_status(path, ec))) return answer(Status::Success, {});
     if (!text) return answer(Status::IoError, {});
     auto snapshot = ParseSnapshot(*text, game.fileName);
     if (!snapshot) return answer(Status::DataCorrupted, {});

@@ -1,14 +1,11 @@
 #include "platform/sdk/notifications/Notifications.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/Files.h"
+#include "platform/engine/JsonReader.h"
 #include "platform/engine/Log.h"
 
 namespace sdk::notifications {
@@ -66,19 +63,6 @@ std::optional<GameNotification> FromJson(const Json& j) {
 
 std::string Describe(const GameNotification& n) {
     return "#" + std::to_string(n.Id().value_or(0)) + " \"" + n.Title() + "\": \"" + n.Body() + "\"";
-}
-
-bool WriteAtomically(const std::filesystem::path& file, const std::string& text) {
-    const std::string staging = file.string() + ".tmp";
-    const int fd = open(staging.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && fsync(fd) == 0;
-    close(fd);
-    if (!written || rename(staging.c_str(), file.c_str()) != 0) {
-        unlink(staging.c_str());
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -160,15 +144,20 @@ DesktopNotificationsManager::DesktopNotificationsManager(std::filesystem::path d
 }
 
 void DesktopNotificationsManager::Load() {
-    std::ifstream in(file_);
-    if (!in) return;
-    std::stringstream text;
-    text << in.rdbuf();
-    const Json root = Json::parse(text.str(), nullptr, false);
-    if (!root.is_object()) {
+    auto file = engine::ReadDataFile(file_);
+    if (file.status == engine::DataFileStatus::Missing) return;
+    if (file.status == engine::DataFileStatus::NotAFile) {
+        engine::MoveAside(file_, ".damaged");
+        engine::LogWarning("Local notifications: " + file_.string() + " is " + file.error +
+                           "; moved aside, starting without notifications");
+        return;
+    }
+    auto parsed = engine::ReadJson(file.text);
+    if (!parsed || !parsed.value->is_object()) {
         engine::LogWarning("Local notifications: " + file_.string() + " is damaged; starting without notifications");
         return;
     }
+    const Json& root = *parsed.value;
     const auto read = [&root](const char* key, std::vector<GameNotification>& into) {
         const auto it = root.find(key);
         if (it == root.end() || !it->is_array()) return;
@@ -197,8 +186,11 @@ void DesktopNotificationsManager::Changed() {
     for (const auto& n : shown_) root["shown"].push_back(ToJson(n));
     std::error_code ignored;
     std::filesystem::create_directories(file_.parent_path(), ignored);
-    if (!WriteAtomically(file_, root.dump(-1, ' ', false, Json::error_handler_t::replace))) {
-        engine::LogWarning("Local notifications: could not write " + file_.string());
+    std::filesystem::path staging = file_;
+    staging += ".tmp";
+    std::string error;
+    if (!engine::WriteFileAtomic(file_, root.dump(-1, ' ', false, Json::error_handler_t::replace), staging, error)) {
+        engine::LogWarning("Local notifications: " + error);
     }
 }
 

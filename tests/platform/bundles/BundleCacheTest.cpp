@@ -297,14 +297,46 @@ void WriteZip(const fs::path& file, const std::vector<std::pair<std::string, std
     ASSERT_EQ(zip_close(archive), 0);
 }
 
-TEST_F(BundleCacheTest, SheetWithASizeOfTheWrongTypeIsRefusedAtOpen) {
+TEST_F(BundleCacheTest, SheetWithASizeOfTheWrongTypeOrRangeIsRefusedAtOpenWithTheMember) {
     const std::string manifest = R"({"format": 1, "name": "odd", "assets": [{"name": "a.sprites", "type": "sprites"}]})";
-    for (const char* sheet : {R"({"width": "wide", "sprites": []})", R"({"height": [1], "sprites": []})"}) {
+    const std::string prefix = "malformed sprite sheet \"a.sprites\": ";
+    const std::pair<const char*, std::string> cases[] = {
+        {R"({"width": "wide", "sprites": []})", "'width' is not a whole number that fits"},
+        {R"({"height": [1], "sprites": []})", "'height' is not a whole number that fits"},
+        {R"({"width": 4294967297, "sprites": []})", "'width' is not a whole number that fits"},
+        {R"({"sprites": [{"name": "s", "rect": [0, 0, -2147483649, 1]}]})",
+         "'rect' of \"s\" is not whole numbers that fit"},
+        {R"({"sprites": [{"name": "s", "rect": [0, 0, 1]}]})", "a sprite without a 'rect' of four numbers"},
+    };
+    for (const auto& [sheet, problem] : cases) {
         const fs::path file = sandbox / "odd.bundle";
         WriteZip(file, {{"manifest.json", manifest}, {"a.sprites", sheet}});
         std::string error;
         EXPECT_EQ(AssetBundle::Open(file.string(), error), nullptr) << sheet;
-        EXPECT_EQ(error, "malformed sprite sheet \"a.sprites\"");
+        EXPECT_EQ(error, prefix + problem);
+    }
+}
+
+TEST_F(BundleCacheTest, ManifestsAndSheetsNestedTooDeeplyOrWithAWrappingFormatAreDamaged) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const std::string sheetManifest = R"({"format": 1, "assets": [{"name": "a.sprites", "type": "sprites"}]})";
+    const struct {
+        std::string manifest;
+        std::string sheet;
+        std::string error;
+    } cases[] = {
+        {deep, "", "malformed manifest"},
+        {R"({"format": 4294967297, "assets": []})", "", "unsupported bundle format 4294967297"},
+        {sheetManifest, R"({"sprites": )" + deep + "}", "malformed sprite sheet \"a.sprites\": no sprite list"},
+    };
+    for (const auto& c : cases) {
+        const fs::path file = sandbox / "deep.bundle";
+        std::vector<std::pair<std::string, std::string>> entries{{"manifest.json", c.manifest}};
+        if (!c.sheet.empty()) entries.emplace_back("a.sprites", c.sheet);
+        WriteZip(file, entries);
+        std::string error;
+        EXPECT_EQ(AssetBundle::Open(file.string(), error), nullptr) << c.error;
+        EXPECT_EQ(error, c.error);
     }
 }
 

@@ -70,7 +70,7 @@ bool SaveFiles::KeepMainAsDamaged(const std::optional<std::string>& fallbackText
         }
         return engine::WriteFileAtomic(damagedPath_, *fallbackText, linkPath, error);
     }
-    if (int fd = ::open(linkPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC); fd >= 0) {
+    if (int fd = ::open(linkPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC); fd >= 0) {
         ::fchmod(fd, 0600);
         ::close(fd);
     }

@@ -228,7 +228,9 @@ void AppController::OnAppResumed() {
 void AppController::OnApplicationQuit() { QuitStep(); }
 
 void AppController::QuitStep() {
-    if (isInitialized_ && saveFeature_ != nullptr) saveFeature_->Save(std::nullopt, true);
+    if (!isInitialized_ || saveFeature_ == nullptr) return;
+    Step("quit save");
+    saveFeature_->Save(std::nullopt, true);
 }
 
 void AppController::ShowErrorAlert(Block<> callback) {

@@ -145,6 +145,9 @@ TEST_F(NetworkRequestTest, EnvelopeDecidesBetweenSuccessAndFailure) {
          "first"},
         {Answer::Text(200, "<html>maintenance</html>", "text/html"), false, nullptr, -1,
          "Server answer is not a JSON object"},
+        {Answer::Text(200, R"({"error_code": 0, "response": )" + std::string(100000, '[') + std::string(100000, ']') + "}",
+                      "application/json"),
+         false, nullptr, -1, "Server answer is not a JSON object"},
     };
     std::vector<Outcome> outcomes(std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i) {

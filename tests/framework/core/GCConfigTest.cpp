@@ -49,6 +49,12 @@ TEST(Settings, ABadFileIsAClearFailure) {
          "settings member 'chronometer.timeModuleParams.maxOfflineTime' must be a whole number"},
         {R"({"framework": {"ads": []}})", "settings member 'ads' must be an object"},
         {R"({"app": 3})", "settings member 'app' must be an object"},
+        {R"({"framework": {"rate": {"openRateMinStars": 4294967297}}})",
+         "settings member 'rate.openRateMinStars' must be a whole number that fits its field"},
+        {R"({"framework": {"rate": {"defaultStars": -2147483649}}})",
+         "settings member 'rate.defaultStars' must be a whole number that fits its field"},
+        {R"({"framework": {"chronometer": {"timeModuleParams": {"maxOfflineTime": 18446744073709551615}}}})",
+         "settings member 'chronometer.timeModuleParams.maxOfflineTime' must be a whole number that fits its field"},
     };
     for (const auto& c : cases) {
         AppSettings settings;
@@ -56,6 +62,11 @@ TEST(Settings, ABadFileIsAClearFailure) {
         EXPECT_FALSE(ParseSettings(c.text, settings, error)) << c.text;
         EXPECT_EQ(error, c.error) << c.text;
     }
+    const std::string deep = R"({"app": )" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    AppSettings settings;
+    std::string error;
+    EXPECT_FALSE(ParseSettings(deep, settings, error));
+    EXPECT_EQ(error, "the settings are nested deeper than 256 levels");
 }
 
 TEST(Settings, TheShippedFileLoads) {

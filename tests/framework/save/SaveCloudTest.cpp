@@ -110,6 +110,9 @@ TEST_F(SaveCloudTest, CloudAnswersWithoutAUsableDocument) {
         {"damaged copy", true, "0123456789ABCDEF0123456789ABCDEFe30=", gameservices::Status::Success,
          SaveStatus::Corrupted},
         {"copy of another build", true, otherBuild.Encode("{}"), gameservices::Status::Success, SaveStatus::Corrupted},
+        {"copy nested 100,000 levels", true,
+         Save::SaveCodec(kTestConstant, kTestSalt).Encode(std::string(100000, '{')), gameservices::Status::Success,
+         SaveStatus::Corrupted},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

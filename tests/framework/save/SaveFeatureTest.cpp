@@ -206,6 +206,8 @@ TEST_F(SaveFeatureTest, DamagedMainFileIsCorruptedAndKeptOnceBeforeTheNextSave) 
                                                         Korvel::Utils::Security::MD5Format::upper) + base64;
          }()},
         {"written with another salt", Save::SaveCodec(kTestConstant, "other").Encode(R"({"gm":{},"ftrs":{}})")},
+        {"tag matches but nested 100,000 levels",
+         codec.Encode("{\"gm\":" + std::string(100000, '[') + std::string(100000, ']') + "}")},
     };
     for (const auto& [name, damaged] : cases) {
         SCOPED_TRACE(name);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "foundation/core/AmountUtils.h"
 #include "framework/alerts/AlertViews.h"
@@ -18,6 +20,8 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Prefs.h"
+#include "platform/sdk/gameservices/RecordingGameServices.h"
 #include "platform/sdk/analytics/AnalyticsSdks.h"
 #include "platform/ui/UiFactory.h"
 #include "platform/ui/testing/UiDriver.h"
@@ -439,6 +443,48 @@ TEST(Startup, AHeadlessRunRepeatsTheFailedStartAFewTimesThenGivesUpWithAnError) 
     EXPECT_EQ(log.Count("ErrorAlert: DOZA_INIT_ERROR_TITLE"), 3u);
     EXPECT_EQ(log.Count("Start-up failed: DOZA_INIT_ERROR_TITLE: DOZA_INIT_ERROR_DESC\n\n(Error: 3)"), 1u);
     EXPECT_EQ(app.controller->launches, 0);
+}
+
+TEST(Startup, AHeadlessRunAtTheWrongAccountQuestionEndsWithItsTextAndDeletesNothing) {
+    engine::LogCapture log;
+    const auto dir = FreshDir("wrong_account");
+    std::ofstream(dir / "main.state") << "the player's document";
+    auto cloud = std::make_shared<gameservices::RecordingGameServices>();
+    cloud->accountId = "account-a";
+    cloud->SetSignedIn(true);
+    gameservices::SetActive(cloud);
+    {
+        App app(dir, AllFeatures());
+        engine::PlayerPrefs::SetString("plrId", "account-b");  // the copy is another account's
+        std::optional<int> exitCode;
+        auto* guard = engine::GameObject::Create("Guard")->AddComponent<HeadlessStartupGuard>(2, [&](int code) {
+            exitCode = code;
+        });
+        guard->WatchStartUpOf(app.controller);
+        app.Frames(200);
+        EXPECT_EQ(exitCode, 1);
+        EXPECT_EQ(log.Count("Start-up stopped at a question nobody can answer: DOZA_WRONG_ACCOUNT_ALERT_HEADER: "
+                            "DOZA_WRONG_ACCOUNT_ALERT_MESSAGE"),
+                  1u);
+        EXPECT_EQ(app.controller->launches, 0);
+        EXPECT_EQ(engine::PlayerPrefs::GetString("plrId"), "account-b");
+    }
+    std::ifstream in(dir / "main.state");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the player's document");
+    gameservices::SetActive(nullptr);
+
+    // Once the game runs, a question is the player's to answer, not a reason to end the run.
+    App started(FreshDir("question_after_start"), AllFeatures());
+    std::optional<int> exitCode;
+    engine::GameObject::Create("Guard")
+        ->AddComponent<HeadlessStartupGuard>(2, [&](int code) { exitCode = code; })
+        ->WatchStartUpOf(started.controller);
+    started.Frames(30);
+    ASSERT_EQ(started.controller->launches, 1);
+    FeatureStorageUtils::Get<AlertsFeature>()->AddAlert(
+        std::make_shared<YesNoAlert>(AlertType::Positive, "h", "m", "a", "c", nullptr, nullptr));
+    started.Frames(30);
+    EXPECT_FALSE(exitCode);
 }
 
 TEST(Startup, WithoutTheOptionalFeaturesStartUpStillReachesTheGame) {

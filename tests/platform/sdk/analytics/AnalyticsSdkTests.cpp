@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "platform/sdk/analytics/AnalyticsSdks.h"
 
@@ -78,6 +79,27 @@ TEST(DesktopAnalytics, EveryCallIsOneLineInTheDataFolder) {
     EXPECT_EQ(lines[3]["call"], "init");
     EXPECT_EQ(lines[4]["params"].dump(), R"({"player_id":"p-1","amount":2.5})");
     EXPECT_EQ(lines[5]["id"], "p-1");
+}
+
+TEST(DesktopAnalytics, ALinkNamedLikeTheFileIsMovedAsideWithItsTargetUntouched) {
+    const fs::path dir = fs::temp_directory_path() / ("delvmar_analytics_link_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path victim = dir / "victim";
+    std::ofstream(victim) << "victim's own text";
+    fs::permissions(victim, fs::perms(0644), fs::perm_options::replace);
+    fs::create_symlink(victim, dir / kDesktopFileName);
+    {
+        Sdks sdks = MakeDesktopSdks(dir);
+        sdks.general->SetUserId("p-1");
+    }
+    EXPECT_TRUE(fs::is_symlink(dir / (std::string(kDesktopFileName) + ".damaged")));
+    EXPECT_FALSE(fs::is_symlink(dir / kDesktopFileName));
+    EXPECT_EQ(fs::status(dir / kDesktopFileName).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "victim's own text");
+    EXPECT_EQ(fs::status(victim).permissions(), fs::perms(0644));
+    fs::remove_all(dir);
 }
 
 }  // namespace

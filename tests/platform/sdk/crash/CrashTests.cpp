@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "platform/engine/Log.h"
 #include "platform/sdk/crash/CrashReporter.h"
@@ -62,6 +63,22 @@ TEST_F(CrashFileTest, FullFileMovesAsideAndUnwritableFileWarnsOnce) {
     EXPECT_FALSE(blocked.Append({{"a", 1}}));
     EXPECT_FALSE(blocked.Append({{"a", 2}}));
     EXPECT_EQ(log.Count("Could not append"), 1u);
+}
+
+TEST_F(CrashFileTest, ALinkInTheFilesPlaceIsMovedAsideAndItsTargetUntouched) {
+    fs::create_directories(dir_);
+    const fs::path victim = dir_ / "victim";
+    std::ofstream(victim) << "victim's own text";
+    fs::permissions(victim, fs::perms(0644), fs::perm_options::replace);
+    fs::create_symlink(victim, dir_ / DesktopCrashReporter::kFileName);
+    DesktopCrashReporter reporter(dir_);
+    reporter.RecordNonFatal("report");
+    EXPECT_TRUE(fs::is_symlink(dir_ / (std::string(DesktopCrashReporter::kFileName) + ".damaged")));
+    EXPECT_FALSE(fs::is_symlink(dir_ / DesktopCrashReporter::kFileName));
+    EXPECT_EQ(ReadLines(dir_ / DesktopCrashReporter::kFileName).size(), 1u);
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "victim's own text");
+    EXPECT_EQ(fs::status(victim).permissions(), fs::perms(0644));
 }
 
 TEST(CrashReporting, ActiveReporterGetsTheReportsAndNoneDropsThem) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/engine/Log.h"
@@ -155,6 +156,41 @@ TEST(DesktopGameServices, DamagedCopyIsSetAsideAndTheSavedGameStaysUsable) {
     EXPECT_EQ(Read(services, opened.game), "");
     EXPECT_EQ(Commit(services, opened.game, "fresh", 1), Status::Success);
     EXPECT_EQ(Read(services, Open(services, "saveName").game), "fresh");
+}
+
+TEST(DesktopGameServices, LinksInTheCloudFolderAndDeepMetadataAreDamagedCopiesNeverFollowed) {
+    TempDir dir;
+    const fs::path victim = dir.path / "victim";
+    const fs::path outside = dir.path / "outside";
+    std::ofstream(victim) << "victim's own text";
+    fs::permissions(victim, fs::perms(0644), fs::perm_options::replace);
+    fs::create_directories(outside);
+    fs::permissions(outside, fs::perms(0755), fs::perm_options::replace);
+    const fs::path cloud = dir.path / "cloud";
+    fs::create_directory_symlink(outside, cloud);
+
+    DesktopGameServices services(cloud, "alice");
+    ASSERT_TRUE(SignIn(services));
+    EXPECT_TRUE(fs::is_symlink(dir.path / "cloud.damaged"));
+    EXPECT_FALSE(fs::is_symlink(cloud));
+    EXPECT_EQ(fs::status(cloud).permissions(), fs::perms::owner_all);
+    const fs::path gameDir = services.SavedGameDirectory("saveName");
+    fs::create_directories(gameDir);
+    fs::create_symlink(victim, gameDir / "current.snapshot");
+    std::ofstream(gameDir / "deep.snapshot") << std::string(100000, '[') << "\nbytes";
+
+    auto opened = Open(services, "saveName");
+    ASSERT_EQ(opened.status, Status::Success);
+    EXPECT_TRUE(fs::is_symlink(gameDir / "current.snapshot.damaged"));
+    EXPECT_TRUE(fs::exists(gameDir / "deep.snapshot.damaged"));
+    EXPECT_EQ(Read(services, opened.game), "");
+    EXPECT_EQ(Commit(services, opened.game, "fresh", 1), Status::Success);
+    EXPECT_EQ(Read(services, Open(services, "saveName").game), "fresh");
+    EXPECT_TRUE(fs::is_empty(outside));
+    EXPECT_EQ(fs::status(outside).permissions(), fs::perms(0755));
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "victim's own text");
+    EXPECT_EQ(fs::status(victim).permissions(), fs::perms(0644));
 }
 
 TEST(DesktopGameServices, RefusesWhatItCannotDo) {

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "platform/engine/Log.h"
 #include "platform/sdk/notifications/Notifications.h"
@@ -101,6 +102,34 @@ TEST_F(DesktopNotificationsTest, DamagedFileStartsEmptyWithAWarning) {
     DesktopNotificationsManager partly(dir_, Clock(0));
     ASSERT_EQ(partly.ScheduledNotifications().size(), 1u);
     EXPECT_EQ(partly.ScheduledNotifications()[0].Id(), 3);
+}
+
+TEST_F(DesktopNotificationsTest, ADeeplyNestedFileOrALinkInItsPlaceStartsEmptyAndIsNeverFollowed) {
+    fs::create_directories(dir_);
+    const fs::path file = dir_ / DesktopNotificationsManager::kFileName;
+    const fs::path victim = dir_ / "victim";
+    std::ofstream(victim) << R"({"scheduled": [{"id": 3, "delivery": 9000}], "shown": []})";
+    fs::permissions(victim, fs::perms(0644), fs::perm_options::replace);
+    const std::string victimText = R"({"scheduled": [{"id": 3, "delivery": 9000}], "shown": []})";
+    for (bool link : {false, true}) {
+        SCOPED_TRACE(link);
+        fs::remove(file);
+        if (link) {
+            fs::create_symlink(victim, file);
+        } else {
+            std::ofstream(file) << R"({"scheduled": )" << std::string(100000, '[') << std::string(100000, ']') << "}";
+        }
+        engine::LogCapture log;
+        DesktopNotificationsManager manager(dir_, Clock(0));
+        EXPECT_TRUE(manager.ScheduledNotifications().empty());
+        EXPECT_TRUE(log.Contains(link ? "moved aside" : "is damaged"));
+        manager.ScheduleNotification(Make(manager, "Storage full", 500));
+        EXPECT_FALSE(fs::is_symlink(file));
+        EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    }
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), victimText);
+    EXPECT_EQ(fs::status(victim).permissions(), fs::perms(0644));
 }
 
 }  // namespace

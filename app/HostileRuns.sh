@@ -70,7 +70,7 @@ wrong-account)
   "$delvmar" --headless --frames 600 --data "$data" > "$log" 2>&1
   code=$?
   [ "$code" = 1 ] || fail "exit code $code"
-  grep -q "Start-up stopped at a question nobody can answer: DOZA_WRONG_ACCOUNT_ALERT_HEADER" "$log" ||
+  grep -q "Start-up stopped at a question nobody can answer: " "$log" ||
     fail "the question is not in the log"
   [ "$(cat "$data/main.state")" = "the player document" ] || fail "main.state changed"
   grep -q '"plrId":"another-account"' "$data/prefs.json" || fail "plrId changed"

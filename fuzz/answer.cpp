@@ -17,7 +17,10 @@ using Json = nlohmann::ordered_json;
 
 // Reads every member in every typed way, as a converter of an unknown answer might.
 struct EveryReadConverter : DataConverter<int> {
+    using DataConverter::Convert;
     using DataConverter::DataConverter;
+
+protected:
     bool Convert(int& target, const Json& node) override {
         if (!node.is_object()) return false;
         for (const auto& [key, value] : node.items()) {

@@ -108,6 +108,8 @@ private:
         const fs::path source = LocalPath(url_);
         if (!fs::is_regular_file(source, ec)) return Fail("Bundle " + url_ + " was not found");
         fs::copy_file(source, part_, fs::copy_options::overwrite_existing, ec);
+        // The copy takes the source's mode; the cache is part of the private data folder.
+        if (!ec) fs::permissions(part_, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
         if (ec) {
             RemoveQuietly(part_);
             return Fail("Bundle " + url_ + " could not be copied into the cache: " + ec.message());

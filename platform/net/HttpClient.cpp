@@ -1,5 +1,8 @@
 #include "platform/net/HttpClient.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -86,7 +89,10 @@ bool HttpRequest::Send(HttpClient& client) {
     if (!client.Add(*this)) return true;  // already failed locally; reported on the next Pump
 
     if (!downloadFile_.empty()) {
-        file_ = std::fopen(downloadFile_.c_str(), "wb");
+        // Owner-only and never through a link planted in the cache folder.
+        const int fd = ::open(downloadFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+        file_ = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+        if (file_ == nullptr && fd >= 0) ::close(fd);
         if (file_ == nullptr) {
             FailLocally(TransportError::FileError, "Cannot open the download file: " + downloadFile_);
             return true;

@@ -16,22 +16,22 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 // Reads every member in every typed way, as a converter of an unknown answer might.
-struct EveryReadConverter : DataConverter<int> {
+struct EveryReadConverter : DataConverter<unsigned> {
     using DataConverter::Convert;
     using DataConverter::DataConverter;
 
 protected:
-    bool Convert(int& target, const Json& node) override {
+    bool Convert(unsigned& target, const Json& node) override {
         if (!node.is_object()) return false;
         for (const auto& [key, value] : node.items()) {
             using namespace JSONNodeExtension;
-            target += GetIntOrDefault(node, key, 0);
-            target += static_cast<int>(GetLongOrDefault(node, key, 0) & 1);
-            target += static_cast<int>(GetULongOrDefault(node, key, 0) & 1);
+            target += static_cast<unsigned>(GetIntOrDefault(node, key, 0));
+            target += static_cast<unsigned>(GetLongOrDefault(node, key, 0) & 1);
+            target += static_cast<unsigned>(GetULongOrDefault(node, key, 0) & 1);
             target += GetDoubleOrDefault(node, key, 0.0) > 0 ? 1 : 0;
             target += GetFloatOrDefault(node, key, 0.0f) > 0 ? 1 : 0;
             target += GetBoolOrDefault(node, key, false) ? 1 : 0;
-            target += static_cast<int>(GetStringOrDefault(node, key, "").size() & 1);
+            target += static_cast<unsigned>(GetStringOrDefault(node, key, "").size() & 1);
             target += GetStringOrDefault(value, std::nullopt) ? 1 : 0;
         }
         return true;
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto outcome = NetworkEnvelope::Read(body, rule);
     if (!outcome.success) return 0;
     int calls = 0;
-    EveryReadConverter converter([&](int) { ++calls; }, [&](int64_t code, const std::string&) {
+    EveryReadConverter converter([&](unsigned) { ++calls; }, [&](int64_t code, const std::string&) {
         if (code != -1) std::abort();
         ++calls;
     });

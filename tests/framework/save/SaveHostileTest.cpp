@@ -19,21 +19,30 @@ unsigned Mode(const fs::path& p) {
 }  // namespace
 
 TEST(SaveHostile, LinksInTheSaveFilesPlacesLeaveTheirTargetsUntouched) {
-    for (const char* planted : {"main.state", "main.state.backup"}) {
-        SCOPED_TRACE(planted);
+    const struct {
+        const char* planted;
+        const char* mainText;  // written as main.state first, when set
+        SaveStatus status;
+        bool damagedIsTheLink;
+    } cases[] = {
+        {"main.state", nullptr, SaveStatus::Corrupted, true},  // a damaged document, never read through
+        {"main.state.backup", nullptr, SaveStatus::NotFinded, false},
+        {"main.state.damaged", "damaged", SaveStatus::Corrupted, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.planted);
         TestDevice device;
         TempDir outside;
         const fs::path victim = outside.path / "victim";
         WriteFile(victim, "victim's own text");
         fs::permissions(victim, fs::perms(0644), fs::perm_options::replace);
-        fs::create_symlink(victim, device.dir.path / planted);
+        if (c.mainText != nullptr) WriteFile(device.Main(), c.mainText);
+        fs::create_symlink(victim, device.dir.path / c.planted);
 
         World world;
         world.Init();
         EXPECT_TRUE(world.succeeded);
-        // A link where the document belongs is a damaged document, never read through.
-        const bool main = std::string(planted) == "main.state";
-        EXPECT_EQ(world.save->SaveStatus(), main ? SaveStatus::Corrupted : SaveStatus::NotFinded);
+        EXPECT_EQ(world.save->SaveStatus(), c.status);
         int failed = 0;
         world.save->onSaveFailed.Add([&] { ++failed; });
         world.save->Save();
@@ -42,7 +51,10 @@ TEST(SaveHostile, LinksInTheSaveFilesPlacesLeaveTheirTargetsUntouched) {
         EXPECT_FALSE(fs::is_symlink(device.Main()));
         EXPECT_EQ(Mode(device.Main()), 0600u);
         EXPECT_FALSE(fs::exists(fs::symlink_status(device.Staging())));
-        EXPECT_EQ(fs::is_symlink(device.Damaged()), main);  // the link itself, moved aside
+        EXPECT_EQ(fs::is_symlink(device.Damaged()), c.damagedIsTheLink);  // a link is moved aside itself
+        if (c.mainText != nullptr) {
+            EXPECT_EQ(ReadFile(device.Damaged()), c.mainText);
+        }
         EXPECT_EQ(ReadFile(victim), "victim's own text");
         EXPECT_EQ(Mode(victim), 0644u);
     }

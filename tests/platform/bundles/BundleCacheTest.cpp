@@ -326,7 +326,7 @@ TEST_F(BundleCacheTest, ManifestsAndSheetsNestedTooDeeplyOrWithAWrappingFormatAr
         std::string error;
     } cases[] = {
         {deep, "", "malformed manifest"},
-        {R"({"format": 4294967297, "assets": []})", "", "unsupported bundle format 4294967297"},
+        {R"({"format": 4294967297, "assets": []})", "", "manifest member 'format' is not a whole number that fits"},
         {sheetManifest, R"({"sprites": )" + deep + "}", "malformed sprite sheet \"a.sprites\": no sprite list"},
     };
     for (const auto& c : cases) {

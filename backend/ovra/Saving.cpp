@@ -51,21 +51,15 @@ std::optional<std::vector<Save>> StateFileCodec::Decode(std::string_view text) {
 
 StateFileRead ReadStateFile(const std::string& path) {
     StateFileRead read;
-    std::error_code ec;
-    const auto status = std::filesystem::symlink_status(path, ec);
-    if (ec || status.type() == std::filesystem::file_type::not_found) return read;
-    if (status.type() != std::filesystem::file_type::regular) {
+    // Never through a link, never waiting on a pipe.
+    auto file = engine::ReadDataFile(path);
+    if (file.status == engine::DataFileStatus::Missing) return read;
+    if (file.status != engine::DataFileStatus::Ok) {
         read.kind = StateFileRead::Kind::Damaged;
-        read.problem = "it is not a regular file";
+        read.problem = file.status == engine::DataFileStatus::NotAFile ? "it is not a regular file" : "it cannot be read";
         return read;
     }
-    auto text = engine::ReadFile(path);
-    if (!text) {
-        read.kind = StateFileRead::Kind::Damaged;
-        read.problem = "it cannot be read";
-        return read;
-    }
-    auto saves = StateFileCodec::Decode(*text);
+    auto saves = StateFileCodec::Decode(file.text);
     if (!saves) {
         read.kind = StateFileRead::Kind::Damaged;
         read.problem = "it is not a list of records";

@@ -35,6 +35,16 @@ std::string Common::SecretKey() {
     return c ? c->secretKey : std::string();
 }
 
+std::string Common::FilesTagSalt() {
+    const auto* c = Running();
+    return c ? c->filesTagSalt : std::string();
+}
+
+std::string Common::StoreKey() {
+    const auto* c = Running();
+    return c ? c->storeKey : std::string();
+}
+
 std::string Security::GetServerKey(const std::string& input, const std::string& randKey, const std::string& format) {
     std::string text;
     try {

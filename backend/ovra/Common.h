@@ -16,6 +16,8 @@ public:
     static std::string ApiUrl();
     static std::string Version();
     static std::string SecretKey();
+    static std::string FilesTagSalt();
+    static std::string StoreKey();
 };
 
 // Signatures of the SDK's own requests.

@@ -102,7 +102,10 @@ void Manager::LoadModules(const Saving::ModulesFactory& factory) {
     Logger::LogMessage("Loading modules...");
     std::vector<Modules::Module*> modules;
     modules.reserve(Saving::ModulesFactory::modulesCount);
-    // The configuration files and purchases modules, which save, come first when they exist.
+    filesModule = factory.CreateFileModule(networkBehaviour.get(), state.get());
+    modules.push_back(filesModule.get());
+    purchasesModule = factory.CreatePurchasesModule(networkBehaviour.get());
+    if (purchasesModule) modules.push_back(purchasesModule.get());
     codesModule = factory.CreateCodesModule(networkBehaviour.get(), state->NativeDataAdapter());
     modules.push_back(codesModule.get());
     gdprModule = factory.CreateGDPRModule(networkBehaviour.get());
@@ -118,6 +121,7 @@ void Manager::Start(std::shared_ptr<const OVRAConfiguration> configuration) {
     Logger::LogFormat("OVRA:: Started: version: {0} url: {1} app: {2} {3} device: {4} modules: {5}",
                       configuration->version, configuration->apiUrl, state->AppId(), state->AppVersion(),
                       state->DeviceModel(), state->ActiveModulesString());
+    if (filesModule) filesModule->UpdateRuntimeReplaceAllowed(true);
 }
 
 void Manager::ReadDefaults(const OVRAConfiguration& configuration) {
@@ -173,7 +177,8 @@ void Manager::LaunchStep(Block<> onSuccess, FailBlock onFail) {
         if (module != nullptr) module->AddParametersToServerGlobarRequestParameters(parameters);
     networkBehaviour->RequestVersionCheck(
         std::move(parameters),
-        engine::Guarded(lifetime_, [this, onSuccess](const Json& data) { OnVersionChecked(data, onSuccess); }),
+        engine::Guarded(lifetime_,
+                        [this, onSuccess, onFail](const Json& data) { OnVersionChecked(data, onSuccess, onFail); }),
         engine::Guarded(lifetime_, [this, onFail](int64_t code, const std::string& message) {
             state->SetNoInternetConection(true);
             Logger::LogError(code, message);
@@ -182,7 +187,7 @@ void Manager::LaunchStep(Block<> onSuccess, FailBlock onFail) {
         }));
 }
 
-void Manager::OnVersionChecked(Json data, const Block<>& onSuccess) {
+void Manager::OnVersionChecked(Json data, const Block<>& onSuccess, const FailBlock& onFail) {
     state->SetFirstSave(false);
     Logger::LogRequest("version/check", data);
     std::optional<Json> info;
@@ -201,10 +206,14 @@ void Manager::OnVersionChecked(Json data, const Block<>& onSuccess) {
         state->SetDayXTimestamp(GetLongOrDefault(*info, "time_rating_reset", 0));
         state->SetUseLocalFiles(GetBoolOrDefault(*info, "use_local_files", false));
     }
-    for (auto* module : state->GetModules())
-        if (module != nullptr) module->ProcessServerGlobalResponse(data);
-    // Without a configuration files module nothing is left to bring up to date.
-    DelegateUtils::SafeInvoke(onSuccess);
+    const bool replaceAllowed = filesModule && filesModule->State().isRuntimeReplaceAllowed;
+    for (auto* module : state->GetModules()) {
+        if (module == nullptr) continue;
+        // The files module ends the check once its files are current.
+        if (replaceAllowed && module == filesModule.get()) filesModule->ProcessServerGlobalResponse(data, onSuccess, onFail);
+        else module->ProcessServerGlobalResponse(data);
+    }
+    if (!replaceAllowed) DelegateUtils::SafeInvoke(onSuccess);
     if (info && GetBoolOrDefault(*info, "need_appinfo", false)) SendAppInfo();
     isLaunchProcessed = true;
 }

@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include "backend/ovra/Codes.h"
+#include "backend/ovra/Files.h"
+#include "backend/ovra/Purchases.h"
 #include "backend/ovra/Configuration.h"
 #include "backend/ovra/GDPR.h"
 #include "backend/ovra/Networking.h"
@@ -62,6 +64,9 @@ public:
 
     // Null until the state file has been read.
     General::State* State() const { return state.get(); }
+    Modules::Files::FilesModule* FilesModule() const { return filesModule.get(); }
+    Modules::Files::FilesState* FilesState() const { return filesModule ? &filesModule->State() : nullptr; }
+    Modules::Purchasing::PurchasesModule* PurchasesModule() const { return purchasesModule.get(); }
     Modules::Codes::CodesModule* CodesModule() const { return codesModule.get(); }
     Modules::Codes::CodesState* CodesState() const { return codesModule ? &codesModule->State() : nullptr; }
     Modules::GDPR::GDPRModule* GDPRModule() const { return gdprModule.get(); }
@@ -102,7 +107,7 @@ private:
     void ReadDefaults(const OVRAConfiguration& configuration);
     void FirstLaunchStep(Block<> onSuccess, FailBlock onFail);
     void LaunchStep(Block<> onSuccess, FailBlock onFail);
-    void OnVersionChecked(nlohmann::ordered_json data, const Block<>& onSuccess);
+    void OnVersionChecked(nlohmann::ordered_json data, const Block<>& onSuccess, const FailBlock& onFail);
     void SendAppInfo();
 
     bool isLaunchProcessed = false;
@@ -113,6 +118,8 @@ private:
     engine::Ref<ApplicationBehaviour> applicationBehaviour;
     std::unique_ptr<Networking::INetworkBehaviour> networkBehaviour;
     std::unique_ptr<Saving::SaveManager> saveManager;
+    std::unique_ptr<Modules::Files::FilesModule> filesModule;
+    std::unique_ptr<Modules::Purchasing::PurchasesModule> purchasesModule;
     std::unique_ptr<Modules::Codes::CodesModule> codesModule;
     std::unique_ptr<Modules::GDPR::GDPRModule> gdprModule;
     Block<const nlohmann::ordered_json&> bonusDataCallback;

@@ -5,6 +5,23 @@
 
 namespace Korvel::OVRA::Saving {
 
+std::unique_ptr<Modules::Files::FilesModule> ModulesFactory::CreateFileModule(
+    Networking::INetworkBehaviour* networkBehaviour, const General::IState* state) const {
+    auto data = SavedData(Modules::Files::FilesModule::kSaveKey);
+    auto module = std::make_unique<Modules::Files::FilesModule>(networkBehaviour, state, data ? &*data : nullptr);
+    Register(module.get());
+    return module;
+}
+
+std::unique_ptr<Modules::Purchasing::PurchasesModule> ModulesFactory::CreatePurchasesModule(
+    Networking::INetworkBehaviour* networkBehaviour) const {
+    auto data = SavedData(Modules::Purchasing::PurchasesModule::kSaveKey);
+    std::unique_ptr<Modules::Purchasing::PurchasesModule> module =
+        std::make_unique<Modules::Purchasing::AndroidPurchasesModule>(networkBehaviour, data ? &*data : nullptr);
+    Register(module.get());
+    return module;
+}
+
 std::unique_ptr<Modules::Codes::CodesModule> ModulesFactory::CreateCodesModule(
     Networking::INetworkBehaviour* networkBehaviour, Native::INativeAdapter* adapter) const {
     return std::make_unique<Modules::Codes::CodesModule>(networkBehaviour, adapter);

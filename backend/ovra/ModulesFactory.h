@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "backend/ovra/Codes.h"
+#include "backend/ovra/Files.h"
+#include "backend/ovra/Purchases.h"
 #include "backend/ovra/GDPR.h"
 
 namespace Korvel::OVRA::Saving {
@@ -26,6 +28,11 @@ public:
 
     bool ForceCreate() const { return forceCreate; }
 
+    // Registered as savables ("files_state", then "purchases_state").
+    std::unique_ptr<Modules::Files::FilesModule> CreateFileModule(Networking::INetworkBehaviour* networkBehaviour,
+                                                                  const General::IState* state) const;
+    std::unique_ptr<Modules::Purchasing::PurchasesModule> CreatePurchasesModule(
+        Networking::INetworkBehaviour* networkBehaviour) const;
     std::unique_ptr<Modules::Codes::CodesModule> CreateCodesModule(Networking::INetworkBehaviour* networkBehaviour,
                                                                    Native::INativeAdapter* adapter) const;
     std::unique_ptr<Modules::GDPR::GDPRModule> CreateGDPRModule(Networking::INetworkBehaviour* networkBehaviour) const;

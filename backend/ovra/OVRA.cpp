@@ -87,9 +87,70 @@ General::PurchaserType OVRA::GetPurchaserType() {
     return manager ? manager->GetPurchaserType() : General::PurchaserType::NEWBIE;
 }
 
-std::optional<std::string> OVRA::GetFile(const std::string&) { return std::nullopt; }
-std::optional<std::string> OVRA::GetDecodeFile(const std::string&) { return std::nullopt; }
-std::optional<std::string> OVRA::DecodeFile(const std::string&) { return std::nullopt; }
+std::optional<std::string> OVRA::GetFile(const std::string& fileName) {
+    auto* manager = Started();
+    if (manager == nullptr || manager->FilesModule() == nullptr) return std::nullopt;
+    return manager->FilesModule()->GetFile(fileName);
+}
+
+std::optional<std::string> OVRA::GetDecodeFile(const std::string& path) {
+    if (Started() == nullptr) return std::nullopt;
+    return Modules::Files::FilesModule::DecodeFileByPath(path);
+}
+
+std::optional<std::string> OVRA::DecodeFile(const std::string& text) {
+    if (Started() == nullptr) return std::nullopt;
+    return Modules::Files::FilesModule::DecodeFile(text);
+}
+
+namespace {
+Modules::Purchasing::PurchasesModule* Purchases(const FailBlock& onFail) {
+    auto* manager = Started();
+    auto* module = manager ? manager->PurchasesModule() : nullptr;
+    if (module == nullptr) Utils::Common::SafeInvoke(onFail, FailCode::NotInitializedProperly, Utils::kNotStartedMessage);
+    return module;
+}
+}  // namespace
+
+void OVRA::InitializePurchases(Items items, Block<> onSuccess, FailBlock onFail) {
+    if (auto* module = Purchases(onFail)) module->Initialize(std::move(items), std::move(onSuccess), std::move(onFail));
+}
+
+void OVRA::SetGlobalValidationObserver(Utils::PurchasesGlobalBlock onSuccess, Utils::PurchasesGlobalBlock onCancel,
+                                       Utils::PurchasesGlobalBlock onFail) {
+    if (auto* module = Purchases(nullptr))
+        module->SetGlobalValidationObserver(std::move(onSuccess), std::move(onCancel), std::move(onFail));
+}
+
+void OVRA::GetPurchaseItemsPrices(Utils::PurchaseItemBlock onSuccess, FailBlock onFail) {
+    if (auto* module = Purchases(onFail)) module->GetProductsInfo(std::move(onSuccess), std::move(onFail));
+}
+
+void OVRA::BuyProduct(ItemPtr item, Utils::PurchaseAnswerBlock onSuccess, Block<> onCancel, FailBlock onFail) {
+    auto* module = Purchases(onFail);
+    if (module == nullptr) return;
+    const double dollars = item ? item->dollarEquivalent : 0.0;
+    module->PurchaseItem(
+        std::move(item),
+        [dollars, onSuccess = std::move(onSuccess)](std::shared_ptr<const Modules::Purchasing::PurchaseAnswer> answer) {
+            if (auto* manager = Started()) manager->AddPurchase(dollars);
+            if (onSuccess) onSuccess(std::move(answer));
+        },
+        std::move(onCancel), std::move(onFail));
+}
+
+void OVRA::ProcessPendingProducts(Utils::PurchasesGlobalBlock onPending, FailBlock onFail) {
+    if (auto* module = Purchases(onFail)) module->ProcessPendingProducts(std::move(onPending));
+}
+
+void OVRA::RestorePurchases(Block<> onSuccess, FailBlock onFail) {
+    if (auto* module = Purchases(onFail)) module->RestorePurchases(std::move(onSuccess), std::move(onFail));
+}
+
+void OVRA::ValidatePurchase(ItemPtr item, FailBlock onFail) {
+    auto* manager = Started();
+    if (auto* module = manager ? manager->PurchasesModule() : nullptr) module->ValidatePurchase(std::move(item), std::move(onFail));
+}
 
 void OVRA::SubscribeForBonusData(Block<const nlohmann::ordered_json&> dataCallback) {
     if (auto* manager = Started()) manager->SetBonusDataCallback(std::move(dataCallback));

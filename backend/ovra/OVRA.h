@@ -9,6 +9,7 @@
 
 #include "backend/ovra/Configuration.h"
 #include "backend/ovra/Logger.h"
+#include "backend/ovra/Purchases.h"
 #include "backend/ovra/State.h"
 #include "foundation/core/Delegates.h"
 #include "framework/core/BackendServices.h"
@@ -37,10 +38,25 @@ public:
     static nlohmann::ordered_json ToJson();
     static General::PurchaserType GetPurchaserType();
 
-    // Downloaded configuration files: none in this build yet.
+    // The downloaded configuration file of that name in the active version (decoded when it is
+    // kept encoded); none before start, without such a file, or while the backend asks for the
+    // local files.
     static std::optional<std::string> GetFile(const std::string& fileName);
     static std::optional<std::string> GetDecodeFile(const std::string& path);
     static std::optional<std::string> DecodeFile(const std::string& text);
+
+    // Store purchases; before start those with a failure callback fail with 1.
+    using Items = Modules::Purchasing::Items;
+    using ItemPtr = std::shared_ptr<Modules::Purchasing::PurchaseOVRAItem>;
+    static void InitializePurchases(Items items, Block<> onSuccess, FailBlock onFail);
+    static void SetGlobalValidationObserver(Utils::PurchasesGlobalBlock onSuccess, Utils::PurchasesGlobalBlock onCancel,
+                                            Utils::PurchasesGlobalBlock onFail);
+    static void GetPurchaseItemsPrices(Utils::PurchaseItemBlock onSuccess, FailBlock onFail);
+    // On success the purchase's dollar value is recorded first.
+    static void BuyProduct(ItemPtr item, Utils::PurchaseAnswerBlock onSuccess, Block<> onCancel, FailBlock onFail);
+    static void ProcessPendingProducts(Utils::PurchasesGlobalBlock onPending, FailBlock onFail);
+    static void RestorePurchases(Block<> onSuccess, FailBlock onFail);
+    static void ValidatePurchase(ItemPtr item, FailBlock onFail);
 
     // Ignored before start.
     static void SubscribeForBonusData(Block<const nlohmann::ordered_json&> dataCallback);

@@ -134,6 +134,8 @@ void Read(Reader& r, OVRAConfiguration& c) {
     r.Text("apiUrl", c.apiUrl);
     r.Text("apiKey", c.apiKey);
     r.Text("secretKey", c.secretKey);
+    r.Text("filesTagSalt", c.filesTagSalt);
+    r.Text("storeKey", c.storeKey);
     r.Flag("verboseLogging", c.verboseLogging);
     r.Text("urlScheme", c.urlScheme);
     r.Flag("versionCheckOnResume", c.versionCheckOnResume);

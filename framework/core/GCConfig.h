@@ -30,6 +30,8 @@ struct OVRAConfiguration {
     std::string apiUrl;
     std::optional<std::string> apiKey;  // absent: the SDK refuses to start
     std::string secretKey;              // secret
+    std::string filesTagSalt;           // secret: salt of the tag of files kept encoded (30 characters)
+    std::string storeKey;               // secret: the key string handed to the store's purchase library
     bool verboseLogging = false;
     std::string urlScheme;
     bool versionCheckOnResume = false;

@@ -67,6 +67,10 @@ struct Backend {
     }
 };
 
+using FeatureList = std::vector<std::unique_ptr<Feature>>;
+// Features a test adds to the registry after the clock and files features.
+using ExtraFeatures = std::function<void(FeatureList&, IAppEvents&)>;
+
 // One run of the app: an engine on the data folder and a registry with the clock and files
 // features (the defaults file comes from the assets).
 struct Session {
@@ -76,7 +80,7 @@ struct Session {
     std::shared_ptr<outside::ScriptClock> clock = std::make_shared<outside::ScriptClock>();
     std::shared_ptr<fakes::FakeTextAssets> assets = std::make_shared<fakes::FakeTextAssets>();
 
-    Session(const fs::path& dir, const std::optional<std::string>& defaultsText) {
+    Session(const fs::path& dir, const std::optional<std::string>& defaultsText, const ExtraFeatures& extra = nullptr) {
         engine::EngineOptions options;
         options.dataDir = dir / "data";
         options.cacheDir = dir / "cache";
@@ -84,12 +88,13 @@ struct Session {
         engine = std::make_unique<engine::Engine>(options);
         if (defaultsText) assets->texts["defaults/ovra_defaults.json"] = *defaultsText;
         DOZA::Reset();
-        DOZA::InternalInit(&config, &root, [this](const GCConfig&, IAppEvents& events) {
+        DOZA::InternalInit(&config, &root, [this, extra](const GCConfig&, IAppEvents& events) {
             std::vector<std::unique_ptr<Feature>> list;
             list.push_back(std::make_unique<ChronometerFeature>(ChronometerFeatureConfig{}, &events, clock));
             OVRAFilesFeatureConfig files;
             files.defaultAssets = {DefaultTextAsset{"ovra_defaults", "defaults/ovra_defaults.json"}};
             list.push_back(std::make_unique<OVRAFilesFeature>(files, nullptr, assets));
+            if (extra) extra(list, events);
             return std::make_unique<FeatureStorage>(std::move(list));
         });
     }
@@ -129,18 +134,21 @@ protected:
     OVRAConfiguration configuration;
     std::optional<std::string> defaults = std::string(kDefaultsText);
     std::unique_ptr<Session> session;
+    ExtraFeatures extraFeatures;
 
     void SetUp() override {
         configuration.version = "7";
         configuration.apiUrl = backend.server.Url("");
         configuration.apiKey = kApiKey;
         configuration.secretKey = kSecret;
+        configuration.filesTagSalt = "test-salt-of-thirty-characters";
+        configuration.storeKey = "store-key-1";
         configuration.verboseLogging = true;
         configuration.urlScheme = "delvmar";
         bridge->osRelease = "9";
         bridge->androidId = "dev-1";
         bridge->localeCountry = "RU";
-        session = std::make_unique<Session>(dir.path, defaults);
+        session = std::make_unique<Session>(dir.path, defaults, extraFeatures);
     }
     void TearDown() override {
         session.reset();
@@ -150,14 +158,14 @@ protected:
     // The app quits (the SDK saves) and starts again on the same data folder.
     void Restart() {
         session.reset();
-        session = std::make_unique<Session>(dir.path, defaults);
+        session = std::make_unique<Session>(dir.path, defaults, extraFeatures);
     }
 
     // The same, after the SDK's folder has been removed (a fresh install).
     void RestartFresh() {
         session.reset();
         fs::remove_all(OvraDir());
-        session = std::make_unique<Session>(dir.path, defaults);
+        session = std::make_unique<Session>(dir.path, defaults, extraFeatures);
     }
 
     StartOutcome Start(const OVRAConfiguration* with = nullptr) {

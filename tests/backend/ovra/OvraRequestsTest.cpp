@@ -32,7 +32,8 @@ TEST_F(OvraRequests, EachCommandCarriesItsFieldsInOrder) {
     for (const Case& c : {
              Case{"/firstcheck", {"vra_version"}},
              Case{"/version/check",
-                  {"first", "force_files", "vra_version", "ovra_key", "app_id", "udid", "res", "rev", "and", "mods"}},
+                  {"first", "force_files", "ver", "player_group", "vra_version", "ovra_key", "app_id", "udid", "res",
+                   "rev", "and", "mods"}},
              Case{"/appcheck", {"vra_version", "ovra_key", "app_id", "app_name", "app_url"}},
              Case{"/code/use", {"vra_version", "ovra_key", "app_id", "udid", "code"}},
              Case{"/privacy/agreement",
@@ -49,7 +50,9 @@ TEST_F(OvraRequests, EachCommandCarriesItsFieldsInOrder) {
     EXPECT_EQ(check.Field("app_id"), "com.delvmar.game");
     EXPECT_EQ(check.Field("udid"), "dev-1");
     EXPECT_EQ(check.Field("and"), "9");
-    EXPECT_EQ(check.Field("mods"), "c");
+    EXPECT_EQ(check.Field("mods"), "fic");
+    EXPECT_EQ(check.Field("ver"), "0");
+    EXPECT_EQ(check.Field("player_group"), "0");
     const auto info = backend.To("/appcheck")[0];
     EXPECT_EQ(info.Field("app_name"), "Delvmar");
     EXPECT_EQ(info.Field("app_url"), "delvmar");
@@ -95,7 +98,8 @@ TEST_F(OvraRequests, TheLogShowsEveryRequestWithItsAddressButNoKeyOrSignature) {
     const std::string signature = backend.To("/privacy/agreement")[0].Field("key").value_or("");
     ASSERT_FALSE(signature.empty());
     EXPECT_TRUE(log.Contains("OVRA:: WEB-Request: command: " + backend.server.Url("/version/check") +
-                             " parameters: {\"first\":\"1\",\"force_files\":\"1\",\"vra_version\":\"7\","
+                             " parameters: {\"first\":\"1\",\"force_files\":\"1\",\"ver\":\"0\",\"player_group\":\"0\","
+                             "\"vra_version\":\"7\","
                              "\"ovra_key\":\"***\""));
     for (const auto& line : log.Lines()) {
         EXPECT_EQ(line.text.find(kApiKey), std::string::npos) << line.text;

@@ -33,8 +33,10 @@ TEST_F(OvraStateFile, TheFirstPauseCreatesTheFileAndEveryLaterOneReplacesItThrou
     EXPECT_FALSE(fs::exists(StateFile().string() + ".tmp"));
     const Json written = Json::parse(ReadText(StateFile()));
     ASSERT_TRUE(written.is_array());
-    ASSERT_EQ(written.size(), 1u);
+    ASSERT_EQ(written.size(), 3u);
     EXPECT_EQ(written[0]["key"], "state");
+    EXPECT_EQ(written[1]["key"], "files_state");
+    EXPECT_EQ(written[2]["key"], "purchases_state");
     EXPECT_EQ(Json::parse(written[0]["data"].get<std::string>()),
               (Json{{"model", "Linux"}, {"system", "and"}, {"version", 1}, {"not_first_save", true}}));
 

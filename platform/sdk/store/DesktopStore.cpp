@@ -1,0 +1,263 @@
+#include "platform/sdk/store/DesktopStore.h"
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/Files.h"
+#include "platform/engine/Log.h"
+
+namespace sdk::store {
+
+namespace {
+using Json = nlohmann::ordered_json;
+
+std::string Text(const Json& object, const char* key) {
+    auto it = object.find(key);
+    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+std::string Md5Hex(std::string_view text) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr);
+    std::string hex;
+    char byte[3];
+    for (unsigned int i = 0; i < length; ++i) {
+        std::snprintf(byte, sizeof byte, "%02x", digest[i]);
+        hex += byte;
+    }
+    return hex;
+}
+}  // namespace
+
+std::vector<CatalogProduct> ParseCatalog(std::string_view text) {
+    std::vector<CatalogProduct> products;
+    const Json json = Json::parse(text, nullptr, false);
+    if (!json.is_object()) return products;
+    auto list = json.find("products");
+    if (list == json.end() || !list->is_array()) return products;
+    for (const auto& row : *list) {
+        if (!row.is_object()) continue;
+        CatalogProduct product{Text(row, "id"), Text(row, "price"), Text(row, "currency"), Text(row, "title")};
+        if (!product.id.empty()) products.push_back(std::move(product));
+    }
+    return products;
+}
+
+std::string StoreRecords::Encode() const {
+    Json unconfirmedJson = Json::array();
+    for (const auto& p : unconfirmed)
+        unconfirmedJson.push_back({{"sku", p.sku}, {"json", p.json}, {"signature", p.signature}, {"type", p.type}});
+    return Json{{"unconfirmed", unconfirmedJson}, {"subscriptions", subscriptions}, {"orders", orders}}.dump(
+        2, ' ', false, Json::error_handler_t::replace);
+}
+
+StoreRecords StoreRecords::Decode(std::string_view text) {
+    StoreRecords records;
+    const Json json = Json::parse(text, nullptr, false);
+    if (!json.is_object()) return records;
+    if (auto list = json.find("unconfirmed"); list != json.end() && list->is_array()) {
+        for (const auto& row : *list) {
+            if (!row.is_object()) continue;
+            Purchase p{Text(row, "sku"), Text(row, "json"), Text(row, "signature"), kConsumable};
+            auto type = row.find("type");
+            if (type != row.end() && type->is_number_integer()) p.type = type->get<int>();
+            if (!p.sku.empty()) records.unconfirmed.push_back(std::move(p));
+        }
+    }
+    if (auto list = json.find("subscriptions"); list != json.end() && list->is_array()) {
+        for (const auto& sku : *list)
+            if (sku.is_string()) records.subscriptions.push_back(sku.get<std::string>());
+    }
+    if (auto orders = json.find("orders"); orders != json.end() && orders->is_number_integer())
+        records.orders = orders->get<int64_t>();
+    return records;
+}
+
+DesktopStore::DesktopStore(DesktopStoreOptions options) : options_(std::move(options)) {}
+
+void DesktopStore::init(std::vector<std::shared_ptr<IShopItem>> items, std::shared_ptr<IPurchaseProcessor> listener,
+                        const std::string& key, Runnable onSuccess, Runnable onFailure) {
+    items_ = std::move(items);
+    listener_ = std::move(listener);
+    key_ = key;
+    auto catalogText = engine::ReadFile(options_.catalogFile);
+    if (!catalogText) {
+        engine::LogWarning("Desktop store: no catalog at " + options_.catalogFile);
+        due_.push_back(std::move(onFailure));
+        return;
+    }
+    catalog_ = ParseCatalog(*catalogText);
+    if (auto stateText = engine::ReadFile(options_.stateFile)) records_ = StoreRecords::Decode(*stateText);
+    initiated_ = true;
+    engine::LogInfo("Desktop store: " + std::to_string(catalog_.size()) + " products, " +
+                    std::to_string(records_.unconfirmed.size()) + " unconfirmed purchases");
+    due_.push_back(std::move(onSuccess));
+    for (const auto& purchase : records_.unconfirmed) {
+        auto product = Record(purchase);
+        due_.push_back([this, product] {
+            if (listener_) listener_->processPurchase(product);
+        });
+    }
+}
+
+void DesktopStore::getProductsInfo(Runnable onSuccess, Runnable onFailure) {
+    if (!initiated_) {
+        due_.push_back(std::move(onFailure));
+        return;
+    }
+    due_.push_back([this, onSuccess = std::move(onSuccess)] {
+        for (const auto& item : items_) {
+            const std::string id = item->getInAppId();
+            auto it = std::find_if(catalog_.begin(), catalog_.end(), [&](const CatalogProduct& p) { return p.id == id; });
+            if (it != catalog_.end()) item->update(it->currency, it->price, it->title);
+        }
+        if (onSuccess) onSuccess();
+    });
+}
+
+void DesktopStore::Open(std::string sku, int type, std::vector<std::string> replaces) {
+    auto listener = listener_;
+    if (dialog_) {
+        due_.push_back([listener, sku] {
+            if (listener) listener->purchaseFailed(sku, "Another purchase is in progress");
+        });
+        return;
+    }
+    const bool known =
+        std::any_of(catalog_.begin(), catalog_.end(), [&](const CatalogProduct& p) { return p.id == sku; });
+    if (!known) {
+        due_.push_back([listener, sku] {
+            if (listener) listener->purchaseFailed(sku, "Item unavailable");
+        });
+        return;
+    }
+    PurchaseChoice choice = options_.defaultChoice;
+    if (!choices_.empty()) {
+        choice = choices_.front();
+        choices_.pop_front();
+    }
+    dialog_ = Dialog{std::move(sku), type, std::move(replaces), options_.purchaseSeconds, choice};
+}
+
+void DesktopStore::Close() {
+    Dialog dialog = std::move(*dialog_);
+    dialog_.reset();
+    auto listener = listener_;
+    if (!listener) return;
+    if (dialog.choice == PurchaseChoice::Cancel) {
+        listener->purchaseCanceled(dialog.sku);
+        return;
+    }
+    if (dialog.choice == PurchaseChoice::Fail) {
+        listener->purchaseFailed(dialog.sku, "The payment was declined");
+        return;
+    }
+    StoreRecords::Purchase purchase;
+    purchase.sku = dialog.sku;
+    purchase.type = dialog.type;
+    purchase.json = Json{{"orderId", "DESKTOP." + std::to_string(++records_.orders)},
+                         {"productId", dialog.sku},
+                         {"purchaseState", 0}}
+                        .dump();
+    purchase.signature = Md5Hex(key_ + purchase.json);
+    if (dialog.type == kSubscription) {
+        auto& owned = records_.subscriptions;
+        owned.erase(std::remove_if(owned.begin(), owned.end(),
+                                   [&](const std::string& s) {
+                                       return s == dialog.sku || std::find(dialog.replaces.begin(), dialog.replaces.end(),
+                                                                           s) != dialog.replaces.end();
+                                   }),
+                    owned.end());
+        owned.push_back(dialog.sku);
+    } else if (dialog.type == kConsumable) {
+        records_.unconfirmed.push_back(purchase);
+    }
+    // Recorded before it is reported: a run that ends before the confirmation reports it again.
+    Write();
+    listener->processPurchase(Record(purchase));
+}
+
+std::shared_ptr<IProduct> DesktopStore::Record(const StoreRecords::Purchase& purchase) {
+    auto product = std::make_shared<ProductRecord>();
+    product->sku = purchase.sku;
+    product->json = purchase.json;
+    product->signature = purchase.signature;
+    product->productType = purchase.type;
+    auto bought = std::make_shared<Bought>();
+    bought->sku = purchase.sku;
+    bought->json = purchase.json;
+    product->purchase = bought;
+    return product;
+}
+
+void DesktopStore::purchaseInApp(std::shared_ptr<IShopItem> item) {
+    if (!item) return;
+    Open(item->getInAppId(), item->getProductType(), {});
+}
+
+void DesktopStore::getActiveSubscriptions(std::shared_ptr<ProductsListBlock> block) {
+    auto list = std::make_shared<ProductRecordList>();
+    for (const auto& sku : records_.subscriptions) {
+        auto product = std::make_shared<ProductRecord>();
+        product->sku = sku;
+        product->productType = kSubscription;
+        list->products.push_back(product);
+    }
+    due_.push_back([block, list] {
+        if (block) block->invoke(list);
+    });
+}
+
+void DesktopStore::purchaseSubscription(std::optional<std::vector<std::string>> oldSkus, const std::string& sku) {
+    Open(sku, kSubscription, oldSkus.value_or(std::vector<std::string>{}));
+}
+
+void DesktopStore::getProductForShopItem(std::shared_ptr<IShopItem> item, std::shared_ptr<ProductBlock> block) {
+    std::shared_ptr<IProduct> product;
+    if (item) {
+        const std::string sku = item->getInAppId();
+        for (const auto& p : records_.unconfirmed)
+            if (p.sku == sku && !product) product = Record(p);
+    }
+    due_.push_back([block, product] {
+        if (block) block->invoke(product);
+    });
+}
+
+bool DesktopStore::confirmPendingPurchase(std::shared_ptr<IPurchase> purchase) {
+    auto bought = std::dynamic_pointer_cast<Bought>(purchase);
+    if (!bought) return false;
+    auto& list = records_.unconfirmed;
+    auto it = std::find_if(list.begin(), list.end(),
+                           [&](const StoreRecords::Purchase& p) { return p.sku == bought->sku && p.json == bought->json; });
+    if (it == list.end()) return false;
+    list.erase(it);
+    Write();
+    return true;
+}
+
+void DesktopStore::Update(double seconds) {
+    // Answers due now, in order; those they cause wait for the next Update.
+    std::deque<Runnable> due;
+    due.swap(due_);
+    for (auto& call : due)
+        if (call) call();
+    if (dialog_) {
+        dialog_->left -= seconds;
+        if (dialog_->left <= 0) Close();
+    }
+}
+
+void DesktopStore::Write() {
+    if (options_.stateFile.empty()) return;
+    if (!engine::WriteFileAtomic(options_.stateFile, records_.Encode()))
+        engine::LogWarning("Desktop store: the records could not be written to " + options_.stateFile);
+}
+
+}  // namespace sdk::store

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/sdk/store/PurchaseLibrary.h"
+
+namespace sdk::store {
+
+// What the player does in the desktop test store's purchase dialog.
+enum class PurchaseChoice { Buy, Cancel, Fail };
+
+struct DesktopStoreOptions {
+    std::string catalogFile;  // the products: {"products": [{"id", "price", "currency", "title"}]}
+    std::string stateFile;    // unconfirmed consumables and owned subscriptions
+    double purchaseSeconds = 1.0;
+    PurchaseChoice defaultChoice = PurchaseChoice::Buy;
+};
+
+// One product of the catalog.
+struct CatalogProduct {
+    std::string id, price, currency, title;
+};
+// The catalog's products; none for a text that is not such an object (products without an id
+// are skipped).
+std::vector<CatalogProduct> ParseCatalog(std::string_view text);
+
+// The store's records kept between runs.
+struct StoreRecords {
+    struct Purchase {
+        std::string sku, json, signature;
+        int type = kConsumable;
+    };
+    std::vector<Purchase> unconfirmed;       // consumables bought and not yet confirmed
+    std::vector<std::string> subscriptions;  // owned
+    int64_t orders = 0;
+
+    std::string Encode() const;
+    // Empty records for a text that is not such an object; malformed entries are skipped.
+    static StoreRecords Decode(std::string_view text);
+};
+
+// A test store for the desktop: sells the catalog's products. A purchase ends after
+// purchaseSeconds of Update as the player chooses (the next queued choice, else the default).
+// A bought consumable stays in the state file until it is confirmed, so one whose confirmation
+// never came is reported again after the next init. Callbacks run on the thread calling Update.
+class DesktopStore : public IPurchaseResolver {
+public:
+    explicit DesktopStore(DesktopStoreOptions options);
+
+    void init(std::vector<std::shared_ptr<IShopItem>> items, std::shared_ptr<IPurchaseProcessor> listener,
+              const std::string& key, Runnable onSuccess, Runnable onFailure) override;
+    bool isInitiated() override { return initiated_; }
+    void getProductsInfo(Runnable onSuccess, Runnable onFailure) override;
+    void purchaseInApp(std::shared_ptr<IShopItem> item) override;
+    void getActiveSubscriptions(std::shared_ptr<ProductsListBlock> block) override;
+    void purchaseSubscription(std::optional<std::vector<std::string>> oldSkus, const std::string& sku) override;
+    void getProductForShopItem(std::shared_ptr<IShopItem> item, std::shared_ptr<ProductBlock> block) override;
+    bool confirmPendingPurchase(std::shared_ptr<IPurchase> purchase) override;
+
+    void Update(double seconds);
+    void QueueChoice(PurchaseChoice choice) { choices_.push_back(choice); }
+    bool DialogOpen() const { return dialog_.has_value(); }
+    const StoreRecords& Records() const { return records_; }
+
+private:
+    struct Dialog {
+        std::string sku;
+        int type = kConsumable;
+        std::vector<std::string> replaces;
+        double left = 0;
+        PurchaseChoice choice = PurchaseChoice::Buy;
+    };
+    struct Bought : IPurchase {
+        std::string sku;
+        std::string json;
+    };
+
+    void Open(std::string sku, int type, std::vector<std::string> replaces);
+    void Close();
+    std::shared_ptr<IProduct> Record(const StoreRecords::Purchase& purchase);
+    void Write();
+
+    DesktopStoreOptions options_;
+    bool initiated_ = false;
+    std::string key_;
+    std::vector<std::shared_ptr<IShopItem>> items_;
+    std::shared_ptr<IPurchaseProcessor> listener_;
+    std::vector<CatalogProduct> catalog_;
+    StoreRecords records_;
+    std::optional<Dialog> dialog_;
+    std::deque<PurchaseChoice> choices_;
+    std::deque<Runnable> due_;
+};
+
+}  // namespace sdk::store

@@ -15,6 +15,7 @@
 #include "platform/sdk/crash/CrashReporter.h"
 #include "platform/sdk/gameservices/GameServices.h"
 #include "platform/sdk/notifications/Notifications.h"
+#include "platform/sdk/store/DesktopStore.h"
 #include "platform/sdk/vibration/Vibrator.h"
 
 namespace app {
@@ -53,13 +54,26 @@ DesktopPlatform::DesktopPlatform(bool headless, std::string launchLink) {
     sdk::notifications::SetActive(std::make_shared<sdk::notifications::DesktopNotificationsManager>(
         data, [] { return std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()); }));
     sdk::vibration::SetActive(std::make_shared<sdk::vibration::DesktopVibrator>());
+
+    // The test store sells the game's products; nobody chooses at a window yet, so every
+    // purchase is bought.
+    sdk::store::DesktopStoreOptions storeOptions;
+    storeOptions.catalogFile = (engine::Paths::AssetsDir() / "store" / "desktop_store.json").string();
+    storeOptions.stateFile = (data / "store.json").string();
+    store_ = std::make_shared<sdk::store::DesktopStore>(storeOptions);
+    sdk::store::SetActive(store_);
+    storeHook_ = engine::Engine::Current().AddFrameHook(engine::FramePhase::Update, [weak = std::weak_ptr(store_)] {
+        if (auto live = weak.lock()) live->Update(engine::Time::UnscaledDeltaTime());
+    });
 }
 
 DesktopPlatform::~DesktopPlatform() {
     if (engine::Engine::HasCurrent()) {
         engine::Engine::Current().RemoveFrameHook(adsHook_);
+        engine::Engine::Current().RemoveFrameHook(storeHook_);
         engine::Application::SetUrlOpener(nullptr);
     }
+    sdk::store::SetActive(nullptr);
     sdk::vibration::SetActive(nullptr);
     sdk::notifications::SetActive(nullptr);
     sdk::ads::SetActive(nullptr);

@@ -7,6 +7,9 @@
 namespace sdk::ads {
 class DesktopMediationSdk;
 }
+namespace sdk::store {
+class DesktopStore;
+}
 
 namespace app {
 
@@ -28,6 +31,8 @@ public:
 private:
     std::shared_ptr<sdk::ads::DesktopMediationSdk> ads_;
     int adsHook_ = 0;
+    std::shared_ptr<sdk::store::DesktopStore> store_;
+    int storeHook_ = 0;
 };
 
 }  // namespace app

@@ -1,7 +1,8 @@
 // Runs `delvmar --headless` against a loopback backend and checks what the backend SDK did:
-//   delvmar_headless_backend_driver <delvmar> <work folder> <shipped settings.json>
+//   delvmar_headless_ovra_driver <delvmar> <work folder> <shipped settings.json>
 // Run 1: the shipped settings with verbose logging (no backend address: the SDK starts offline).
-// Run 2 and 3: the same settings pointing at the fake backend, on one data folder.
+// Run 2 and 3: the same settings pointing at the fake backend, on one data folder; the version
+// check names a signed archive of configuration files, which run 2 installs and run 3 keeps.
 // Exit 0 when every check holds; the failed checks are printed.
 
 #include <fcntl.h>
@@ -21,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "foundation/core/Security.h"
+#include "platform/archive/Zip.h"
 #include "tests/fixtures/FakeServer.h"
 
 extern char** environ;
@@ -133,8 +135,23 @@ int main(int argc, char** argv) {
 
     // Runs 2 and 3: the fake backend.
     fixtures::FakeServer backend;
-    for (const char* path : {"/firstcheck", "/version/check", "/appcheck", "/code/use", "/privacy/agreement"})
+    for (const char* path : {"/firstcheck", "/appcheck", "/code/use", "/privacy/agreement"})
         backend.Always(path, fixtures::Answer::Envelope(Json::object()));
+    const fs::path archive = work / "files_1.zip";
+    const std::string defaultsText = R"({"store_tax": 0.7, "purchasers": []})";
+    std::string zipError;
+    if (!archive::ZipWriter::Write(archive.string(), {{"Resources/ovra_defaults.json", defaultsText}}, zipError)) {
+        std::cerr << zipError << "\n";
+        return 2;
+    }
+    backend.Always("/files/1.zip", fixtures::Answer::Text(200, ReadAll(archive), "application/zip"));
+    const std::string secret = ovra.value("secretKey", std::string());
+    const Json files{{"version", 1},
+                     {"player_group", 0},
+                     {"hash", Korvel::Utils::Security::GetMD5Hash("k1", secret, archive.string()).value_or("")},
+                     {"zip", backend.Url("/files/1.zip")},
+                     {"resources_list", Json::array()}};
+    backend.Always("/version/check", fixtures::Answer::Envelope({{"q", {{"files", files}}}}));
     ovra["apiUrl"] = backend.Url("");
     std::ofstream(work / "backend.json") << settings.dump(2);
     const fs::path data = work / "backend";
@@ -151,13 +168,22 @@ int main(int argc, char** argv) {
         const auto requests = backend.Requests();
         for (size_t i = before; i < requests.size(); ++i) paths.push_back(requests[i].path);
         const std::vector<std::string> expected =
-            run == 0 ? std::vector<std::string>{"/firstcheck", "/version/check"} : std::vector<std::string>{"/version/check"};
+            run == 0 ? std::vector<std::string>{"/firstcheck", "/version/check", "/files/1.zip"}
+                     : std::vector<std::string>{"/version/check"};
         Check(paths == expected, name + "the backend receives " + Json(expected).dump() + ", got " + Json(paths).dump());
         Check(Has(log, "OVRA Feature: Initialized") && Has(log, "LaunchGame"), name + "the SDK starts and the game launches");
         Check(!Has(log, "desktop-placeholder"), name + "the API key is not logged");
         const Json records = StateRecords(data);
         Check(records.contains("state") && records["state"].value("not_first_save", false),
               name + "<data>/ovra/state.dic holds \"state\" with \"not_first_save\" true");
+        const std::string installed = ReadAll(data / "ovra" / "files" / "1_0" / "Resources" / "ovra_defaults.json");
+        Check(installed == defaultsText, name + "<data>/ovra/files/1_0/Resources/ovra_defaults.json holds the archive's file");
+        Check(records.contains("files_state") && records["files_state"].is_object() &&
+                  records["files_state"].value("version", Json()) == Json{{"number", 1}, {"group", 0}},
+              name + "state.dic holds \"files_state\" with version 1, got " +
+                  (records.contains("files_state") ? records["files_state"].dump() : std::string("none")));
+        Check(records.contains("purchases_state") && records["purchases_state"] == Json{{"active", true}},
+              name + "state.dic holds \"purchases_state\" {\"active\": true}");
         if (failures > 0) std::cerr << log;
     }
     return failures == 0 ? 0 : 1;

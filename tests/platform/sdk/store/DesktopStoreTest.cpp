@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/sdk/store/DesktopStore.h"
+#include "tests/framework/ScratchDir.h"
+
+namespace {
+
+using namespace sdk::store;
+
+struct View : IShopItem {
+    View(std::string id, int type) : id(std::move(id)), type(type) {}
+    std::string id;
+    int type;
+    std::string price;
+    std::string getInAppId() override { return id; }
+    int getProductType() override { return type; }
+    void update(const std::string& currency, const std::string& p, const std::string& title) override {
+        price = currency + " " + p + " " + title;
+    }
+};
+
+struct Listener : IPurchaseProcessor {
+    std::vector<std::string> heard;
+    std::vector<std::shared_ptr<IProduct>> products;
+    void processPurchase(std::shared_ptr<IProduct> product) override {
+        heard.push_back("bought " + product->getSku());
+        products.push_back(product);
+    }
+    void purchaseFailed(const std::string& id, const std::string& message) override { heard.push_back("failed " + id + ": " + message); }
+    void purchaseCanceled(const std::string& id) override { heard.push_back("canceled " + id); }
+};
+
+class DesktopStoreTest : public ::testing::Test {
+protected:
+    testsupport::ScratchDir dir{"delvmar-store-"};
+    std::shared_ptr<View> gold = std::make_shared<View>("gold", kConsumable);
+    std::shared_ptr<View> monthly = std::make_shared<View>("monthly", kSubscription);
+    std::shared_ptr<Listener> listener = std::make_shared<Listener>();
+    std::unique_ptr<DesktopStore> store;
+
+    void SetUp() override {
+        std::ofstream(dir.path / "catalog.json") << R"({"products": [
+            {"id": "gold", "price": "$0.99", "currency": "USD", "title": "Gold"},
+            {"id": "monthly", "price": "$4.99", "currency": "USD", "title": "Monthly"}, {"price": "no id"}]})";
+        Open();
+    }
+    // A new run of the app on the same data.
+    void Open() {
+        listener = std::make_shared<Listener>();
+        store = std::make_unique<DesktopStore>(
+            DesktopStoreOptions{(dir.path / "catalog.json").string(), (dir.path / "store.json").string()});
+        bool ready = false;
+        store->init({gold, monthly}, listener, "key", [&] { ready = true; }, nullptr);
+        store->Update(0);
+        ASSERT_TRUE(ready);
+    }
+    void Seconds(double s) {
+        for (double t = 0; t < s; t += 0.25) store->Update(0.25);
+    }
+};
+
+TEST_F(DesktopStoreTest, APurchaseEndsAfterOneSecondAsThePlayerChose) {
+    bool priced = false;
+    store->getProductsInfo([&] { priced = true; }, nullptr);
+    store->Update(0);
+    EXPECT_TRUE(priced);
+    EXPECT_EQ(gold->price, "USD $0.99 Gold");
+    store->QueueChoice(PurchaseChoice::Cancel);
+    store->QueueChoice(PurchaseChoice::Fail);
+    for (int i = 0; i < 3; ++i) {
+        store->purchaseInApp(gold);
+        Seconds(0.5);
+        EXPECT_TRUE(store->DialogOpen());
+        Seconds(0.75);
+        EXPECT_FALSE(store->DialogOpen());
+    }
+    EXPECT_EQ(listener->heard, (std::vector<std::string>{"canceled gold", "failed gold: The payment was declined", "bought gold"}));
+}
+
+TEST_F(DesktopStoreTest, AnUnconfirmedConsumableComesBackAtTheNextStartAndAConfirmedOneDoesNot) {
+    store->purchaseInApp(gold);
+    Seconds(1.25);
+    ASSERT_EQ(listener->products.size(), 1u);
+    Open();  // quit before the confirmation
+    store->Update(0);
+    ASSERT_EQ(listener->heard, (std::vector<std::string>{"bought gold"}));
+    EXPECT_TRUE(store->confirmPendingPurchase(listener->products[0]->getPurchase()));
+    EXPECT_FALSE(store->confirmPendingPurchase(listener->products[0]->getPurchase()));
+    Open();
+    store->Update(0);
+    EXPECT_TRUE(listener->heard.empty());
+}
+
+TEST_F(DesktopStoreTest, ASubscriptionIsOwnedAndReplacesTheOnesItNames) {
+    store->purchaseSubscription(std::vector<std::string>{"weekly"}, "monthly");
+    Seconds(1.25);
+    Open();
+    struct Block : ProductsListBlock {
+        std::vector<std::string> ids;
+        void invoke(std::shared_ptr<IProductList> list) override {
+            for (int i = 0; i < list->size(); ++i) ids.push_back(list->get(i)->getSku());
+        }
+    };
+    auto block = std::make_shared<Block>();
+    store->getActiveSubscriptions(block);
+    store->Update(0);
+    EXPECT_EQ(block->ids, std::vector<std::string>{"monthly"});
+    EXPECT_TRUE(listener->heard.empty());
+}
+
+TEST(StoreRecords, ATextThatIsNotTheRecordsGivesEmptyRecordsAndBadEntriesAreSkipped) {
+    for (const char* text : {"", "[]", "{\"unconfirmed\": 5}", "{\"unconfirmed\": [1, {\"json\": \"x\"}]}"}) {
+        SCOPED_TRACE(text);
+        auto records = StoreRecords::Decode(text);
+        EXPECT_TRUE(records.unconfirmed.empty());
+        EXPECT_TRUE(records.subscriptions.empty());
+    }
+    EXPECT_EQ(ParseCatalog("{\"products\": [{\"id\": \"a\"}, 3, {\"title\": \"no id\"}]}").size(), 1u);
+}
+
+}  // namespace

@@ -116,9 +116,13 @@ PurchaseItemHandler* PurchasesModule::GetPurchaseHandler(const std::string& stor
     return nullptr;
 }
 
-void PurchasesModule::RemoveHandler(const PurchaseItemHandler* handler) {
-    auto it = std::find_if(handlers.begin(), handlers.end(), [&](const auto& h) { return h.get() == handler; });
-    if (it != handlers.end()) handlers.erase(it);
+std::unique_ptr<PurchaseItemHandler> PurchasesModule::TakeHandler(const std::string& storeId) {
+    auto it = std::find_if(handlers.begin(), handlers.end(),
+                           [&](const auto& h) { return h->item && h->item->PlatformInAppName() == storeId; });
+    if (it == handlers.end()) return nullptr;
+    auto taken = std::move(*it);
+    handlers.erase(it);
+    return taken;
 }
 
 }  // namespace Korvel::OVRA::Modules::Purchasing
@@ -306,15 +310,12 @@ void AndroidPurchasesModule::ProcessPurchase(const Product& product) {
 }
 
 void AndroidPurchasesModule::CompletePurchase(const Product& product) {
-    auto* handler = GetPurchaseHandler(product.inAppId);
-    if (handler == nullptr) return;
+    if (GetPurchaseHandler(product.inAppId) == nullptr) return;
     bool confirmed = true;
     if (product.productType == static_cast<int>(ProductType::Consumable))
         confirmed = resolver != nullptr && resolver->confirmPendingPurchase(product.purchase);
     // The handler leaves the list before anyone hears: a callback may start the next purchase.
-    auto it = std::find_if(handlers.begin(), handlers.end(), [&](const auto& h) { return h.get() == handler; });
-    std::unique_ptr<PurchaseItemHandler> taken = std::move(*it);
-    handlers.erase(it);
+    auto taken = TakeHandler(product.inAppId);
     if (confirmed) {
         if (globalHandler) globalHandler->CallSuccess(product.inAppId);
         taken->CallSuccess(std::make_shared<AndroidPurchaseAnswer>(product.signature, product.json));
@@ -328,12 +329,7 @@ void AndroidPurchasesModule::CompletePurchase(const Product& product) {
 
 void AndroidPurchasesModule::PurchaseFailed(const std::string& storeId, const std::string& message) {
     Logger::LogMessage("Purchase failed: " + storeId + "; Message: " + message);
-    std::unique_ptr<PurchaseItemHandler> taken;
-    if (auto* handler = GetPurchaseHandler(storeId)) {
-        auto it = std::find_if(handlers.begin(), handlers.end(), [&](const auto& h) { return h.get() == handler; });
-        taken = std::move(*it);
-        handlers.erase(it);
-    }
+    auto taken = TakeHandler(storeId);
     if (globalHandler)
         globalHandler->CallFail(storeId, static_cast<int64_t>(FailCode::FailedPurchase), "Failed with reason: " + message);
     if (taken) taken->CallFail(message);
@@ -341,12 +337,7 @@ void AndroidPurchasesModule::PurchaseFailed(const std::string& storeId, const st
 
 void AndroidPurchasesModule::PurchaseCanceled(const std::string& storeId) {
     Logger::LogMessage("Purchase canceled: " + storeId);
-    std::unique_ptr<PurchaseItemHandler> taken;
-    if (auto* handler = GetPurchaseHandler(storeId)) {
-        auto it = std::find_if(handlers.begin(), handlers.end(), [&](const auto& h) { return h.get() == handler; });
-        taken = std::move(*it);
-        handlers.erase(it);
-    }
+    auto taken = TakeHandler(storeId);
     if (globalHandler) globalHandler->CallCancel(storeId);
     if (taken) taken->CallCancel();
 }

@@ -162,7 +162,8 @@ protected:
     virtual void InvokeGetProductsInfo(Utils::PurchaseItemBlock onSuccess, FailBlock onFail) = 0;
     virtual void InvokePurchaseItem(std::shared_ptr<PurchaseOVRAItem> item, Utils::PurchaseAnswerBlock onSuccess,
                                     Block<> onCancel, FailBlock onFail) = 0;
-    void RemoveHandler(const PurchaseItemHandler* handler);
+    // Removes and returns the first handler for the store id (none when there is none).
+    std::unique_ptr<PurchaseItemHandler> TakeHandler(const std::string& storeId);
 
     PurchasesState purchasesState;
     std::optional<PurchasesGlobalHandler> globalHandler;

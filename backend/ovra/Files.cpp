@@ -18,7 +18,6 @@
 #include "foundation/core/JSONNodeExtension.h"
 #include "foundation/core/Security.h"
 #include "platform/archive/Zip.h"
-#include "platform/engine/Files.h"
 
 namespace fs = std::filesystem;
 
@@ -81,6 +80,32 @@ public:
 private:
     int fd_;
 };
+
+// The whole file, never through a symbolic link; none when it cannot be read.
+std::optional<std::string> ReadWhole(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat info;
+    std::optional<std::string> text;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        std::string data(static_cast<size_t>(info.st_size), '\0');
+        size_t done = 0;
+        for (;;) {
+            if (done == data.size()) data.resize(data.size() + 4096);
+            const ssize_t n = ::read(fd, data.data() + done, data.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) break;
+            if (n == 0) {
+                data.resize(done);
+                text = std::move(data);
+                break;
+            }
+            done += static_cast<size_t>(n);
+        }
+    }
+    ::close(fd);
+    return text;
+}
 
 std::string RandKeyOf(const std::string& hash) {
     const auto dash = hash.find('-');
@@ -301,33 +326,31 @@ void FilesModule::ProcessReceivedArchive(const std::string& archivePath, const F
         fail(Utils::FailCode::ProcessingArchive, error, staging);
         return;
     }
+    // Files to keep encoded are written encoded as they are unpacked: the files directly in
+    // Resources whose names match, as EncryptFiles would pick them.
+    const bool encrypt = EncryptionOn();
+    const auto extensions = Extensions();
+    auto encodeRule = [&](const std::string& entry) { return encrypt && KeptEncoded(entry, extensions); };
     bool unzipped = false;
+    int64_t code = 0;
     std::string unzipError;
-    Utils::Unzipper::UnzipArchive(
-        archivePath, staging.string(), "", [&] { unzipped = true; },
-        [&](int64_t, const std::string& message) { unzipError = message; });
+    Utils::Unzipper::UnzipArchive(archivePath, staging.string(), "", encodeRule, [&] { unzipped = true; },
+                                  [&](int64_t c, const std::string& message) {
+                                      code = c;
+                                      unzipError = message;
+                                  });
+    if (!unzipped && code != static_cast<int64_t>(Utils::FailCode::Unzipping)) {
+        Logger::LogMessage("Encrypt files failed: " + unzipError);
+        fail(static_cast<Utils::FailCode>(code), unzipError, staging);
+        return;
+    }
     if (!unzipped) {
         Logger::LogMessage("Error unzipping archive: " + unzipError);
         fail(Utils::FailCode::Unzipping, unzipError, staging);
         return;
     }
     Logger::LogMessage("Archive unzipped: " + archivePath);
-    if (EncryptionOn()) {
-        bool encoded = false;
-        int64_t code = 0;
-        std::string message;
-        EncryptFiles((staging / "Resources").string(), Extensions(), [&] { encoded = true; },
-                     [&](int64_t c, const std::string& m) {
-                         code = c;
-                         message = m;
-                     });
-        if (!encoded) {
-            Logger::LogMessage("Encrypt files failed: " + message);
-            fail(static_cast<Utils::FailCode>(code), message, staging);
-            return;
-        }
-        Logger::LogMessage("Encrypt files finished");
-    }
+    if (encrypt) Logger::LogMessage("Encrypt files finished");
     // The complete install takes the version's folder.
     std::error_code ec;
     const fs::path old = base.string() + ".old";
@@ -374,12 +397,11 @@ std::optional<std::string> FilesModule::GetFile(const std::string& fileName) {
     auto path = filesState.GetFilePath(fileName, useLocal);
     if (!path) return std::nullopt;
     if (EncryptionOn() && Contains(fileName, Extensions())) return DecodeFileByPath(*path);
-    return engine::ReadFile(*path);
+    return ReadWhole(*path);
 }
 
 std::optional<std::string> FilesModule::DecodeFileByPath(const std::string& path) {
-    if (!IsRegularFile(path)) return std::nullopt;
-    return DecodeFile(engine::ReadFile(path));
+    return DecodeFile(ReadWhole(path));
 }
 
 std::optional<std::string> FilesModule::DecodeFile(const std::optional<std::string>& text) {
@@ -398,6 +420,18 @@ std::string FilesModule::GetSaveMD5(const std::string& text) { return GetSaveMD5
 
 std::string FilesModule::GetSaveMD5(const std::string& text, const std::string& salt) {
     return Security::GetMD5Hash(text + salt, Security::MD5Format::upper);
+}
+
+bool FilesModule::KeptEncoded(const std::string& entryName, const std::vector<std::string>& extensions) {
+    static constexpr std::string_view kFolder = "Resources/";
+    if (entryName.rfind(kFolder, 0) != 0) return false;
+    const std::string name = entryName.substr(kFolder.size());
+    return name.find('/') == std::string::npos && name.find(".meta") == std::string::npos && Contains(name, extensions);
+}
+
+std::string FilesModule::EncodedForm(const std::string& text) {
+    const std::string base64 = Security::ToBase64(text);
+    return GetSaveMD5(base64) + base64;
 }
 
 void FilesModule::EncryptFiles(const std::string& directory, const std::vector<std::string>& extensions,
@@ -427,13 +461,12 @@ void FilesModule::EncryptFiles(const std::string& directory, const std::vector<s
 
 void FilesModule::EncryptFile(const std::string& path, Block<> onSuccess, FailBlock onFail,
                               const std::optional<std::string>& newPath) {
-    auto text = IsRegularFile(path) ? engine::ReadFile(path) : std::nullopt;
+    auto text = ReadWhole(path);
     if (!text) {
         Utils::Common::SafeInvoke(onFail, Utils::FailCode::Common, "");
         return;
     }
-    const std::string base64 = Security::ToBase64(*text);
-    const std::string encoded = GetSaveMD5(base64) + base64;
+    const std::string encoded = EncodedForm(*text);
     const std::string crypt = path + "_crypt";
     OutFile out(crypt);
     if (!out.Ok() || !out.Write(encoded.data(), encoded.size()) || !out.Close()) {
@@ -458,6 +491,11 @@ namespace Utils {
 
 void Unzipper::UnzipArchive(const std::string& archivePath, const std::string& destination, const std::string& password,
                             Block<> onSuccess, FailBlock onFail) {
+    UnzipArchive(archivePath, destination, password, nullptr, std::move(onSuccess), std::move(onFail));
+}
+
+void Unzipper::UnzipArchive(const std::string& archivePath, const std::string& destination, const std::string& password,
+                            const EncodeRule& encode, Block<> onSuccess, FailBlock onFail) {
     auto failed = [&](const std::string& message) { Common::SafeInvoke(onFail, FailCode::Unzipping, message); };
     std::string error;
     auto reader = archive::ZipReader::Open(archivePath, password, error);
@@ -487,15 +525,29 @@ void Unzipper::UnzipArchive(const std::string& archivePath, const std::string& d
             return;
         }
         const uint64_t left = kMaxTotalBytes - total;
+        const bool encoded = encode && encode(entry.name);
         uint64_t written = 0;
+        std::string data;
         const bool read = reader->Read(entry, std::min(kMaxEntryBytes, left),
-                                       [&](const char* data, size_t size) {
+                                       [&](const char* bytes, size_t size) {
                                            written += size;
-                                           return out.Write(data, size);
+                                           if (!encoded) return out.Write(bytes, size);
+                                           data.append(bytes, size);
+                                           return true;
                                        },
                                        error);
-        if (!read || !out.Close()) {
-            failed(read ? "Cannot write " + target.string() : error);
+        if (!read) {
+            failed(error);
+            return;
+        }
+        if (encoded) {
+            const std::string text = Modules::Files::FilesModule::EncodedForm(data);
+            if (!out.Write(text.data(), text.size()) || !out.Close()) {
+                Common::SafeInvoke(onFail, FailCode::Common, "");
+                return;
+            }
+        } else if (!out.Close()) {
+            failed("Cannot write " + target.string());
             return;
         }
         total += written;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -113,6 +114,11 @@ public:
     // Upper-case hex MD5 of the text followed by the running configuration's tag salt.
     static std::string GetSaveMD5(const std::string& text);
     static std::string GetSaveMD5(const std::string& text, const std::string& salt);
+    // Whether an archive entry is kept encoded: a file directly in Resources whose name contains
+    // one of the extensions and not ".meta".
+    static bool KeptEncoded(const std::string& entryName, const std::vector<std::string>& extensions);
+    // The tag followed by the Base64 of the text.
+    static std::string EncodedForm(const std::string& text);
     // Encodes the files directly in the directory whose names contain one of the extensions
     // (names containing ".meta" stay plain).
     static void EncryptFiles(const std::string& directory, const std::vector<std::string>& extensions,
@@ -153,6 +159,11 @@ public:
     // and the reason; files already written stay.
     static void UnzipArchive(const std::string& archivePath, const std::string& destination,
                              const std::string& password, Block<> onSuccess, FailBlock onFail);
+    // The same; an entry for which `encode` holds is written in its encoded form (as
+    // FilesModule::EncryptFile leaves it) straight away. A failed encoded write reports -1.
+    using EncodeRule = std::function<bool(const std::string& entryName)>;
+    static void UnzipArchive(const std::string& archivePath, const std::string& destination,
+                             const std::string& password, const EncodeRule& encode, Block<> onSuccess, FailBlock onFail);
 };
 
 }  // namespace Korvel::OVRA::Utils

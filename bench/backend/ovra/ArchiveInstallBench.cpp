@@ -70,15 +70,15 @@ bool BareExtract(const std::string& archivePath, const fs::path& out) {
     return ok;
 }
 
-// Verify the signature, unpack and encode, as an install does.
+// Verify the signature, then unpack with the encoding, as an install does.
 bool Install(const Archive& archive, const fs::path& out) {
     const auto signature = Security::GetMD5Hash("k1", kSecret, archive.path);
     if (!signature || *signature != archive.hash) return false;
     bool ok = false;
-    Korvel::OVRA::Utils::Unzipper::UnzipArchive(archive.path, out.string(), "", [&] { ok = true; }, nullptr);
-    if (!ok) return false;
-    ok = false;
-    FilesModule::EncryptFiles((out / "Resources").string(), {".json"}, [&] { ok = true; }, nullptr);
+    const std::vector<std::string> extensions{".json"};
+    Korvel::OVRA::Utils::Unzipper::UnzipArchive(
+        archive.path, out.string(), "", [&](const std::string& entry) { return FilesModule::KeptEncoded(entry, extensions); },
+        [&] { ok = true; }, nullptr);
     return ok;
 }
 

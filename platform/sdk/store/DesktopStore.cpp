@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/Files.h"
+#include "platform/engine/JsonReader.h"
 #include "platform/engine/Log.h"
 
 namespace sdk::store {
@@ -37,8 +38,9 @@ std::string Md5Hex(std::string_view text) {
 
 std::vector<CatalogProduct> ParseCatalog(std::string_view text) {
     std::vector<CatalogProduct> products;
-    const Json json = Json::parse(text, nullptr, false);
-    if (!json.is_object()) return products;
+    auto read = engine::ReadJson(text);
+    if (!read || !read.value->is_object()) return products;
+    const Json& json = *read.value;
     auto list = json.find("products");
     if (list == json.end() || !list->is_array()) return products;
     for (const auto& row : *list) {
@@ -59,8 +61,9 @@ std::string StoreRecords::Encode() const {
 
 StoreRecords StoreRecords::Decode(std::string_view text) {
     StoreRecords records;
-    const Json json = Json::parse(text, nullptr, false);
-    if (!json.is_object()) return records;
+    auto read = engine::ReadJson(text);
+    if (!read || !read.value->is_object()) return records;
+    const Json& json = *read.value;
     if (auto list = json.find("unconfirmed"); list != json.end() && list->is_array()) {
         for (const auto& row : *list) {
             if (!row.is_object()) continue;

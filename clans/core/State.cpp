@@ -7,6 +7,8 @@
 
 namespace Clans {
 
+State::State() = default;
+
 State::~State() {
     if (clan_) clan_->OnJoinRequestsCountChanged.Remove(joinRequestsToken_);
 }

@@ -55,7 +55,7 @@ public:
     static constexpr const char* eventsCoreKey = "evntsCr";
     static constexpr const char* warehouseKey = "wrhs";
 
-    State() = default;
+    State();
     ~State() override;
     State(const State&) = delete;
     State& operator=(const State&) = delete;

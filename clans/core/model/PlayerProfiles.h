@@ -12,6 +12,7 @@
 #include "clans/core/model/Icon.h"
 #include "foundation/core/Delegates.h"
 #include "framework/core/BackendModels.h"
+#include "framework/core/GameInterfaces.h"
 
 class ClanCore;
 

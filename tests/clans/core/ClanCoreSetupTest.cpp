@@ -7,6 +7,7 @@
 
 namespace {
 
+using namespace std::chrono_literals;
 using clanstest::ClanCoreTest;
 using clanstest::Outcome;
 using fixtures::Answer;

@@ -24,7 +24,25 @@ const Json kClanView = {{"clan",
 const Json kMainInfo = {{"last_entry", 5}, {"unread", 3}, {"events", {{"e", 1}}}};
 
 class ClanCoreSetup : public ClanCoreTest {
+public:
+    bool noDelays = false;
+
 protected:
+    Clans::ClanParams Params() const override {
+        return noDelays ? Clans::ClanParams(Json::object()) : ClanCoreTest::Params();
+    }
+    // Puts the player in a clan without the score update of a validation.
+    void InClan() {
+        fake.Respond("clan-user/update-score", {{"score_updated", true}, {"clan_score", 1}});
+        Connect(false);
+        Clans::State& state = WritableState();
+        state.SetUser(std::make_shared<Clans::ClanUser>(Json{{"player_id", "p1"}, {"clan_id", "c1"}, {"role", 1}}));
+        state.SetClan(std::make_shared<Clans::Clan>("c1"));
+    }
+    size_t Sent() {
+        Settle(60ms);
+        return fake.RequestCount();
+    }
     void ScriptInClan() {
         fake.Respond("clan-user/view", kInClan);
         fake.Respond("clan/view", kClanView);
@@ -109,7 +127,7 @@ TEST_F(ClanCoreSetup, ValidationFillsTheStateThenSendsTheScore) {
     EXPECT_EQ(State().Clan()->Id(), "c1");
     EXPECT_EQ(State().Clan()->Score(), 99);
     EXPECT_EQ(State().LastFeedItemId(), 5);
-    EXPECT_EQ(dynamic_cast<const Clans::State&>(State()).UnreadedMessageCount(), 3);
+    EXPECT_EQ(WritableState().UnreadedMessageCount(), 3);
     EXPECT_EQ(State().ProfileCache()->GetCachedPlayer("p2")->Nickname(), "Two");
     EXPECT_EQ(fake.TakeMismatches(), std::vector<std::string>{});
 
@@ -130,7 +148,7 @@ TEST_F(ClanCoreSetup, WithoutAClanTheStateHasNoClanAndKeepsTheFeedPosition) {
         {"in a clan with an empty clan id", {{"state", 0}, {"clan_user", {{"player_id", "p1"}, {"clan_id", ""}}}}},
     };
     Connect(false);
-    auto& state = const_cast<Clans::State&>(dynamic_cast<const Clans::State&>(State()));
+    Clans::State& state = WritableState();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         state.SetLastFeedItemId(41);
@@ -160,6 +178,7 @@ TEST_F(ClanCoreSetup, AFailedStepPassesItsCodeOnAndLeavesTheStateAlone) {
         ScriptInClan();
         fake.Always(steps[failing], Answer::Refusal(7 + static_cast<int64_t>(failing), "refused"));
         Connect(false);
+        const size_t before = fake.RequestCount();  // the fake outlives the restart
         Outcome outcome;
         core->Validate(outcome.Ok(), outcome.Fail());
         ASSERT_TRUE(RunUntil([&] { return outcome.Count() > 0; }));
@@ -167,7 +186,7 @@ TEST_F(ClanCoreSetup, AFailedStepPassesItsCodeOnAndLeavesTheStateAlone) {
         EXPECT_EQ(outcome.failures, 1);
         EXPECT_EQ(outcome.code, 7 + static_cast<int64_t>(failing));
         EXPECT_EQ(outcome.message, "refused");
-        EXPECT_EQ(fake.RequestCount(), failing + 1);
+        EXPECT_EQ(fake.RequestCount() - before, failing + 1);
         EXPECT_FALSE(State().Initialized());
         EXPECT_FALSE(State().Validated());
         EXPECT_EQ(State().Clan(), nullptr);
@@ -281,23 +300,9 @@ TEST_F(ClanCoreSetup, AProfileUpdateSpendsItsCostOnlyAfterTheGameAccepted) {
     EXPECT_EQ(game.What(), (std::vector<std::string>{"prepare", "update"}));
 }
 
-class ClanCoreScoreGate : public ClanCoreSetup {
-protected:
-    // Puts the player in a clan without the score update of a validation.
-    void InClan() {
-        fake.Respond("clan-user/update-score", {{"score_updated", true}, {"clan_score", 1}});
-        Connect(false);
-        auto& state = const_cast<Clans::State&>(dynamic_cast<const Clans::State&>(State()));
-        state.SetUser(std::make_shared<Clans::ClanUser>(Json{{"player_id", "p1"}, {"clan_id", "c1"}, {"role", 1}}));
-        state.SetClan(std::make_shared<Clans::Clan>("c1"));
-    }
-    size_t Sent() {
-        Settle(60ms);
-        return fake.RequestCount();
-    }
-};
+// ---- the score gate
 
-TEST_F(ClanCoreScoreGate, DelaysGateTheUpdatesByImportance) {
+TEST_F(ClanCoreSetup, DelaysGateTheUpdatesByImportance) {
     using I = ClanCore::UpdateImportance;
     InClan();
     core->UpdateScore(I::Important);  // the first after start always passes
@@ -319,13 +324,13 @@ TEST_F(ClanCoreScoreGate, DelaysGateTheUpdatesByImportance) {
     EXPECT_EQ(fake.TakeMismatches(), std::vector<std::string>{});
 }
 
-TEST_F(ClanCoreScoreGate, AFailedPreconditionStampsTheTime) {
+TEST_F(ClanCoreSetup, AFailedPreconditionStampsTheTime) {
     using I = ClanCore::UpdateImportance;
     Connect(false);
     Outcome outcome;
     core->UpdateScore(outcome.Ok(), outcome.Fail());
     EXPECT_EQ(outcome.code, -1);
-    auto& state = const_cast<Clans::State&>(dynamic_cast<const Clans::State&>(State()));
+    Clans::State& state = WritableState();
     EXPECT_EQ(state.LastUpdateTime(), now);
     state.SetUser(std::make_shared<Clans::ClanUser>(Json{{"player_id", "p1"}, {"clan_id", "c1"}, {"role", 0}}));
     state.SetClan(std::make_shared<Clans::Clan>("c1"));
@@ -342,12 +347,10 @@ TEST_F(ClanCoreScoreGate, AFailedPreconditionStampsTheTime) {
     EXPECT_EQ(Sent(), 1u);
 }
 
-class ClanCoreNoDelays : public ClanCoreScoreGate {
-protected:
-    Clans::ClanParams Params() const override { return Clans::ClanParams(Json::object()); }
-};
-
-TEST_F(ClanCoreNoDelays, WithoutConfiguredDelaysEveryUpdateGoes) {
+TEST_F(ClanCoreSetup, WithoutConfiguredDelaysEveryUpdateGoes) {
+    noDelays = true;
+    ClanCoreTest::TearDown();
+    ClanCoreTest::SetUp();
     InClan();
     core->UpdateScore(ClanCore::UpdateImportance::Important);
     core->UpdateScore(ClanCore::UpdateImportance::Default);

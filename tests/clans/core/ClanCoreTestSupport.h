@@ -241,6 +241,10 @@ protected:
         return result;
     }
     const Clans::IState& State() const { return core->State(); }
+    // The tests set up the state the way the facade's operations leave it.
+    Clans::State& WritableState() const {
+        return const_cast<Clans::State&>(dynamic_cast<const Clans::State&>(core->State()));
+    }
 
     int64_t now = 1000000;
     bool gameServerPresent = true;

@@ -11,6 +11,7 @@
 #include "backend/clock/TimeModuleAdapter.h"
 #include "backend/gameserver/ServerConnection.h"
 #include "backend/referrals/ReferalsModule.h"
+#include "clans/core/ClanCore.h"
 #include "framework/core/DOZA.h"
 #include "framework/core/FeatureStorageUtils.h"
 #include "framework/core/Settings.h"
@@ -122,6 +123,7 @@ std::optional<FrameworkApp> MakeFrameworkApp(const AppOptions& options, std::str
             services.clock = std::make_shared<TimeModuleAdapter>();
             services.gameServer = std::make_shared<GameServer::ConnectionService>();
             services.referals = std::make_shared<Referals::ReferalsService>();
+            services.clans = std::make_shared<Clans::ClansService>();
             services.playServices =
                 std::make_shared<gameservices::DesktopGameServices>(engine::Paths::DataDir() / "cloud");
             services.appVersion = engine::Application::Version();

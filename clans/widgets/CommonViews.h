@@ -9,7 +9,7 @@
 #include "clans/core/config/IconContainers.h"
 #include "clans/core/model/Clan.h"
 #include "clans/core/model/Icon.h"
-#include "clans/widgets/PlayerClanState.h"
+#include "clans/core/PlayerClanState.h"
 #include "clans/widgets/PullToRefresh.h"
 #include "foundation/core/ColorUtils.h"
 #include "platform/engine/Component.h"

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "foundation/core/Delegates.h"
 #include "framework/core/AlertsRoot.h"
 #include "framework/core/GameInterfaces.h"
 
@@ -48,6 +50,10 @@ public:
     virtual void ShowFragment(const ScreenRoot& root, FragmentKind kind) = 0;
     virtual void ShowFragment(const ScreenRoot& root, const std::string& fragmentKey,
                               const nlohmann::ordered_json& data, bool checkShowed) = 0;
+    // Listeners are called with true when the clans screen opens and false when it closes;
+    // Add returns a token for Remove.
+    virtual uint64_t AddOnClansShowStateChanged(Block<bool> listener) = 0;
+    virtual void RemoveOnClansShowStateChanged(uint64_t token) = 0;
 };
 
 class IClansService {

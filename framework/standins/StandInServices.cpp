@@ -19,6 +19,9 @@ public:
     void ShowFragment(const ScreenRoot& root, const std::string&, const nlohmann::ordered_json&, bool) override {
         Show(root);
     }
+    // The stand-in never opens a screen, so its listeners are never called.
+    uint64_t AddOnClansShowStateChanged(Block<bool>) override { return 0; }
+    void RemoveOnClansShowStateChanged(uint64_t) override {}
 
 private:
     nlohmann::ordered_json state_;

@@ -59,8 +59,8 @@ std::optional<std::string> ReadFile(const fs::path& path) {
     return text.str();
 }
 
-// The save document's "chrnmtr" record: the file is a 32-digit tag followed by Base64 JSON.
-std::optional<ordered_json> SavedClock(const fs::path& dataDir) {
+// A feature's record in the save document: the file is a 32-digit tag followed by Base64 JSON.
+std::optional<ordered_json> SavedRecord(const fs::path& dataDir, const std::string& key) {
     auto text = ReadFile(dataDir / "main.state");
     if (!text || text->size() < 32) return std::nullopt;
     auto json = Security::FromBase64(text->substr(32));
@@ -71,7 +71,7 @@ std::optional<ordered_json> SavedClock(const fs::path& dataDir) {
         if (found) return;
         if (node.is_object()) {
             for (auto it = node.begin(); it != node.end(); ++it) {
-                if (it.key() == "chrnmtr" && it->is_object()) {
+                if (it.key() == key && it->is_object()) {
                     found = *it;
                     return;
                 }
@@ -88,6 +88,8 @@ std::optional<ordered_json> SavedClock(const fs::path& dataDir) {
     search(document);
     return found;
 }
+
+std::optional<ordered_json> SavedClock(const fs::path& dataDir) { return SavedRecord(dataDir, "chrnmtr"); }
 
 }  // namespace
 
@@ -146,6 +148,15 @@ int main(int argc, char** argv) {
     clock = SavedClock(offline);
     Check(clock.has_value() && clock->value("ltsvtm", std::string()) == "NULL",
           "the shipped settings record no confirmed time");
+    // The clans start with the app; a new player is not registered and nothing warns.
+    Check(out.find("Clans Feature: Initialized") != std::string::npos, "the clans feature started");
+    Check(out.find("[warning] ClanCore") == std::string::npos, "the clans wrote no warning");
+    auto clans = SavedRecord(offline, "clns");
+    std::string keys;
+    if (clans)
+        for (auto it = clans->begin(); it != clans->end(); ++it) keys += (keys.empty() ? "" : ",") + it.key();
+    Check(keys == "rgstrd,evntsCr,wrhs", "\"clns\" has the keys rgstrd,evntsCr,wrhs: " + keys);
+    Check(clans && clans->value("rgstrd", true) == false, "\"rgstrd\" is false");
 
     if (failures == 0) fs::remove_all(work);
     std::cout << (failures == 0 ? "delvmar_headless_backend: passed\n" : "delvmar_headless_backend: failed\n");

@@ -9,7 +9,7 @@
 namespace Clans::UI {
 
 // What the clan views follow of the local player's clans state: the current clan and its
-// changes. The clans state offers both; its owner hands it over through this interface.
+// changes; the clans state (Clans::IState) is one.
 class IPlayerClanState {
 public:
     using ClanChanged = Block<std::shared_ptr<Clans::Clan>>;

@@ -1,5 +1,6 @@
 #include "app/FrameworkApp.h"
 
+#include "app/MainScene.h"
 #include "app/StandInScreen.h"
 #include "app/StartupCaches.h"
 
@@ -15,17 +16,20 @@
 #include "framework/core/DOZA.h"
 #include "framework/core/FeatureStorageUtils.h"
 #include "framework/core/Settings.h"
-#include "framework/standins/StandInGameAdapter.h"
 #include "framework/standins/StandInServices.h"
 #include "framework/startup/AppController.h"
 #include "framework/startup/GCBehaviour.h"
 #include "framework/startup/HeadlessStartupGuard.h"
 #include "framework/startup/ServiceCanvasController.h"
+#include "game/core/start/ApplicationController.h"
+#include "game/core/start/SceneControllers.h"
+#include "game/standins/StandInGamePlayersManager.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Paths.h"
 #include "platform/engine/Scene.h"
+#include "platform/render2d/Camera.h"
 #include "platform/sdk/gameservices/DesktopGameServices.h"
 
 #ifndef DELVMAR_DEFAULT_ASSETS_DIR
@@ -37,26 +41,6 @@
 
 namespace app {
 namespace {
-
-// The game's controller until the game core exists: no save to read, a stand-in "Main" scene.
-class StandInApplicationController : public AppController {
-public:
-    // The frame rate is applied when the component is created, so it comes with the constructor.
-    explicit StandInApplicationController(int fps) { frameRate = fps; }
-
-protected:
-    void InitGame(Block<IGameAdapter*> onSuccess, FailBlock) override {
-        adapter_ = std::make_unique<StandInGameAdapter>();
-        onSuccess(adapter_.get());
-    }
-    void LaunchGame() override {
-        engine::LogInfo("LaunchGame: loading the scene \"Main\"");
-        engine::SceneManager::LoadScene("Main", engine::LoadSceneMode::Additive);
-    }
-
-private:
-    std::unique_ptr<StandInGameAdapter> adapter_;
-};
 
 constexpr const char* kIntSettings[] = {"frameRate", "headlessStartupRetries"};
 
@@ -87,6 +71,20 @@ std::string TextSetting(const nlohmann::ordered_json& app, const char* key, cons
     return it != app.end() && it->is_string() ? it->get<std::string>() : fallback;
 }
 
+// The loading screen: the three pictures the background controller chooses from by the shape of
+// the start-up camera (the loader's own one in a headless run, which has none).
+engine::GameObject* MakeLoader() {
+    auto* loader = engine::GameObject::Create("Loader");
+    auto* camera = render2d::Camera::Main();
+    if (camera == nullptr) camera = engine::GameObject::Create("LoaderCamera", loader)->AddComponent<render2d::Camera>();
+    auto* background = loader->AddComponent<Korvel::Delvmar::LoadBackgroundController>();
+    background->smallBackgroundImage = engine::GameObject::Create("smallBackground", loader);
+    background->bigBackgroundImage = engine::GameObject::Create("bigBackground", loader);
+    background->iPadBackground = engine::GameObject::Create("tabletBackground", loader);
+    background->cam = camera;
+    return loader;
+}
+
 int64_t DeviceUtcNow() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
@@ -112,9 +110,7 @@ std::optional<FrameworkApp> MakeFrameworkApp(const AppOptions& options, std::str
         options.bundlesDir.empty() ? std::filesystem::path(DELVMAR_DEFAULT_BUNDLES_DIR) : options.bundlesDir;
     result.startUp.firstScene = "Startup";
     result.startUp.registerScenes = [settings, exitCode, headless, bundles] {
-        engine::SceneManager::RegisterScene("Main", [headless](engine::Scene&) {
-            if (!headless) BuildStandInScreen();
-        });
+        RegisterMainScene(/*onScreen=*/!headless);
         engine::SceneManager::RegisterScene("Startup", [settings, exitCode, headless, bundles](engine::Scene&) {
             const auto& app = settings->app;
             engine::Application::SetVersion(TextSetting(app, "version", engine::Application::Version()));
@@ -136,9 +132,12 @@ std::optional<FrameworkApp> MakeFrameworkApp(const AppOptions& options, std::str
             auto* canvas = GameCore::ServiceCanvasController::Build(
                 GameCore::ServiceCanvasOptions::From(config.get(), /*onScreen=*/!headless));
             auto* controller = engine::GameObject::Create("ApplicationController")
-                                   ->AddComponent<StandInApplicationController>(IntSetting(app, "frameRate", 60));
+                                   ->AddComponent<Korvel::Delvmar::ApplicationController>(IntSetting(app, "frameRate", 60));
             controller->serviceCanvas = canvas;
             controller->bundler = caches.bundler;
+            controller->configName = TextSetting(settings->game, "configName", controller->configName);
+            controller->makePlayersManager = [] { return std::make_unique<Korvel::Delvmar::StandInGamePlayersManager>(); };
+            controller->loader = MakeLoader();
             if (headless) {
                 engine::GameObject::Create("HeadlessStartupGuard")
                     ->AddComponent<HeadlessStartupGuard>(IntSetting(app, "headlessStartupRetries", 2),

@@ -1,5 +1,7 @@
 #include "framework/core/Settings.h"
 
+#include <utility>
+
 #include "platform/engine/Files.h"
 #include "platform/engine/JsonReader.h"
 
@@ -17,13 +19,15 @@ bool ParseSettings(std::string_view text, AppSettings& out, std::string& error) 
     AppSettings settings;
     auto framework = json.find("framework");
     if (framework != json.end() && !GCConfig::FromJson(*framework, settings.framework, error)) return false;
-    auto app = json.find("app");
-    if (app != json.end()) {
-        if (!app->is_object()) {
-            error = "settings member 'app' must be an object";
+    for (auto [key, target] : {std::pair<const char*, nlohmann::ordered_json*>{"app", &settings.app},
+                               std::pair<const char*, nlohmann::ordered_json*>{"game", &settings.game}}) {
+        auto member = json.find(key);
+        if (member == json.end()) continue;
+        if (!member->is_object()) {
+            error = std::string("settings member '") + key + "' must be an object";
             return false;
         }
-        settings.app = *app;
+        *target = *member;
     }
     out = std::move(settings);
     return true;

@@ -8,10 +8,12 @@
 
 #include "framework/core/GCConfig.h"
 
-// The app's settings file: {"framework": the GCConfig members, "app": the app's own options}.
+// The app's settings file: {"framework": the GCConfig members, "app": the app's own options,
+// "game": the game's settings}.
 struct AppSettings {
     GCConfig framework;
     nlohmann::ordered_json app = nlohmann::ordered_json::object();
+    nlohmann::ordered_json game = nlohmann::ordered_json::object();
 };
 
 // False with a message for a text that is not a JSON object or a member of the wrong type.

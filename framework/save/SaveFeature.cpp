@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "foundation/core/InvariantNumber.h"
 #include "foundation/core/Logger.h"
 #include "framework/alerts/Alert.h"
 #include "framework/alerts/AlertsFeature.h"
@@ -260,8 +261,9 @@ std::string SaveFeature::GenerateDocument() {
     ordered_json ftrs = ordered_json::object();
     for (ICoreSaveable* saveable : saveables_) ftrs[saveable->SaveKey()] = saveable->GenerateSaveData();
     document["ftrs"] = std::move(ftrs);
-    // A feature's broken UTF-8 must not stop the save.
-    return document.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+    // Numbers in the invariant 15-digit form (floats widened); a feature's broken UTF-8 is
+    // replaced and does not stop the save.
+    return InvariantNumber::DumpJson(document);
 }
 
 void SaveFeature::WriteFile(const std::string& fileText) {

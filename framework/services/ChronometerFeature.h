@@ -33,6 +33,8 @@ public:
     bool IsOffline() const;
     void CheckOffline(Block<> onSuccess);
     void ResetSessionTime();
+    // The clock the app handed in (null without one): the game reads the trusted time through it.
+    ITimeModule* Clock() const { return clock_.get(); }
     // The clock's update event (for features that wait for its confirmation); 0 without a clock.
     uint64_t AddChronometerUpdate(ITimeModule::UpdateHandler handler);
     void RemoveChronometerUpdate(uint64_t token);

@@ -29,6 +29,11 @@ std::string OVRAFilesFeature::TextByName(const std::string& fileName) const {
         if (!encoded) return std::string();
         return ovra_->DecodeFile(*encoded).value_or(std::string());
     }
+    return DefaultTextByName(fileName);
+}
+
+std::string OVRAFilesFeature::DefaultTextByName(const std::string& fileName) const {
+    const std::string name = FileNameWithoutExtension(fileName);
     for (const auto& entry : config_.defaultAssets) {
         if (!entry || entry->name != name) continue;
         auto text = assets_ ? assets_->Load(entry->path) : std::nullopt;

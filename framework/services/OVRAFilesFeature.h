@@ -23,6 +23,9 @@ public:
     // The downloaded file; else, when files are encoded, the decoded built-in encoded copy; else
     // the built-in default of that name; else the empty text.
     std::string TextByName(const std::string& fileName) const;
+    // The built-in default of that name only (the empty text without one): what a caller falls
+    // back to when the served text cannot be used.
+    std::string DefaultTextByName(const std::string& fileName) const;
 
     // "dir/name.ext" -> "name".
     static std::string FileNameWithoutExtension(const std::string& fileName);

@@ -5,8 +5,11 @@
 #include <filesystem>
 #include <memory>
 
+#include "game/core/config/GameConfiguration.h"
 #include "game/core/events/EventManager.h"
+#include "game/core/save/GameSave.h"
 #include "game/core/state/GameData.h"
+#include "game/core/state/TrustedTime.h"
 #include "game/core/timers/ITimerFactory.h"
 #include "platform/engine/Engine.h"
 
@@ -17,6 +20,11 @@ inline void ResetGameStatics() {
     Korvel::Delvmar::GameData::ResetForTests();
     Korvel::Delvmar::GameSettingsData::ResetForTests();
     Korvel::Delvmar::TimerFactory::ResetForTests();
+    Korvel::Delvmar::LocalizeAndConfigPas::ResetForTests();
+    Korvel::Delvmar::GameConfigurationManager::ResetForTests();
+    Korvel::Delvmar::Save::SaveCreator::ResetForTests();
+    Korvel::Delvmar::MySaveManager::ResetForTests();
+    Korvel::Delvmar::TrustedTime::ResetForTests();
 }
 
 // A fresh engine per test with the game's static holders reset before and after.

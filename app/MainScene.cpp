@@ -1,0 +1,21 @@
+#include "app/MainScene.h"
+
+#include "app/StandInScreen.h"
+
+#include "game/core/save/GameSave.h"
+#include "game/core/start/SceneControllers.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Scene.h"
+
+namespace app {
+
+void RegisterMainScene(bool onScreen) {
+    engine::SceneManager::RegisterScene("Main", [onScreen](engine::Scene&) {
+        if (onScreen) BuildStandInScreen();
+        engine::GameObject::Create("OVRALinkController")->AddComponent<Korvel::Delvmar::OVRALinkController>();
+        // Last: after the scene's first frame every saving component of it is in place.
+        engine::GameObject::Create("GameSceneSaveGate")->AddComponent<Korvel::Delvmar::GameSceneSaveGate>();
+    });
+}
+
+}  // namespace app

@@ -1,0 +1,134 @@
+// Runs `delvmar --headless --frames 120` on fresh data folders and checks the game's start:
+//   delvmar_headless_game_driver <delvmar> <work folder> <shipped settings.json>
+// Run 1: the shipped settings: exit 0, the save document's "game" entry of "version" 1 holds
+// "playerData". Run 2: the same without the chronometer feature: the player cannot be validated,
+// the run logs the validation error and exits 1.
+// Exit 0 when every check holds; the failed checks are printed.
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "foundation/core/Security.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+int failures = 0;
+
+void Check(bool ok, const std::string& what) {
+    if (!ok) {
+        ++failures;
+        std::cerr << "FAILED: " << what << "\n";
+    }
+}
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+int Run(const std::string& exe, const std::vector<std::string>& args, const fs::path& log) {
+    std::vector<std::string> all{exe};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// The "game" record's data in the save document (the tag is not checked here).
+Json GameEntry(const fs::path& data) {
+    const std::string text = ReadAll(data / "main.state");
+    if (text.size() <= 32) return nullptr;
+    auto document = Korvel::Utils::Security::FromBase64(text.substr(32));
+    if (!document) return nullptr;
+    auto json = Json::parse(*document, nullptr, false);
+    if (!json.is_object() || !json.contains("gm") || !json["gm"].contains("save")) return nullptr;
+    for (const auto& record : json["gm"]["save"])
+        if (record.is_object() && record.value("key", "") == "game") return record["data"];
+    return nullptr;
+}
+
+bool Has(const std::string& log, const std::string& text) { return log.find(text) != std::string::npos; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::cerr << "usage: " << argv[0] << " <delvmar> <work folder> <settings.json>\n";
+        return 2;
+    }
+    const std::string exe = argv[1];
+    const fs::path work = argv[2];
+    fs::remove_all(work);
+    fs::create_directories(work);
+    // No network: every address goes to a proxy port that accepts nothing.
+    for (const char* proxy : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"})
+        setenv(proxy, "http://127.0.0.1:9", 1);
+    Json settings = Json::parse(ReadAll(argv[3]), nullptr, false);
+    if (!settings.is_object()) {
+        std::cerr << "cannot read " << argv[3] << "\n";
+        return 2;
+    }
+
+    {
+        const fs::path data = work / "fresh";
+        const int code = Run(exe, {"--headless", "--frames", "120", "--data", data.string()}, work / "fresh.log");
+        const std::string log = ReadAll(work / "fresh.log");
+        Check(code == 0, "the fresh run exits 0 (got " + std::to_string(code) + ")");
+        Check(Has(log, "LaunchGame"), "the fresh run launches the game");
+        const Json game = GameEntry(data);
+        Check(game.is_object() && game.value("version", 0) == 1, "the \"game\" entry has \"version\" 1: " + game.dump());
+        Json playerData;
+        if (game.is_object() && game.contains("save") && game["save"].is_array())
+            for (const auto& list : game["save"])
+                if (list.is_object() && list.contains("playerData")) playerData = list["playerData"];
+        Check(playerData == Json::parse(R"([{"rclc_id": ""}, {"updt_id": ""}])"),
+              "the entry holds \"playerData\" without \"player\": " + playerData.dump());
+        if (failures > 0) std::cerr << log;
+    }
+    {
+        Json noClock = settings;
+        noClock["framework"]["chronometer"]["enabled"] = false;
+        noClock["app"]["headlessStartupRetries"] = 1;
+        std::ofstream(work / "no_clock.json") << noClock.dump(2);
+        const fs::path data = work / "no_clock";
+        const int before = failures;
+        const int code = Run(exe, {"--headless", "--frames", "600", "--data", data.string(), "--settings",
+                                   (work / "no_clock.json").string()},
+                             work / "no_clock.log");
+        const std::string log = ReadAll(work / "no_clock.log");
+        Check(code == 1, "without the clock the run exits 1 (got " + std::to_string(code) + ")");
+        Check(Has(log, "GameFullInitialize error. Code - \"-1\"; Message - \"\""), "without the clock: the validation error");
+        Check(!Has(log, "LaunchGame"), "without the clock the game is not launched");
+        if (failures > before) std::cerr << log;
+    }
+    return failures == 0 ? 0 : 1;
+}

@@ -167,9 +167,10 @@ int main(int argc, char** argv) {
         std::vector<std::string> paths;
         const auto requests = backend.Requests();
         for (size_t i = before; i < requests.size(); ++i) paths.push_back(requests[i].path);
+        // The launch link's promo code is redeemed once the game scene subscribes to bonus data.
         const std::vector<std::string> expected =
-            run == 0 ? std::vector<std::string>{"/firstcheck", "/version/check", "/files/1.zip"}
-                     : std::vector<std::string>{"/version/check"};
+            run == 0 ? std::vector<std::string>{"/firstcheck", "/version/check", "/files/1.zip", "/code/use"}
+                     : std::vector<std::string>{"/version/check", "/code/use"};
         Check(paths == expected, name + "the backend receives " + Json(expected).dump() + ", got " + Json(paths).dump());
         Check(Has(log, "OVRA Feature: Initialized") && Has(log, "LaunchGame"), name + "the SDK starts and the game launches");
         Check(!Has(log, "desktop-placeholder"), name + "the API key is not logged");

@@ -82,7 +82,9 @@ GCConfig Features(bool withClock) {
 // The app's start on a manual frame clock: the framework with fakes and the game's controller.
 class GameStart : public ::testing::Test {
 protected:
-    void Start(bool clockOffline, bool withClock = true, const std::string& name = "fresh") {
+    void Start(bool clockOffline, bool withClock = true) {
+        // A folder per test: CTest runs the tests side by side.
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         gametest::ResetGameStatics();
         DOZA::Reset();
         dataDir_ = std::filesystem::path(DELVMAR_BINARY_DIR) / "test_data" / "game_start" / name;
@@ -211,7 +213,7 @@ TEST_F(GameStart, ResumeReplaysUnlessAnAdvertIsShown) {
 }
 
 TEST_F(GameStart, TheSaveDocumentHoldsTheGameEntryInTheInvariantForm) {
-    Start(/*clockOffline=*/true, true, "document");
+    Start(/*clockOffline=*/true);
     Frames(60);
     EventManager::SaveGame.Subscribe([] {
         Save::SaveCreator::Save("X", {Save::SaveData("f", 0.1f), Save::SaveData("i", 3)});

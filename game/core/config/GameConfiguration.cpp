@@ -222,7 +222,7 @@ ConditionsData::Condition::Condition(const Json& r)
 ConditionsData::ConditionsData(const Json& s) : conditions(Rows<Condition>(s)) {}
 
 ShopItemData::ShopItem::ShopItem(const Json& r)
-    : OVRAShopItem(r, "1", "USD"), iap(Text(r, iapKey)), productType(Int(r, productTypeKey)) {}
+    : OVRAShopItem(r, "1"), iap(Text(r, iapKey)), productType(Int(r, productTypeKey)) {}
 ShopItemData::ShopItemData(const Json& s) : shopItems(Rows<ShopItem>(s)) {}
 
 Data::ClanData::ClanData(const Json& s) : clanUnlockKM(Int(s, clanUnlockKMKey)) {}

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "backend/ovra/OVRAShopItem.h"
+#include "backend/ovra/ShoppingManager.h"
 
 namespace Korvel::Delvmar {
 

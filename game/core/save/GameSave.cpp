@@ -65,7 +65,8 @@ Json SaveCreator::Find(const Json& entry, const std::string& key) {
             for (const auto& element : *lists) {
                 if (!element.is_object()) continue;
                 auto list = element.find(key);
-                if (list != element.end()) return *list;
+                // A damaged entry's non-list counts as no list: callers walk arrays only.
+                if (list != element.end()) return list->is_array() ? *list : Json::object();
             }
         }
     }

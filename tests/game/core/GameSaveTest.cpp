@@ -104,6 +104,9 @@ TEST_F(GameSave, ListsAreFoundByKeyOnlyOnceAnEntryIsThere) {
     EXPECT_EQ(SaveCreator::GetLoadData("L0"), Json::object());
     SaveCreator::Load(Json{{"save", 3}});
     EXPECT_EQ(SaveCreator::GetLoadData("L0"), Json::object());
+    // A damaged entry whose first holder of the key holds no list: no list.
+    SaveCreator::Load(Json::parse(R"({"save": [7, {"GC": 5}, {"GC": [{"dd": 1}]}]})"));
+    EXPECT_EQ(SaveCreator::GetLoadData("GC"), Json::object());
 }
 
 TEST_F(GameSave, TheEntryIsReadFromTheDocument) {

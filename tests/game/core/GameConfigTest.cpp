@@ -14,12 +14,14 @@ namespace {
 using namespace Korvel::Delvmar;
 using Json = nlohmann::ordered_json;
 
-std::string ShippedText() {
-    std::ifstream in(std::filesystem::path(DELVMAR_SOURCE_DIR) / "assets" / "defaults" / "game_config.json");
+std::string AssetText(const char* folder, const char* file) {
+    std::ifstream in(std::filesystem::path(DELVMAR_SOURCE_DIR) / "assets" / folder / file);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
 }
+
+std::string ShippedText() { return AssetText("defaults", "game_config.json"); }
 
 class GameConfig : public gametest::GameTest {};
 
@@ -215,6 +217,12 @@ TEST_F(GameConfig, TheShippedFileValidatesAndIsPlayable) {
         EXPECT_EQ(item.iapName, item.iap);
         EXPECT_GT(item.equivalent, 0);
     }
+    // The desktop test store sells exactly these products, in this order.
+    std::vector<std::string> storeIds, sold;
+    for (const auto& item : c.shopItemData.shopItems) storeIds.push_back(item.PlatformInAppName());
+    const Json store = Json::parse(AssetText("store", "desktop_store.json"));
+    for (const auto& product : store["products"]) sold.push_back(product["id"].get<std::string>());
+    EXPECT_EQ(storeIds, sold);
     EXPECT_EQ(c.clanData.clanUnlockKM, 5000);
     EXPECT_EQ(c.advertiseData.firstShowTime, 120);
     EXPECT_EQ(c.advertiseData.advInterstitialDelay, 180);

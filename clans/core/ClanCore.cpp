@@ -8,7 +8,11 @@
 #include "foundation/core/Logger.h"
 #include "framework/core/FeatureStorageUtils.h"
 #include "framework/services/ChronometerFeature.h"
+#include "framework/referals/ReferalsFeature.h"
 #include "framework/services/GameServerFeature.h"
+#include "clans/core/analytics/AnalyticsExtension.h"
+#include "clans/core/model/ValidateHelper.h"
+#include "clans/core/networking/NetworkInvalidateCodes.h"
 #include "platform/engine/Log.h"
 
 namespace Clans {
@@ -26,6 +30,12 @@ ClanCoreServices ClanCoreServices::WithDefaults() const {
         result.gameServer = []() -> IGameServerConnection* {
             GameServerFeature* feature = FeatureStorageUtils::Get<GameServerFeature>();
             return feature != nullptr ? feature->Connection() : nullptr;
+        };
+    }
+    if (!result.referals) {
+        result.referals = []() -> IReferalsModule* {
+            ReferalsFeature* feature = FeatureStorageUtils::Get<ReferalsFeature>();
+            return feature != nullptr ? feature->Referals() : nullptr;
         };
     }
     return result;
@@ -282,6 +292,7 @@ void ClanCore::GetClanAndValidateProfiles(const std::shared_ptr<Clan>& clan, boo
         },
         std::move(onFail));
 }
+
 
 void ClanCore::Show(const ScreenRoot& root) { controller_->Open(root); }
 

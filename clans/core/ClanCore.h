@@ -166,6 +166,7 @@ public:
                       Block<Networking::ResourceTransitionPtr> onSuccess, FailBlock onFail);
 
     const Clans::IState& State() const { return *state_; }
+    Clans::EventsCore* EventsCore() const { return state_->EventsCore(); }
     // Shared with the views that follow the player's clan.
     std::shared_ptr<Clans::IState> SharedState() const { return state_; }
     const Clans::ClanParams& Params() const { return settings_.parameters; }

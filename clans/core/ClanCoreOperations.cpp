@@ -105,7 +105,7 @@ void ClanCore::DisbandBookkeeping() {
 void ClanCore::ClanExit(const Block<>& onSuccess) {
     state_->SetClan(nullptr);
     state_->SetUser(nullptr);
-    // The clan events reset their battle data here, once they exist.
+    if (auto* events = state_->EventsCore()) events->OnClanLeaved();
     DelegateUtils::SafeInvoke(onSuccess);
 }
 

@@ -422,6 +422,45 @@ TEST_F(ClanCoreOps, MemberChangesApplyToTheCurrentClanThenAnnounce) {
     EXPECT_EQ(fake.TakeMismatches(), std::vector<std::string>{});
 }
 
+TEST_F(ClanCoreOps, JoiningThenLeavingAClan) {
+    Place(std::nullopt);
+    fake.Respond("clan-user/join-clan", {{"successful", true}});
+    ScriptFullInfo("c9", 1);
+    auto clan = std::make_shared<Clans::Clan>(Json{{"id", "c9"}, {"title", "Far"}});
+    bool memberAtSuccess = false;
+    Outcome joined;
+    core->JoinClan(
+        clan,
+        [&] {
+            ++joined.successes;
+            memberAtSuccess = clan->GetUser("p1") != nullptr;
+        },
+        joined.Fail());
+    Wait(joined);
+    EXPECT_EQ(joined.successes, 1);
+    EXPECT_TRUE(memberAtSuccess);
+    EXPECT_EQ(Paths(), (std::vector<std::string>{"/clan-user/join-clan", "/clan-user/view", "/clan-user/main-info"}));
+    const auto join = fake.Requests()[0];
+    EXPECT_EQ(join.Field("player_id"), "p1");
+    EXPECT_EQ(join.Field("clan_id"), "c9");
+    EXPECT_EQ(join.Field("score"), "1234");
+    EXPECT_EQ(analytics.events, std::vector<std::string>{"doza_clans_join_clan"});
+    ASSERT_TRUE(State().IsUserInClan());
+    EXPECT_EQ(State().Clan(), clan);
+    EXPECT_EQ(State().LastFeedItemId(), 4);
+
+    fake.Respond("clan-user/leave-clan", {{"successful", true}});
+    Outcome left;
+    core->LeaveClan(left.Ok(), left.Fail());
+    Wait(left);
+    EXPECT_EQ(left.successes, 1);
+    EXPECT_EQ(fake.Last().Field("clan_id"), "c9");
+    EXPECT_EQ(State().UserStatus(), UserStatus::Left);
+    EXPECT_FALSE(State().IsUserInClan());
+    EXPECT_EQ(analytics.events, (std::vector<std::string>{"doza_clans_join_clan", "doza_clans_leave_clan"}));
+    EXPECT_EQ(fake.TakeMismatches(), std::vector<std::string>{});
+}
+
 TEST_F(ClanCoreOps, PushesFollowTheAnswer) {
     Place(1);
     fake.Respond("clan-user/accept-pushes", {{"sent_successful", true}});

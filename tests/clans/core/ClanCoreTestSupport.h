@@ -222,6 +222,7 @@ protected:
         auto configuration = std::make_shared<Clans::ClansConfiguration>();
         configuration->secret = fixtures::ClansServerFake::kSecret;
         configuration->serverApiVersion = fixtures::ClansServerFake::kApiVersion;
+        configuration->clanEvents.battleEventEnabled = battleEventsEnabled;
         Clans::ClanParams parameters = Params();
         parameters.server = fake.Address();
         return Clans::ClanFullSettings(configuration, parameters, std::nullopt, std::nullopt, std::nullopt, {});
@@ -251,6 +252,7 @@ protected:
     }
 
     int64_t now = 1000000;
+    bool battleEventsEnabled = false;  // read when the core is made
     bool gameServerPresent = true;
     IReferalsModule* referals = nullptr;
     FakeGameAdapter game;

@@ -30,7 +30,8 @@ int64_t BattleEvent::Now() const { return core_.ActualTime(); }
 bool BattleEvent::EventInProccess() const {
     const int64_t now = Now();
     if (battle_ && battle_->StartDate <= now && now <= battle_->EndDate) return true;
-    if (battle_ && now >= battle_->EndDate && (lastTakenRewardBattleId_ < battle_->id || CanTakeTopReward()))
+    if (battle_ && now >= battle_->EndDate &&
+        (markers_.lastTakenRewardBattleId < battle_->id || CanTakeTopReward()))
         return true;
     if (nextBattleTime_ < 0) return false;
     if (nextBattleTime_ <= now) return !haveBattle_;
@@ -52,7 +53,7 @@ int BattleEvent::TakeRewardPosition() const {
 }
 
 bool BattleEvent::CanTakeTopReward() const {
-    return battle_ && battle_->id > lastTakenTopRewardId_ && IsTopRewardPlace(TakeRewardPosition());
+    return battle_ && battle_->id > markers_.lastTakenTopRewardId && IsTopRewardPlace(TakeRewardPosition());
 }
 
 void BattleEvent::UpdateBattleData(int64_t battleId, int64_t nextBattleTime, bool haveBattle) {
@@ -124,19 +125,19 @@ int64_t ReadMarker(const nlohmann::ordered_json& json, const char* key) {
 
 }  // namespace
 
-BattleEvent::Json BattleEvent::ToJson() const {
+BattleRewardMarkers::Json BattleRewardMarkers::ToJson() const {
     Json json = Json::object();
-    json[lastTakenRewardBattleIdKey] = std::to_string(lastTakenRewardBattleId_);
-    json[lastTakenTopRewardIdKey] = std::to_string(lastTakenTopRewardId_);
-    json[lastTopPositionInAnalyticsKey] = std::to_string(lastTopPositionIdInAnalytics_);
+    json[lastTakenRewardBattleIdKey] = std::to_string(lastTakenRewardBattleId);
+    json[lastTakenTopRewardIdKey] = std::to_string(lastTakenTopRewardId);
+    json[lastTopPositionInAnalyticsKey] = std::to_string(lastTopPositionIdInAnalytics);
     return json;
 }
 
-void BattleEvent::FromJson(const Json* json) {
+void BattleRewardMarkers::FromJson(const Json* json) {
     if (json == nullptr || !json->is_object()) return;
-    lastTakenRewardBattleId_ = ReadMarker(*json, lastTakenRewardBattleIdKey);
-    lastTakenTopRewardId_ = ReadMarker(*json, lastTakenTopRewardIdKey);
-    lastTopPositionIdInAnalytics_ = ReadMarker(*json, lastTopPositionInAnalyticsKey);
+    lastTakenRewardBattleId = ReadMarker(*json, lastTakenRewardBattleIdKey);
+    lastTakenTopRewardId = ReadMarker(*json, lastTakenTopRewardIdKey);
+    lastTopPositionIdInAnalytics = ReadMarker(*json, lastTopPositionInAnalyticsKey);
 }
 
 EventsCore::EventsCore(ClanCore& core, const ClanFullSettings& fullSettings, Networking::ServerConnection& connection)

@@ -43,14 +43,27 @@ protected:
     bool isExecuted_ = false;
 };
 
+// The battle reward markers, saved as decimal texts; a missing or bad text reads 0.
+struct BattleRewardMarkers {
+    using Json = nlohmann::ordered_json;
+    static constexpr const char* lastTakenRewardBattleIdKey = "rwrd_id";
+    static constexpr const char* lastTakenTopRewardIdKey = "rwrd_top_key";
+    static constexpr const char* lastTopPositionInAnalyticsKey = "lst_top_anltcs_key";
+
+    int64_t lastTakenRewardBattleId = 0;
+    int64_t lastTakenTopRewardId = 0;
+    int64_t lastTopPositionIdInAnalytics = 0;
+
+    Json ToJson() const;
+    // Nothing changes unless json is an object.
+    void FromJson(const Json* json);
+};
+
 // The clan battle of the player's clan, kept in step with the server at most once per validTime
 // unless forced; its leader top is loaded after each battle answer.
 class BattleEvent final : public ClanEvent {
 public:
     using Json = nlohmann::ordered_json;
-    static constexpr const char* lastTakenRewardBattleIdKey = "rwrd_id";
-    static constexpr const char* lastTakenTopRewardIdKey = "rwrd_top_key";
-    static constexpr const char* lastTopPositionInAnalyticsKey = "lst_top_anltcs_key";
     static constexpr int64_t validTime = 120;
 
     BattleEvent(ClanCore& core, BattleEventDefaults defaults, Networking::ServerConnection& connection);
@@ -62,14 +75,14 @@ public:
 
     void UpdateBattleData(int64_t battleId, int64_t nextBattleTime, bool haveBattle);
     void SynchronizeBattle(bool force);
-    bool IsBattleRewardTaken(int64_t battleId) const { return battleId <= lastTakenRewardBattleId_; }
-    bool IsTopRewardTaken(int64_t battleId) const { return battleId <= lastTakenTopRewardId_; }
+    bool IsBattleRewardTaken(int64_t battleId) const { return battleId <= markers_.lastTakenRewardBattleId; }
+    bool IsTopRewardTaken(int64_t battleId) const { return battleId <= markers_.lastTakenTopRewardId; }
     bool IsTopRewardPlace(int place) const { return place >= 1 && place <= defaults_.numberOfPersonalPrizes; }
     int TakeRewardPosition() const;
     bool CanTakeTopReward() const;
 
-    Json ToJson() const;
-    void FromJson(const Json* json);
+    Json ToJson() const { return markers_.ToJson(); }
+    void FromJson(const Json* json) { markers_.FromJson(json); }
 
     // Raised at the end of every synchronisation, successful or not.
     Event<> OnSynchronizeFinished;
@@ -97,9 +110,7 @@ private:
     bool onSynchronize_ = false;
     bool synchronizeFailed_ = false;
     int64_t lastSynchronizationTime_ = 0;
-    int64_t lastTakenRewardBattleId_ = 0;
-    int64_t lastTakenTopRewardId_ = 0;
-    int64_t lastTopPositionIdInAnalytics_ = 0;
+    BattleRewardMarkers markers_;
     std::vector<std::shared_ptr<ClanUser>> leaderTop_;
     bool haveBattle_ = false;
 };

@@ -1,9 +1,11 @@
 // The clans' part of the save document ("clns") restored into the clans state and written again:
 // whatever comes in, the written part has exactly "rgstrd" (a bool), "evntsCr" and "wrhs"
-// (objects) in this order; a value that is no object changes nothing; writing is stable.
+// (objects) in this order; a value that is no object changes nothing; writing is stable. The
+// battle reward markers read from "evntsCr" -> "bttlEvnt" write back as three decimal texts.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "clans/core/State.h"
@@ -36,5 +38,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Clans::State again;
     again.FromJson(saved);
     if (again.ToJSon() != saved || again.Registered() != state.Registered()) std::abort();
+
+    Clans::BattleRewardMarkers markers;
+    const auto& events = saved["evntsCr"];
+    auto battle = events.find(Clans::EventsCore::battleEventKey);
+    markers.FromJson(battle != events.end() ? &*battle : nullptr);
+    const nlohmann::ordered_json written = markers.ToJson();
+    if (written.size() != 3) std::abort();
+    for (const auto& [key, value] : written.items())
+        if (!value.is_string() || value.get_ref<const std::string&>().empty()) std::abort();
+    Clans::BattleRewardMarkers restored;
+    restored.FromJson(&written);
+    if (restored.ToJson() != written) std::abort();
     return 0;
 }

@@ -8,7 +8,11 @@
 #include "foundation/core/Logger.h"
 #include "framework/core/FeatureStorageUtils.h"
 #include "framework/services/ChronometerFeature.h"
+#include "framework/referals/ReferalsFeature.h"
 #include "framework/services/GameServerFeature.h"
+#include "clans/core/analytics/AnalyticsExtension.h"
+#include "clans/core/model/ValidateHelper.h"
+#include "clans/core/networking/NetworkInvalidateCodes.h"
 #include "platform/engine/Log.h"
 
 namespace Clans {
@@ -28,6 +32,12 @@ ClanCoreServices ClanCoreServices::WithDefaults() const {
             return feature != nullptr ? feature->Connection() : nullptr;
         };
     }
+    if (!result.referals) {
+        result.referals = []() -> IReferalsModule* {
+            ReferalsFeature* feature = FeatureStorageUtils::Get<ReferalsFeature>();
+            return feature != nullptr ? feature->Referals() : nullptr;
+        };
+    }
     return result;
 }
 
@@ -40,12 +50,15 @@ using Clans::PlayerMainInfo;
 ClanCore::ClanCore(Clans::ClanFullSettings settings, Clans::ClanCoreServices services)
     : settings_(std::move(settings)), services_(services.WithDefaults()), state_(std::make_shared<Clans::State>()) {
     connection_ = std::make_unique<Networking::ServerConnection>(settings_);
+    state_->SetEventsCore(std::make_unique<Clans::EventsCore>(*this, settings_, *connection_));
     if (services_.screens) controller_ = services_.screens->Create(*this, settings_);
     if (!controller_) controller_ = std::make_unique<Clans::LoggingClansController>();
 }
 
 ClanCore::~ClanCore() {
-    // Requests in flight end without a callback before the state they would write goes.
+    // The state may outlive the core: the events, which use both, go first. Requests in flight
+    // end without a callback before the state they would write goes.
+    state_->SetEventsCore(nullptr);
     connection_.reset();
 }
 
@@ -139,8 +152,11 @@ void ClanCore::UpdateFullUserInfo(const ClanUserAnswer* answer, const std::share
         state_->SetClanIcon(answer->clanIcon);
     }
     state_->SetClan(clan);
-    // The clan events take the battle data here (member's battle id, next battle time, whether
-    // a battle is on) once they exist.
+    if (auto* events = state_->EventsCore()) {
+        const auto& user = state_->User();
+        events->UpdateBattleData(user ? user->BattleId : -1, info != nullptr ? info->nextBattleTime : -1,
+                                 info != nullptr && info->haveBattle);
+    }
     if (info == nullptr) {
         state_->SetUnreadedMessageCount(0);
         return;
@@ -282,6 +298,7 @@ void ClanCore::GetClanAndValidateProfiles(const std::shared_ptr<Clan>& clan, boo
         },
         std::move(onFail));
 }
+
 
 void ClanCore::Show(const ScreenRoot& root) { controller_->Open(root); }
 

@@ -13,10 +13,13 @@
 #include "clans/core/config/ClansConfiguration.h"
 #include "clans/core/model/AnswerRecords.h"
 #include "clans/core/model/Clan.h"
+#include "clans/core/model/ClanEdit.h"
+#include "clans/core/model/ClanModels.h"
 #include "clans/core/model/Icon.h"
 #include "clans/core/model/PlayerProfiles.h"
 #include "clans/core/networking/ServerConnection.h"
 #include "foundation/core/Delegates.h"
+#include "framework/core/BackendModels.h"
 #include "framework/core/BackendServices.h"
 #include "framework/core/ClansServices.h"
 
@@ -66,6 +69,8 @@ struct ClanCoreServices {
     std::function<int64_t()> actualTime;
     std::function<IGameServerConnection*()> gameServer;
     std::shared_ptr<IClansControllerFactory> screens;
+    // Null without the referrals feature.
+    std::function<IReferalsModule*()> referals;
 
     // Blank members are filled from the feature registry and LoggingClansController.
     ClanCoreServices WithDefaults() const;
@@ -119,7 +124,49 @@ public:
     void GetClanAndValidateProfiles(const std::shared_ptr<Clans::Clan>& clan, bool onlyClanMembers,
                                     Block<std::shared_ptr<Clans::Clan>, bool> onSuccess, FailBlock onFail);
 
+    // Clan life cycle.
+    void CreateClanRequest(const Clans::ClanEdit& edit, Block<> onSuccess, FailBlock onFail);
+    void UpdateClanRequest(const Clans::ClanEdit& edit, Block<> onSuccess, FailBlock onFail);
+    void DeleteClan(Block<> onSuccess, FailBlock onFail);
+    void JoinClan(const std::shared_ptr<Clans::Clan>& clan, Block<> onSuccess, FailBlock onFail);
+    void LeaveClan(Block<> onSuccess, FailBlock onFail);
+    void SwitchPushes(bool enabled, Block<> onSuccess, FailBlock onFail);
+
+    // Members; promoting a join request accepts it, kicking it denies it.
+    void PromotePlayer(const std::string& playerId, Block<> onSuccess, FailBlock onFail);
+    void DemotePlayer(const std::string& playerId, Block<> onSuccess, FailBlock onFail);
+    void KickFromClan(const std::string& playerId, Block<> onSuccess, FailBlock onFail);
+    void GetIncomingPlayers(Block<Networking::ClanUsers> onSuccess, FailBlock onFail);
+
+    // Rankings and search.
+    void GetWorldTop(int page, Block<Networking::TopResponsePtr> onSuccess, FailBlock onFail);
+    void GetLocalTop(int page, const std::string& country, Block<Networking::TopResponsePtr> onSuccess,
+                     FailBlock onFail);
+    void GetRecommendedClans(Block<Networking::TopResponsePtr> onSuccess, FailBlock onFail);
+    void SearchClan(const Clans::ClanSearch& search, int page, Block<Networking::ClanList> onSuccess,
+                    FailBlock onFail);
+
+    // Feed.
+    void GetTimeline(int page, Block<Networking::FeedItems> onSuccess, FailBlock onFail);
+    void SendMessage(const std::string& message, Block<NetworkSuccessAnswer> onSuccess, FailBlock onFail);
+
+    // A reward count below 1 adds nothing and fails (-1, kNoReward).
+    void TakeInviteReward(const RewardedItem& item, Block<std::shared_ptr<RewardTakeAnswer>> onSuccess,
+                          FailBlock onFail);
+    static constexpr const char* kNoReferals = "Referals not available";
+    static constexpr const char* kNoReward = "No reward granted";
+
+    // Resource sharing commands, passed through.
+    void CheckIncomingDonations(Block<Networking::ResourceRequests> onSuccess, FailBlock onFail);
+    // Never fails: a failure or no ids answer NotSuccess.
+    void GrabIncomingDonations(const std::vector<std::string>& donationIds, Block<NetworkSuccessAnswer> onComplete);
+    void RequestResource(int resourceType, int64_t resourceId, double amount, Block<NetworkSuccessAnswer> onSuccess,
+                         FailBlock onFail);
+    void SendResource(const std::string& requestId, int resourceType, int64_t resourceId, double value,
+                      Block<Networking::ResourceTransitionPtr> onSuccess, FailBlock onFail);
+
     const Clans::IState& State() const { return *state_; }
+    Clans::EventsCore* EventsCore() const { return state_->EventsCore(); }
     // Shared with the views that follow the player's clan.
     std::shared_ptr<Clans::IState> SharedState() const { return state_; }
     const Clans::ClanParams& Params() const { return settings_.parameters; }
@@ -140,6 +187,19 @@ private:
     void UpdatePlayer(const std::string& nickname, std::shared_ptr<Clans::Icon> icon, const std::string& country,
                       Block<> onSuccess, FailBlock onFail);
     static std::string IconText(const std::shared_ptr<Clans::Icon>& icon);
+    bool HasRoleAtLeast(Clans::ClanRole role) const;
+    std::string OwnClanId() const;
+    void CreateClan(const Clans::ClanEdit& edit, Block<> onSuccess, FailBlock onFail);
+    void UpdateClan(const Clans::ClanEdit& edit, Block<> onSuccess, FailBlock onFail);
+    void DisbandBookkeeping();
+    void ClanExit(const Block<>& onSuccess);
+    using MemberCommand = void (Networking::ServerConnection::*)(const std::string&, const std::string&,
+                                                                  const std::string&,
+                                                                  Networking::ServerConnection::SuccessBlock,
+                                                                  FailBlock);
+    void ChangeMember(MemberCommand command, const std::string& playerId,
+                      std::function<void(Clans::Clan&)> change, Block<> onSuccess, FailBlock onFail);
+    void MarkStaleOn(int64_t staleCode, int64_t code);
 
     Clans::ClanFullSettings settings_;
     Clans::ClanCoreServices services_;

@@ -52,7 +52,7 @@ void State::SetClanCache(std::unique_ptr<Clans::ClanCache> value) { clanCache_ =
 State::Json State::ToJSon() const {
     Json json = Json::object();
     json[registeredKey] = registered_;
-    json[eventsCoreKey] = eventsCoreSave_;
+    json[eventsCoreKey] = eventsCore_ ? eventsCore_->ToJson() : eventsCoreSave_;
     json[warehouseKey] = warehouseSave_;
     return json;
 }
@@ -64,6 +64,7 @@ void State::FromJson(const Json& json) {
     // The inner objects go back as they came; anything else is an empty object.
     auto events = json.find(eventsCoreKey);
     eventsCoreSave_ = events != json.end() && events->is_object() ? *events : Json::object();
+    if (eventsCore_) eventsCore_->FromJson(&eventsCoreSave_);
     auto warehouse = json.find(warehouseKey);
     warehouseSave_ = warehouse != json.end() && warehouse->is_object() ? *warehouse : Json::object();
 }

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "clans/core/PlayerClanState.h"
+#include "clans/core/events/EventsCore.h"
 #include "clans/core/model/Clan.h"
 #include "clans/core/model/ClanRole.h"
 #include "clans/core/model/ClanUser.h"
@@ -113,6 +114,14 @@ public:
     int64_t LastUpdateTime() const { return lastUpdateTime_; }
     void SetLastUpdateTime(int64_t value) { lastUpdateTime_ = value; }
     void UserPerformImportantAction() { OnUserPerformImportantAction.Invoke(); }
+    // The clan events, saved under "evntsCr".
+    // Their saved object moves with them: a core set later restores it, one let go leaves it.
+    void SetEventsCore(std::unique_ptr<Clans::EventsCore> value) {
+        if (eventsCore_) eventsCoreSave_ = eventsCore_->ToJson();
+        eventsCore_ = std::move(value);
+        if (eventsCore_) eventsCore_->FromJson(&eventsCoreSave_);
+    }
+    Clans::EventsCore* EventsCore() const { return eventsCore_.get(); }
 
     // The saved form: {"rgstrd", "evntsCr", "wrhs"} in this order.
     Json ToJSon() const;
@@ -142,8 +151,9 @@ private:
     std::shared_ptr<Icon> clanIcon_;
     int64_t lastFeedItemId_ = 0;
     Json events_;
-    // Until the clan events and the resource share exist, their saved objects are kept as read.
+    // Without the clan events (or the resource share) their saved objects are kept as read.
     Json eventsCoreSave_ = Json::object();
+    std::unique_ptr<Clans::EventsCore> eventsCore_;
     Json warehouseSave_ = Json::object();
     IGameAdapter* game_ = nullptr;
     IAnalyticsAdapter* analytics_ = nullptr;

@@ -77,7 +77,9 @@ TEST_F(ClanCoreSetup, ADamagedSavedValueChangesNothingAndTheNextSaveIsWhole) {
     core->InitState(Json("text"));
     core->InitState(Json::array({1}));
     const Json saved = core->ToJson();
-    EXPECT_EQ(saved.dump(), R"({"rgstrd":true,"evntsCr":{},"wrhs":{"k":1}})");
+    EXPECT_EQ(saved.dump(),
+              R"({"rgstrd":true,"evntsCr":{"bttlEvnt":{"rwrd_id":"0","rwrd_top_key":"0","lst_top_anltcs_key":"0"}},)"
+              R"("wrhs":{"k":1}})");
 }
 
 TEST_F(ClanCoreSetup, AnUnregisteredPlayerIsNotValidatedOnConnection) {
@@ -161,7 +163,11 @@ TEST_F(ClanCoreSetup, WithoutAClanTheStateHasNoClanAndKeepsTheFeedPosition) {
         ASSERT_TRUE(RunUntil([&] { return outcome.Count() > 0; }));
         Settle();
         EXPECT_EQ(outcome.successes, 1);
-        EXPECT_EQ(fake.RequestCount() - before, 1u);  // no clan: no score update either
+        // No clan: no score update either (the battle event asks for its own data).
+        std::vector<std::string> sent = Paths();
+        sent.erase(sent.begin(), sent.begin() + static_cast<long>(before));
+        std::erase_if(sent, [](const std::string& path) { return path.starts_with("/clan-user/battle"); });
+        EXPECT_EQ(sent, std::vector<std::string>{"/clan-user/view"});
         EXPECT_EQ(State().Clan(), nullptr);
         EXPECT_EQ(state.UnreadedMessageCount(), 0);
         EXPECT_EQ(State().LastFeedItemId(), 41);

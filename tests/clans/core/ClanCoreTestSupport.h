@@ -33,6 +33,7 @@ public:
     std::string key = fixtures::ClansServerFake::kPlayerKey;
     std::string icon;
     double score = 1234;
+    std::string country = "de";
     double money = 1000;
     // Empty: success; otherwise the failure passed on.
     std::optional<std::pair<int64_t, std::string>> registerFails, updateFails, prepareFails;
@@ -57,7 +58,7 @@ public:
     std::optional<std::string> PlayerId() const override { return id; }
     std::string Icon() const override { return icon; }
     std::string Nickname() const override { return "Digger"; }
-    std::string Country() const override { return "de"; }
+    std::string Country() const override { return country; }
     std::string ConfigVersion() const override { return "1"; }
     std::string PlayerKey() const override { return key; }
     std::string CurrencyAmount() const override { return std::to_string(money); }
@@ -80,7 +81,7 @@ public:
         calls.push_back({"prepare", "", "", "", amount});
         Answer(prepareFails, ok, fail);
     }
-    void AddHardCurrency(double) override {}
+    void AddHardCurrency(double amount) override { calls.push_back({"add", "", "", "", amount}); }
     void SpendHardCurrency(double amount, PlaceOfSpendResources place) override {
         calls.push_back({"spend", "", "", "", amount, static_cast<int>(place)});
         money -= amount;
@@ -156,8 +157,10 @@ private:
 class RecordingAnalytics : public IAnalyticsAdapter {
 public:
     std::vector<std::string> events;
-    void PostEvent(const std::string& name, const nlohmann::ordered_json&, AdditionalProps) override {
+    std::vector<nlohmann::ordered_json> data;  // the data of each posted event
+    void PostEvent(const std::string& name, const nlohmann::ordered_json& eventData, AdditionalProps) override {
         events.push_back(name);
+        data.push_back(eventData);
     }
     void AddUserProfileCounter(const std::string& key, double) override { events.push_back("counter " + key); }
 };
@@ -196,6 +199,7 @@ protected:
         Clans::ClanCoreServices services;
         services.actualTime = [this] { return now; };
         services.gameServer = [this]() -> IGameServerConnection* { return gameServerPresent ? &gameServer : nullptr; };
+        services.referals = [this] { return referals; };
         service_ = std::make_unique<Clans::ClansService>(services);
         core = service_->Init(Settings());
     }
@@ -218,6 +222,7 @@ protected:
         auto configuration = std::make_shared<Clans::ClansConfiguration>();
         configuration->secret = fixtures::ClansServerFake::kSecret;
         configuration->serverApiVersion = fixtures::ClansServerFake::kApiVersion;
+        configuration->clanEvents.battleEventEnabled = battleEventsEnabled;
         Clans::ClanParams parameters = Params();
         parameters.server = fake.Address();
         return Clans::ClanFullSettings(configuration, parameters, std::nullopt, std::nullopt, std::nullopt, {});
@@ -247,7 +252,9 @@ protected:
     }
 
     int64_t now = 1000000;
+    bool battleEventsEnabled = false;  // read when the core is made
     bool gameServerPresent = true;
+    IReferalsModule* referals = nullptr;
     FakeGameAdapter game;
     FakeGameServer gameServer;
     RecordingAnalytics analytics;

@@ -216,7 +216,7 @@ bool SaveFeature::ReadDocument(const std::string& text) {
         }
     }
     auto gm = document.find("gm");
-    if (gm != document.end()) gameSave_ = *gm;
+    if (gm != document.end()) gameSave_ = std::move(*gm);
     return true;
 }
 
@@ -225,7 +225,7 @@ void SaveFeature::CompleteLoad() {
         for (ICoreSaveable* saveable : saveables_) saveable->LoadDataNotFinded();
         gameSave_.reset();
     }
-    manager_ = std::make_unique<Save::SaveManager>(*this, gameSave_);
+    manager_ = std::make_unique<Save::SaveManager>(*this, std::move(gameSave_));
     gameSave_.reset();
     Initialized();
     auto onSuccess = std::move(onSuccess_);

@@ -11,6 +11,7 @@ namespace {
 // The console output, noting whether any benchmark reported an error.
 class Reporter : public benchmark::ConsoleReporter {
 public:
+    Reporter() : ConsoleReporter(OO_Tabular) {}  // plain text: it ends up in CTest's log
     bool failed = false;
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& run : runs) failed = failed || run.error_occurred;
@@ -31,12 +32,14 @@ Figures Measure(const std::function<void()>& floor, const std::function<void()>&
                 const std::function<void()>& prepare, double seconds) {
     Figures f;
     if (!kChecks) {
+        if (prepare) prepare();
         f.floorSeconds = Time(floor, 1);
         if (prepare) prepare();
         f.subjectSeconds = Time(subject, 1);
         return f;
     }
     // Warm both up, then size a batch so that a sample of the floor takes about 200 microseconds.
+    if (prepare) prepare();
     floor();
     if (prepare) prepare();
     subject();
@@ -46,6 +49,7 @@ Figures Measure(const std::function<void()>& floor, const std::function<void()>&
     double bestSubject = bestFloor;
     const auto end = Clock::now() + std::chrono::duration<double>(seconds);
     for (int round = 0; (round < 5 || Clock::now() < end) && round < 100000; ++round) {
+        if (prepare) prepare();
         bestFloor = std::min(bestFloor, Time(floor, batch) / batch);
         if (prepare) prepare();
         bestSubject = std::min(bestSubject, Time(subject, batch) / batch);
@@ -67,8 +71,9 @@ void CompareToFloor(benchmark::State& state, double limit, const std::function<v
     state.counters["ratio"] = f.Ratio();
     state.counters["limit"] = limit;
     if (kChecks && f.Ratio() > limit) {
-        char message[128];
-        std::snprintf(message, sizeof message, "ratio %.2f is above its limit %.2f", f.Ratio(), limit);
+        char message[160];
+        std::snprintf(message, sizeof message, "ratio %.2f (%.0f ns against a floor of %.0f ns) is above its limit %.2f",
+                      f.Ratio(), f.subjectSeconds * 1e9, f.floorSeconds * 1e9, limit);
         Fail(state, message);
     }
 }

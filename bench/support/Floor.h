@@ -29,7 +29,7 @@ struct Figures {
 
 // Times floor and subject (each called `batch` times per sample, samples alternating) for about
 // `seconds` in all, and returns the fastest sample of each: interference only ever adds time.
-// `prepare`, when given, runs untimed before each call of the subject (one call per sample).
+// `prepare`, when given, runs untimed before each sample of either side (one call per sample).
 Figures Measure(const std::function<void()>& floor, const std::function<void()>& subject,
                 const std::function<void()>& prepare = {}, double seconds = 0.4);
 

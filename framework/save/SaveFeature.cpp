@@ -256,7 +256,10 @@ int64_t SaveFeature::ActualTime() const { return chronometer_ != nullptr ? chron
 int64_t SaveFeature::TotalTime() const { return chronometer_ != nullptr ? chronometer_->TotalTime() : 0; }
 
 std::string SaveFeature::GenerateDocument() {
+    // Room for both members first: an ordered object that grows copies its members (their keys
+    // are const), and "gm" holds the game's whole entry.
     ordered_json document = ordered_json::object();
+    document.get_ref<ordered_json::object_t&>().reserve(2);
     document["gm"] = manager_->ToJson();
     ordered_json ftrs = ordered_json::object();
     for (ICoreSaveable* saveable : saveables_) ftrs[saveable->SaveKey()] = saveable->GenerateSaveData();

@@ -57,12 +57,14 @@ nlohmann::ordered_json SaveManager::ToJson() {
         // Each entry's data moves into the document: a large entry is never copied on the way.
         Features::Save::SaveData data = state_.saveables[i]->ToSaveData();
         nlohmann::ordered_json entry = nlohmann::ordered_json::object();
+        entry.get_ref<nlohmann::ordered_json::object_t&>().reserve(2);
         entry["key"] = std::move(data.key);
         entry["data"] = std::move(data.data);
         save.push_back(std::move(entry));
     }
     state_.saveTime = feature_.ActualTime();
     nlohmann::ordered_json gm = nlohmann::ordered_json::object();
+    gm.get_ref<nlohmann::ordered_json::object_t&>().reserve(4);
     gm["time"] = std::to_string(feature_.TotalTime());
     gm["version"] = std::to_string(state_.currentVersion);
     gm["deviceId"] = feature_.DeviceId();

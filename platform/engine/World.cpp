@@ -442,12 +442,13 @@ void World::RunStarts() {
     }
 }
 
-void World::RunStep(StepList list, const char* name, void (Component::*step)()) {
+template <class Step>
+void World::RunStep(StepList list, const char* name, Step step) {
     auto& steps = stepLists[list];
     // Components joining meanwhile wait for the next frame; removed ones leave a null behind.
     for (size_t i = 0, n = steps.size(); i < n; ++i) {
         Component* c = steps[i];
-        if (Eligible(c) && c->started_) Call(c, name, [c, step] { (c->*step)(); });
+        if (c != nullptr && c->started_ && Eligible(c)) Call(c, name, [c, &step] { step(c); });
     }
 }
 
@@ -482,7 +483,7 @@ void World::Tick(double dt) {
         ++steps;
         ++fixedSteps;
         inFixedStep = true;
-        RunStep(kFixedList, "FixedUpdate", &Component::FixedUpdate);
+        RunStep(kFixedList, "FixedUpdate", [](Component* c) { c->FixedUpdate(); });
         inFixedStep = false;
         for (size_t i = 0, n = routines.size(); i < n; ++i) {
             RoutineState* s = routines[i].get();
@@ -491,7 +492,7 @@ void World::Tick(double dt) {
     }
     if (steps == 8) fixedAccumulator = 0.0;
 
-    RunStep(kUpdateList, "Update", &Component::Update);
+    RunStep(kUpdateList, "Update", [](Component* c) { c->Update(); });
     RunHooks(FramePhase::Update);
 
     const double realNow = clock->Now() - clockStart;
@@ -522,7 +523,7 @@ void World::Tick(double dt) {
     }
     RunHooks(FramePhase::Routines);
 
-    RunStep(kLateList, "LateUpdate", &Component::LateUpdate);
+    RunStep(kLateList, "LateUpdate", [](Component* c) { c->LateUpdate(); });
     RunHooks(FramePhase::LateUpdate);
     RunHooks(FramePhase::Tweens);
 

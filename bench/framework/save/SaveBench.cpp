@@ -139,8 +139,10 @@ std::string FloorEncode(const ordered_json& document) {
     return Md5Upper(base64, kTestConstant, kTestSalt) + base64;
 }
 
-// Save: the document assembled from its parts, encoded, tagged and written, against the dump,
-// Base64, MD5 and write of the same document.
+// Save: the document assembled from the parts handed over, encoded, tagged and written, against the
+// dump, Base64, MD5 and write of the same document. Both sides own what they save and release it
+// (the save frees the entry the game handed over; the floor frees its document): the making of
+// the parts is untimed on both sides. "ratio_without_release" compares with the floor keeping it.
 void BM_SaveAgainstFloor(benchmark::State& state) {
     engine::SetLogMinimumPrintLevel(engine::LogLevel::Warning);
     OnMemoryFileSystem();
@@ -155,10 +157,22 @@ void BM_SaveAgainstFloor(benchmark::State& state) {
     const ordered_json document = ordered_json::parse(DecodeUnchecked(written));
     if (FloorEncode(document) != written) benchsupport::Fail(state, "the floor does not write the same bytes");
     const std::string floorPath = (device.dir.path / "floor.state").string();
+    ordered_json owned;
     benchsupport::CompareToFloor(
-        state, 1.3, [&] { WriteWhole(floorPath, FloorEncode(document)); }, [&] { world.save->Save(); },
-        [&] { game.data = GameEntry(); });
+        state, 1.3,
+        [&] {
+            WriteWhole(floorPath, FloorEncode(owned));
+            owned = nullptr;
+        },
+        [&] { world.save->Save(); },
+        [&] {
+            game.data = GameEntry();
+            owned = document;
+        });
     if (world.save->GameSaveFileText() != written) benchsupport::Fail(state, "the saves differ");
+    const auto kept = benchsupport::Measure([&] { WriteWhole(floorPath, FloorEncode(document)); },
+                                            [&] { world.save->Save(); }, [&] { game.data = GameEntry(); });
+    state.counters["ratio_without_release"] = kept.Ratio();
     state.counters["file_bytes"] = static_cast<double>(written.size());
 }
 BENCHMARK(BM_SaveAgainstFloor)->Apply(benchsupport::Comparison);

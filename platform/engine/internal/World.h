@@ -136,7 +136,8 @@ public:
     void RemoveHook(int id);
     void JoinNewcomers();
     void RunStarts();
-    void RunStep(StepList list, const char* name, void (Component::*step)());
+    template <class Step>
+    void RunStep(StepList list, const char* name, Step step);
     static bool Eligible(const Component* c);  // gets its steps this frame (once started)
     static bool Before(const Component* a, const Component* b);  // (order, sequence)
 

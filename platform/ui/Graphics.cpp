@@ -88,6 +88,13 @@ void Graphic::SetLayoutDirty() {
     if (auto* rt = GetComponent<RectTransform>()) LayoutRebuilder::MarkLayoutForRebuild(rt);
 }
 
+const std::vector<Canvas*>& Canvas::Registered() {
+    static std::vector<Canvas*> list;
+    list.clear();
+    for (auto& e : Registry()) list.push_back(e.canvas.Get());
+    return list;
+}
+
 std::vector<Canvas*> Canvas::ActiveCanvases() {
     auto& reg = Registry();
     std::erase_if(reg, [](const CanvasEntry& e) { return !e.canvas; });

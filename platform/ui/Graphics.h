@@ -59,6 +59,8 @@ public:
 
     // Active root canvases in draw order (bottom first).
     static std::vector<Canvas*> ActiveCanvases();
+    // Every enabled canvas, in no particular order (null where one went since).
+    static const std::vector<Canvas*>& Registered();
 
 private:
     friend struct LayoutTracking;

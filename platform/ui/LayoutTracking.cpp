@@ -122,7 +122,9 @@ void LayoutTracking::Pass() {
         if (w->SettingsChanged())
             if (auto* rt = w->Owner()->GetComponent<RectTransform>()) Mark(rt);
 
-    for (Canvas* canvas : Canvas::ActiveCanvases()) {
+    // Canvases lay out independent trees: the order among them does not matter here.
+    for (Canvas* canvas : Canvas::Registered()) {
+        if (canvas == nullptr || !canvas->IsActiveAndEnabled() || !canvas->IsRootCanvas()) continue;
         canvas->UpdateRootRect();
         const engine::GameObject* root = canvas->GetGameObject()->Root();
         if (!canvas->layoutStale_ && root->HierarchyVersion() == canvas->seenHierarchy_) continue;

@@ -140,6 +140,27 @@ public:
     {
         return static_cast<bool>(value_);
     }
+    // Read-only members of texts and pointers, for code written against the plain field.
+    auto get() const
+        requires requires(const T& v) { v.get(); }
+    {
+        return value_.get();
+    }
+    bool empty() const
+        requires requires(const T& v) { v.empty(); }
+    {
+        return value_.empty();
+    }
+    auto size() const
+        requires requires(const T& v) { v.size(); }
+    {
+        return value_.size();
+    }
+    const char* c_str() const
+        requires requires(const T& v) { v.c_str(); }
+    {
+        return value_.c_str();
+    }
     template <class U>
     bool operator==(const U& other) const {
         return value_ == other;

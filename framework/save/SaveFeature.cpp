@@ -207,7 +207,7 @@ bool SaveFeature::ReadDocument(const std::string& text) {
     // The document wraps values that came in through the general bound a few levels deeper.
     auto read = engine::ReadJson(text, 2 * engine::kJsonDepthLimit);
     if (!read || !read.value->is_object()) return false;
-    const ordered_json& document = *read.value;
+    ordered_json& document = *read.value;  // not const: "gm" moves out below
     auto ftrs = document.find("ftrs");
     if (ftrs != document.end() && ftrs->is_object()) {
         for (ICoreSaveable* saveable : saveables_) {

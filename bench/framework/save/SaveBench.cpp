@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "bench/support/Floor.h"
+#include "foundation/core/InvariantNumber.h"
 #include "platform/engine/Log.h"
 #include "tests/framework/save/SaveHarness.h"
 
@@ -131,7 +132,7 @@ std::string Md5Upper(std::string_view a, std::string_view b, std::string_view c)
 
 // The file text of a document the plainest way: nlohmann's dump, OpenSSL's Base64 and MD5.
 std::string FloorEncode(const ordered_json& document) {
-    const std::string text = document.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+    const std::string text = InvariantNumber::DumpJson(document);
     std::string base64((text.size() + 2) / 3 * 4 + 1, '\0');
     const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(base64.data()),
                                   reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));

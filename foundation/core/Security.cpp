@@ -4,6 +4,7 @@
 #include <openssl/rand.h>
 
 #include <array>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -51,13 +52,68 @@ Digest Md5(std::string_view data) {
 
 constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-int Base64Value(char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
+// Two output characters for every 12 bits of input.
+struct PairTable {
+    std::array<char, 2 * 4096> chars{};
+    constexpr PairTable() {
+        for (size_t i = 0; i < 4096; ++i) {
+            chars[2 * i] = kAlphabet[i >> 6];
+            chars[2 * i + 1] = kAlphabet[i & 63];
+        }
+    }
+};
+constexpr PairTable kPairs;
+
+// The sextet of each character; 0xFF for characters outside the alphabet.
+struct SextetTable {
+    std::array<unsigned char, 256> values{};
+    constexpr SextetTable() {
+        for (auto& v : values) v = 0xFF;
+        for (size_t i = 0; i < kAlphabet.size(); ++i) values[static_cast<unsigned char>(kAlphabet[i])] = static_cast<unsigned char>(i);
+    }
+};
+constexpr SextetTable kSextets;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Strict decoding: only alphabet characters and up to two "=" at the end.
+std::optional<std::string> DecodeBase64(std::string_view in) {
+    if (in.size() % 4 != 0) return std::nullopt;
+    size_t pad = 0;
+    while (pad < 2 && pad < in.size() && in[in.size() - 1 - pad] == '=') ++pad;
+    const size_t n = in.size() - pad;
+    // A lone sextet in the last group carries no whole byte.
+    if (n % 4 == 1) return std::nullopt;
+    const size_t whole = n / 4;
+    const size_t rest = n % 4;
+    std::string out(whole * 3 + (rest == 0 ? 0 : rest - 1), '\0');
+    const auto* src = reinterpret_cast<const unsigned char*>(in.data());
+    auto* dst = reinterpret_cast<unsigned char*>(out.data());
+    const auto& t = kSextets.values;
+    for (size_t q = 0; q < whole; ++q, src += 4, dst += 3) {
+        const unsigned a = t[src[0]], b = t[src[1]], c = t[src[2]], d = t[src[3]];
+        if (((a | b | c | d) & 0x80) != 0) return std::nullopt;
+        const unsigned v = (a << 18) | (b << 12) | (c << 6) | d;
+        dst[0] = static_cast<unsigned char>(v >> 16);
+        dst[1] = static_cast<unsigned char>(v >> 8);
+        dst[2] = static_cast<unsigned char>(v);
+    }
+    if (rest != 0) {
+        unsigned v = 0;
+        for (size_t k = 0; k < rest; ++k) {
+            const unsigned s = t[src[k]];
+            if (s & 0x80) return std::nullopt;
+            v = (v << 6) | s;
+        }
+        // The bits below the last whole byte are dropped.
+        if (rest == 2) {
+            dst[0] = static_cast<unsigned char>(v >> 4);
+        } else {
+            dst[0] = static_cast<unsigned char>(v >> 10);
+            dst[1] = static_cast<unsigned char>(v >> 2);
+        }
+    }
+    return out;
 }
 
 }  // namespace
@@ -113,59 +169,57 @@ std::string Security::NewUuid() {
     return text;
 }
 
+std::string Security::GetMD5HashOfParts(std::initializer_list<std::string_view> parts, MD5Format format) {
+    auto ctx = NewMd5();
+    for (std::string_view part : parts) EVP_DigestUpdate(ctx.get(), part.data(), part.size());
+    return ToReadable(Finish(ctx.get()), format != MD5Format::lower);
+}
+
 std::string Security::ToBase64(std::string_view text) {
     std::string out;
-    out.reserve((text.size() + 2) / 3 * 4);
-    size_t i = 0;
-    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-    for (; i + 3 <= text.size(); i += 3) {
-        const unsigned v = (byte(i) << 16) | (byte(i + 1) << 8) | byte(i + 2);
-        out.push_back(kAlphabet[(v >> 18) & 63]);
-        out.push_back(kAlphabet[(v >> 12) & 63]);
-        out.push_back(kAlphabet[(v >> 6) & 63]);
-        out.push_back(kAlphabet[v & 63]);
-    }
-    const size_t rest = text.size() - i;
-    if (rest == 1) {
-        const unsigned v = byte(i) << 16;
-        out.push_back(kAlphabet[(v >> 18) & 63]);
-        out.push_back(kAlphabet[(v >> 12) & 63]);
-        out += "==";
-    } else if (rest == 2) {
-        const unsigned v = (byte(i) << 16) | (byte(i + 1) << 8);
-        out.push_back(kAlphabet[(v >> 18) & 63]);
-        out.push_back(kAlphabet[(v >> 12) & 63]);
-        out.push_back(kAlphabet[(v >> 6) & 63]);
-        out.push_back('=');
-    }
+    AppendBase64(text, out);
     return out;
 }
 
+void Security::AppendBase64(std::string_view text, std::string& out) {
+    const size_t start = out.size();
+    out.resize(start + (text.size() + 2) / 3 * 4);
+    const auto* src = reinterpret_cast<const unsigned char*>(text.data());
+    char* dst = out.data() + start;
+    const char* pairs = kPairs.chars.data();
+    size_t i = 0;
+    for (; i + 3 <= text.size(); i += 3, src += 3, dst += 4) {
+        const unsigned v = (unsigned{src[0]} << 16) | (unsigned{src[1]} << 8) | src[2];
+        std::memcpy(dst, pairs + 2 * (v >> 12), 2);
+        std::memcpy(dst + 2, pairs + 2 * (v & 0xFFF), 2);
+    }
+    const size_t rest = text.size() - i;
+    if (rest == 1) {
+        const unsigned v = unsigned{src[0]} << 16;
+        dst[0] = kAlphabet[(v >> 18) & 63];
+        dst[1] = kAlphabet[(v >> 12) & 63];
+        dst[2] = '=';
+        dst[3] = '=';
+    } else if (rest == 2) {
+        const unsigned v = (unsigned{src[0]} << 16) | (unsigned{src[1]} << 8);
+        dst[0] = kAlphabet[(v >> 18) & 63];
+        dst[1] = kAlphabet[(v >> 12) & 63];
+        dst[2] = kAlphabet[(v >> 6) & 63];
+        dst[3] = '=';
+    }
+}
+
 std::optional<std::string> Security::FromBase64(std::string_view base64) {
+    if (auto out = DecodeBase64(base64)) return out;
+    // Blanks and line breaks may stand anywhere; only a text that fails with them is cleaned.
+    bool blanks = false;
+    for (char c : base64) blanks = blanks || IsBlank(c);
+    if (!blanks) return std::nullopt;
     std::string clean;
     clean.reserve(base64.size());
     for (char c : base64)
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') clean.push_back(c);
-    if (clean.size() % 4 != 0) return std::nullopt;
-    size_t pad = 0;
-    while (pad < 2 && pad < clean.size() && clean[clean.size() - 1 - pad] == '=') ++pad;
-    std::string out;
-    out.reserve(clean.size() / 4 * 3);
-    unsigned acc = 0;
-    int bits = 0;
-    for (size_t k = 0; k < clean.size() - pad; ++k) {
-        const int v = Base64Value(clean[k]);
-        if (v < 0) return std::nullopt;
-        acc = (acc << 6) | static_cast<unsigned>(v);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out.push_back(static_cast<char>((acc >> bits) & 0xFF));
-        }
-    }
-    // A lone sextet in the last group carries no whole byte.
-    if ((clean.size() - pad) % 4 == 1) return std::nullopt;
-    return out;
+        if (!IsBlank(c)) clean.push_back(c);
+    return DecodeBase64(clean);
 }
 
 }  // namespace Korvel::Utils

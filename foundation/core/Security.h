@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,8 @@ public:
 
     // 32 hex digits of the MD5 of the text's UTF-8 bytes.
     static std::string GetMD5Hash(std::string_view input, MD5Format format);
+    // The same for the parts' text joined, without joining them.
+    static std::string GetMD5HashOfParts(std::initializer_list<std::string_view> parts, MD5Format format);
 
     // File signature: "{randKey}-{md5(randKey + secret + md5hex(file))}", all lower case.
     // Empty when the file cannot be opened or read.
@@ -31,6 +34,8 @@ public:
 
     // Standard alphabet with "=" fill, no line breaks.
     static std::string ToBase64(std::string_view text);
+    // The same, appended to out.
+    static void AppendBase64(std::string_view text, std::string& out);
 
     // Empty when the text is not valid Base64 (blanks and line breaks are skipped).
     static std::optional<std::string> FromBase64(std::string_view base64);

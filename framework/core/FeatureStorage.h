@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/core/Feature.h"
@@ -22,12 +24,19 @@ public:
     FeatureStorage& operator=(const FeatureStorage&) = delete;
 
     // The first feature, in registry order, that is a T; null when there is none. Writes nothing.
+    // The list never changes, so each type is searched for once.
     template <class T>
     T* GetFeature() const {
-        for (Feature* feature : view_) {
-            if (auto* typed = dynamic_cast<T*>(feature)) return typed;
+        auto [it, added] = found_.try_emplace(std::type_index(typeid(T)), nullptr);
+        if (added) {
+            for (Feature* feature : view_) {
+                if (auto* typed = dynamic_cast<T*>(feature)) {
+                    it->second = typed;
+                    break;
+                }
+            }
         }
-        return nullptr;
+        return static_cast<T*>(it->second);
     }
 
     // The features in registry order.
@@ -44,6 +53,8 @@ private:
 
     std::vector<std::unique_ptr<Feature>> features_;
     std::vector<Feature*> view_;
+    // Type -> the first feature of that type (as a T*, stored untyped), or null.
+    mutable std::unordered_map<std::type_index, void*> found_;
     InitializeState initState_ = InitializeState::NotInitialized;
     IFeatureHost* host_ = nullptr;
     FeaturesInitData initData_;

@@ -12,15 +12,18 @@ SaveCodec::SaveCodec(std::string integrityConstant, std::string salt)
     : integrityConstant_(std::move(integrityConstant)), salt_(std::move(salt)) {}
 
 std::string SaveCodec::Tag(std::string_view base64) const {
-    std::string input;
-    input.reserve(base64.size() + integrityConstant_.size() + salt_.size());
-    input.append(base64).append(integrityConstant_).append(salt_);
-    return Security::GetMD5Hash(input, Security::MD5Format::upper);
+    return Security::GetMD5HashOfParts({base64, integrityConstant_, salt_}, Security::MD5Format::upper);
 }
 
 std::string SaveCodec::Encode(std::string_view documentText) const {
-    std::string base64 = Security::ToBase64(documentText);
-    return Tag(base64) + base64;
+    // One buffer: room for the tag, then B; the tag is written over the room once B is known.
+    std::string fileText;
+    fileText.reserve(kTagLength + (documentText.size() + 2) / 3 * 4);
+    fileText.resize(kTagLength);
+    Security::AppendBase64(documentText, fileText);
+    const std::string tag = Tag(std::string_view(fileText).substr(kTagLength));
+    fileText.replace(0, kTagLength, tag);
+    return fileText;
 }
 
 std::string SaveCodec::Decode(std::string_view fileText) const {

@@ -207,7 +207,7 @@ bool SaveFeature::ReadDocument(const std::string& text) {
     // The document wraps values that came in through the general bound a few levels deeper.
     auto read = engine::ReadJson(text, 2 * engine::kJsonDepthLimit);
     if (!read || !read.value->is_object()) return false;
-    const ordered_json& document = *read.value;
+    ordered_json& document = *read.value;  // not const: "gm" moves out below
     auto ftrs = document.find("ftrs");
     if (ftrs != document.end() && ftrs->is_object()) {
         for (ICoreSaveable* saveable : saveables_) {
@@ -216,7 +216,7 @@ bool SaveFeature::ReadDocument(const std::string& text) {
         }
     }
     auto gm = document.find("gm");
-    if (gm != document.end()) gameSave_ = *gm;
+    if (gm != document.end()) gameSave_ = std::move(*gm);
     return true;
 }
 
@@ -225,7 +225,7 @@ void SaveFeature::CompleteLoad() {
         for (ICoreSaveable* saveable : saveables_) saveable->LoadDataNotFinded();
         gameSave_.reset();
     }
-    manager_ = std::make_unique<Save::SaveManager>(*this, gameSave_);
+    manager_ = std::make_unique<Save::SaveManager>(*this, std::move(gameSave_));
     gameSave_.reset();
     Initialized();
     auto onSuccess = std::move(onSuccess_);
@@ -256,7 +256,10 @@ int64_t SaveFeature::ActualTime() const { return chronometer_ != nullptr ? chron
 int64_t SaveFeature::TotalTime() const { return chronometer_ != nullptr ? chronometer_->TotalTime() : 0; }
 
 std::string SaveFeature::GenerateDocument() {
+    // Room for both members first: an ordered object that grows copies its members (their keys
+    // are const), and "gm" holds the game's whole entry.
     ordered_json document = ordered_json::object();
+    document.get_ref<ordered_json::object_t&>().reserve(2);
     document["gm"] = manager_->ToJson();
     ordered_json ftrs = ordered_json::object();
     for (ICoreSaveable* saveable : saveables_) ftrs[saveable->SaveKey()] = saveable->GenerateSaveData();

@@ -1,14 +1,14 @@
 #include "framework/save/SaveManager.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "framework/save/SaveFeature.h"
 
 namespace Save {
 
-SaveManager::SaveManager(SaveFeature& feature, const std::optional<nlohmann::ordered_json>& gameSave)
-    : feature_(feature) {
-    if (gameSave) state_.Read(*gameSave, feature_.DeviceId());
+SaveManager::SaveManager(SaveFeature& feature, std::optional<nlohmann::ordered_json> gameSave) : feature_(feature) {
+    if (gameSave) state_.Read(std::move(*gameSave), feature_.DeviceId());
 }
 
 void SaveManager::SetSaveable(ISaveable* saveable) {
@@ -51,10 +51,20 @@ void SaveManager::PostInit() {
 
 nlohmann::ordered_json SaveManager::ToJson() {
     nlohmann::ordered_json save = nlohmann::ordered_json::array();
+    save.get_ref<nlohmann::ordered_json::array_t&>().reserve(state_.saveables.size());
     // A saveable may register another while being asked; walk by index over the live list.
-    for (size_t i = 0; i < state_.saveables.size(); ++i) save.push_back(state_.saveables[i]->ToSaveData().ToJson());
+    for (size_t i = 0; i < state_.saveables.size(); ++i) {
+        // Each entry's data moves into the document: a large entry is never copied on the way.
+        Features::Save::SaveData data = state_.saveables[i]->ToSaveData();
+        nlohmann::ordered_json entry = nlohmann::ordered_json::object();
+        entry.get_ref<nlohmann::ordered_json::object_t&>().reserve(2);
+        entry["key"] = std::move(data.key);
+        entry["data"] = std::move(data.data);
+        save.push_back(std::move(entry));
+    }
     state_.saveTime = feature_.ActualTime();
     nlohmann::ordered_json gm = nlohmann::ordered_json::object();
+    gm.get_ref<nlohmann::ordered_json::object_t&>().reserve(4);
     gm["time"] = std::to_string(feature_.TotalTime());
     gm["version"] = std::to_string(state_.currentVersion);
     gm["deviceId"] = feature_.DeviceId();

@@ -19,7 +19,7 @@ public:
     static constexpr float autoSaveTime = 300.0f;
 
     // gameSave: the "gm" value read at load, if any.
-    SaveManager(SaveFeature& feature, const std::optional<nlohmann::ordered_json>& gameSave);
+    SaveManager(SaveFeature& feature, std::optional<nlohmann::ordered_json> gameSave);
 
     bool IsFirstLaunch() const override { return state_.prevSessionTime < 0; }
     void SetSaveable(ISaveable* saveable) override;

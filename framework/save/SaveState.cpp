@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <optional>
+#include <utility>
 
 #include "foundation/core/Logger.h"
 
@@ -22,6 +23,11 @@ std::optional<int64_t> ReadTime(const nlohmann::ordered_json& value) {
 }  // namespace
 
 void SaveState::Read(const nlohmann::ordered_json& gameSave, const std::string& deviceId) {
+    nlohmann::ordered_json copy = gameSave;
+    Read(std::move(copy), deviceId);
+}
+
+void SaveState::Read(nlohmann::ordered_json&& gameSave, const std::string& deviceId) {
     if (!gameSave.is_object()) return;
     auto device = gameSave.find("deviceId");
     bool sameDevice = device != gameSave.end() && device->is_string() && !device->get_ref<const std::string&>().empty() &&
@@ -36,7 +42,18 @@ void SaveState::Read(const nlohmann::ordered_json& gameSave, const std::string& 
     }
     auto save = gameSave.find("save");
     if (save == gameSave.end() || !save->is_array()) return;
-    for (const auto& entry : *save) loaded.push_back(Features::Save::SaveData::FromJson(entry));
+    loaded.reserve(loaded.size() + save->size());
+    for (auto& entry : *save) {
+        // As SaveData::FromJson, with the data moved instead of copied.
+        Features::Save::SaveData data;
+        if (entry.is_object()) {
+            auto key = entry.find("key");
+            if (key != entry.end() && key->is_string()) data.key = key->get<std::string>();
+            auto value = entry.find("data");
+            if (value != entry.end()) data.data = std::move(*value);
+        }
+        loaded.push_back(std::move(data));
+    }
 }
 
 }  // namespace Save

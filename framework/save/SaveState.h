@@ -29,6 +29,8 @@ struct SaveState {
     // Reads a stored "gm" value. A document of another device (or without "deviceId") counts as a
     // first launch but still hands out its entries.
     void Read(const nlohmann::ordered_json& gameSave, const std::string& deviceId);
+    // The same, moving the entries out of gameSave.
+    void Read(nlohmann::ordered_json&& gameSave, const std::string& deviceId);
 };
 
 }  // namespace Save

@@ -14,10 +14,13 @@ Component::~Component() = default;
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
-    if (gameObject_ == nullptr || !awoken_ || destroying_ || !gameObject_->ActiveInHierarchy()) return;
+    if (gameObject_ == nullptr) return;
     auto& w = detail::W();
+    w.Touch(gameObject_);
+    if (!awoken_ || destroying_ || !gameObject_->ActiveInHierarchy()) return;
     if (enabled && !enabledNotified_) {
         enabledNotified_ = true;
+        w.QueueStart(this);
         w.Call(this, "OnEnable", [this] { OnEnable(); });
     } else if (!enabled && enabledNotified_) {
         enabledNotified_ = false;

@@ -87,9 +87,13 @@ private:
     bool destroyNotified_ = false;
     int order_ = 0;
     uint64_t sequence_ = 0;
-    // Place in the engine's update list (or its list of newcomers), so removal is O(1).
+    // Place in the engine's list of components (or its list of newcomers) and in the lists of the
+    // steps the type overrides, so removal is O(1).
     size_t listSlot_ = static_cast<size_t>(-1);
+    size_t stepSlots_[3] = {static_cast<size_t>(-1), static_cast<size_t>(-1), static_cast<size_t>(-1)};
+    unsigned steps_ = 0;
     bool listPending_ = false;
+    bool startQueued_ = false;  // waiting for Start in the engine's queue
     int routineCount_ = 0;
     std::vector<std::pair<std::string, MessageHandler>> messages_;
     friend class GameObject;

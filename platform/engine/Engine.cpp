@@ -52,17 +52,11 @@ void Engine::Shutdown() { world_->Shutdown(); }
 
 int Engine::AddFrameHook(FramePhase phase, std::function<void()> hook) {
     int id = ++world_->nextHandlerId;
-    world_->hooks[static_cast<size_t>(phase)].push_back(std::make_shared<detail::Hook>(detail::Hook{id, std::move(hook)}));
+    world_->hooks[static_cast<size_t>(phase)].push_back(std::make_unique<detail::Hook>(detail::Hook{id, std::move(hook)}));
     return id;
 }
 
-void Engine::RemoveFrameHook(int id) {
-    for (auto& list : world_->hooks) {
-        for (auto& h : list)
-            if (h->id == id) h->removed = true;
-        std::erase_if(list, [](const std::shared_ptr<detail::Hook>& h) { return h->removed; });
-    }
-}
+void Engine::RemoveFrameHook(int id) { world_->RemoveHook(id); }
 
 void Engine::SetExecutionOrder(std::type_index type, int order) { world_->executionOrders[type] = order; }
 

@@ -52,6 +52,11 @@ void detail::ComponentDeleter::operator()(Component* c) const {
 
 void* detail::AllocateComponent(size_t size, size_t /*align*/) { return ::operator new(size); }
 
+size_t detail::NextCastSlot() {
+    static size_t next = 0;
+    return next++;
+}
+
 int detail::ExecutionOrderFor(std::type_index type, int declared) {
     World* w = TryWorld();
     if (w == nullptr) return declared;
@@ -142,7 +147,7 @@ Component* GameObject::AttachComponent(detail::ComponentPtr c, const detail::Com
     raw->order_ = detail::ExecutionOrderFor(type.type, type.order);
     components_.push_back(std::move(c));
     componentTypes_.push_back(&type);
-    w.ComponentAdded(raw);
+    w.ComponentAdded(raw, type);
     if (destroying_) raw->destroying_ = true;
     if (activeInHierarchy_ && !raw->destroying_) {
         auto life = detail::LifeOf(raw);
@@ -242,9 +247,12 @@ void GameObject::SetSiblingIndex(size_t index) {
     auto& list = parent_ != nullptr ? parent_->children_ : scene_->roots_;
     auto it = std::find(list.begin(), list.end(), this);
     if (it == list.end()) return;
+    const auto from = static_cast<size_t>(it - list.begin());
+    index = std::min(index, list.size() - 1);
+    if (index == from) return;
     list.erase(it);
-    index = std::min(index, list.size());
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(index), this);
+    detail::W().Touch(this);
 }
 
 void GameObject::SetAsLastSibling() { SetSiblingIndex(static_cast<size_t>(-1)); }
@@ -415,7 +423,7 @@ GameObject* detail::World::Clone(const GameObject* original, GameObject* parent)
             p.made->order_ = p.original->order_;
             n.copy->components_.push_back(ComponentPtr(p.made));
             n.copy->componentTypes_.push_back(p.type);
-            ComponentAdded(p.made);
+            ComponentAdded(p.made, *p.type);
         }
     }
     root->SetName(original->Name() + "(Clone)");

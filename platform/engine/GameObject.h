@@ -1,6 +1,8 @@
 #pragma once
 
 #include <any>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <string>
@@ -20,6 +22,26 @@ namespace engine {
 class Scene;
 
 namespace detail {
+// The frame steps a component type overrides; steps it inherits from Component are never called.
+enum StepBits : unsigned { kStartStep = 1, kFixedUpdateStep = 2, kUpdateStep = 4, kLateUpdateStep = 8 };
+
+// True when T leaves the step to Component (neither T nor a class between declares it). A step
+// that is not reachable from here (declared private, or overloaded) counts as declared.
+template <class T>
+concept InheritsStart = requires { requires std::is_same_v<decltype(&T::Start), void (Component::*)()>; };
+template <class T>
+concept InheritsFixedUpdate = requires { requires std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>; };
+template <class T>
+concept InheritsUpdate = requires { requires std::is_same_v<decltype(&T::Update), void (Component::*)()>; };
+template <class T>
+concept InheritsLateUpdate = requires { requires std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>; };
+
+template <class T>
+constexpr unsigned StepsOf() {
+    return (InheritsStart<T> ? 0u : kStartStep) | (InheritsFixedUpdate<T> ? 0u : kFixedUpdateStep) |
+           (InheritsUpdate<T> ? 0u : kUpdateStep) | (InheritsLateUpdate<T> ? 0u : kLateUpdateStep);
+}
+
 // How the engine makes and copies a component type (filled in by AddComponent<T>).
 struct ComponentType {
     std::type_index type;
@@ -27,6 +49,10 @@ struct ComponentType {
     size_t align;
     void (*copy)(void* storage, const Component& original);  // null: not copyable
     int order;
+    unsigned steps;
+    // Offsets from the Component part to other classes the type is, by cast slot; learnt on the
+    // first GetComponent asking for each (the offset is the same for every object of the type).
+    mutable std::vector<std::ptrdiff_t> casts;
 };
 struct ComponentDeleter {
     size_t align = alignof(std::max_align_t);
@@ -54,8 +80,39 @@ const ComponentType& ComponentTypeOf() {
         [] {
             if constexpr (HasDeclaredOrder<T>) return static_cast<int>(T::ExecutionOrder);
             else return 0;
-        }()};
+        }(),
+        StepsOf<T>(),
+        {}};
     return info;
+}
+
+size_t NextCastSlot();
+template <class T>
+size_t CastSlot() {
+    static const size_t slot = NextCastSlot();
+    return slot;
+}
+inline constexpr std::ptrdiff_t kCastUnknown = PTRDIFF_MIN;
+inline constexpr std::ptrdiff_t kCastNone = PTRDIFF_MAX;
+
+// dynamic_cast<T*>(c), answered from the type's learnt offsets after the first time.
+template <class T>
+T* CastComponent(Component* c, const ComponentType& type) {
+    if constexpr (std::is_base_of_v<Component, T>) {
+        if (&type == &ComponentTypeOf<std::remove_cv_t<T>>()) return static_cast<T*>(c);
+    }
+    const size_t slot = CastSlot<std::remove_cv_t<T>>();
+    if (slot < type.casts.size()) {
+        const std::ptrdiff_t offset = type.casts[slot];
+        if (offset == kCastNone) return nullptr;
+        if (offset != kCastUnknown) return std::launder(reinterpret_cast<T*>(reinterpret_cast<char*>(c) + offset));
+    } else {
+        type.casts.resize(slot + 1, kCastUnknown);
+    }
+    T* found = dynamic_cast<T*>(c);
+    type.casts[slot] = found == nullptr ? kCastNone
+                                        : reinterpret_cast<const char*>(found) - reinterpret_cast<const char*>(c);
+    return found;
 }
 }  // namespace detail
 
@@ -87,6 +144,10 @@ public:
     void SetActive(bool active);
     Scene* GetScene() const { return scene_; }
     bool IsDestroying() const { return destroying_; }
+    // Changes whenever anything in the hierarchy of this object's root changes: an object added,
+    // removed, reparented or reordered, an active flag, a component added, removed or enabled.
+    // Read on a root (Root()->HierarchyVersion()); values are never reused.
+    uint64_t HierarchyVersion() const { return hierarchyVersion_; }
 
     // Components. AddComponent constructs T with args; Awake/OnEnable run at once if active.
     template <class T, class... Args> T* AddComponent(Args&&... args);
@@ -150,6 +211,7 @@ private:
     Vector3 localPosition_;
     Vector3 localScale_ = Vector3::One();
     float localRotationZ_ = 0.0f;
+    uint64_t hierarchyVersion_ = 0;
     friend class detail::World;
     friend class Component;
 };
@@ -195,18 +257,18 @@ T* GameObject::AddComponent(Args&&... args) {
 
 template <class T>
 T* GameObject::GetComponent() const {
-    for (const auto& c : components_)
-        if (!c->destroying_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    for (size_t i = 0; i < components_.size(); ++i)
+        if (!components_[i]->destroying_)
+            if (auto* t = detail::CastComponent<T>(components_[i].get(), *componentTypes_[i])) return t;
     return nullptr;
 }
 
 template <class T>
 std::vector<T*> GameObject::GetComponents() const {
     std::vector<T*> out;
-    for (const auto& c : components_)
-        if (!c->destroying_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    for (size_t i = 0; i < components_.size(); ++i)
+        if (!components_[i]->destroying_)
+            if (auto* t = detail::CastComponent<T>(components_[i].get(), *componentTypes_[i])) out.push_back(t);
     return out;
 }
 

@@ -85,8 +85,10 @@ Prefs& World::LoadedPrefs() {
 void World::RunHooks(FramePhase phase) {
     auto& list = hooks[static_cast<size_t>(phase)];
     if (list.empty()) return;
-    auto snapshot = list;
-    for (auto& h : snapshot) {
+    runningPhase = static_cast<int>(phase);
+    // Hooks added by a hook wait for the next frame; the list may grow meanwhile, so walk by index.
+    for (size_t i = 0, n = list.size(); i < n; ++i) {
+        Hook* h = list[i].get();
         if (h->removed) continue;
         try {
             h->fn();
@@ -96,6 +98,22 @@ void World::RunHooks(FramePhase phase) {
             LogError("frame hook threw");
         }
     }
+    runningPhase = -1;
+    if (hooksRemoved) {
+        hooksRemoved = false;
+        for (auto& l : hooks) std::erase_if(l, [](const std::unique_ptr<Hook>& h) { return h->removed; });
+    }
+}
+
+void World::RemoveHook(int id) {
+    for (auto& list : hooks)
+        for (auto& h : list)
+            if (h->id == id) h->removed = true;
+    if (runningPhase >= 0) {
+        hooksRemoved = true;
+        return;
+    }
+    for (auto& list : hooks) std::erase_if(list, [](const std::unique_ptr<Hook>& h) { return h->removed; });
 }
 
 // ---------------------------------------------------------------- objects
@@ -123,9 +141,16 @@ void World::Attach(GameObject* child, GameObject* parent, Scene* scene) {
         scene->roots_.push_back(child);
         SetSceneRecursive(child, scene);
     }
+    Touch(child);
+}
+
+void World::Touch(GameObject* o) {
+    while (o->parent_ != nullptr) o = o->parent_;
+    o->hierarchyVersion_ = ++hierarchyEpoch;
 }
 
 void World::Detach(GameObject* o) {
+    Touch(o);
     auto& list = o->parent_ != nullptr ? o->parent_->children_ : o->scene_->roots_;
     auto it = std::find(list.begin(), list.end(), o);
     if (it != list.end()) list.erase(it);
@@ -154,6 +179,7 @@ void World::Propagate(GameObject* o) {
     bool active = o->activeSelf_ && (o->parent_ == nullptr || o->parent_->activeInHierarchy_);
     if (active == o->activeInHierarchy_) return;
     o->activeInHierarchy_ = active;
+    Touch(o);
     auto self = o->life_;
     auto lives = LivesOf(o);
     for (auto& life : lives) {
@@ -168,6 +194,7 @@ void World::Propagate(GameObject* o) {
             }
             if (life->alive && c->enabled_ && !c->enabledNotified_ && o->activeInHierarchy_) {
                 c->enabledNotified_ = true;
+                QueueStart(c);
                 Call(c, "OnEnable", [c] { c->OnEnable(); });
             }
         } else {
@@ -187,20 +214,38 @@ void World::Propagate(GameObject* o) {
     }
 }
 
-void World::ComponentAdded(Component* c) {
+void World::ComponentAdded(Component* c, const ComponentType& type) {
     c->sequence_ = ++componentSequence;
+    c->steps_ = type.steps;
     c->listPending_ = true;
     c->listSlot_ = pendingAdd.size();
     pendingAdd.push_back(c);
+    Touch(c->gameObject_);
 }
 
 void World::Unlist(Component* c) {
+    constexpr size_t none = static_cast<size_t>(-1);
+    if (c->startQueued_) {
+        startQueue.erase({c->order_, c->sequence_});
+        c->startQueued_ = false;
+    }
     auto& list = c->listPending_ ? pendingAdd : ordered;
     if (c->listSlot_ < list.size() && list[c->listSlot_] == c) {
         list[c->listSlot_] = nullptr;
         if (!c->listPending_) orderedHasHoles = true;
     }
-    c->listSlot_ = static_cast<size_t>(-1);
+    c->listSlot_ = none;
+    for (size_t k = 0; k < stepLists.size(); ++k) {
+        auto& steps = stepLists[k];
+        if (c->stepSlots_[k] < steps.size() && steps[c->stepSlots_[k]] == c) steps[c->stepSlots_[k]] = nullptr;
+        c->stepSlots_[k] = none;
+    }
+}
+
+void World::QueueStart(Component* c) {
+    if (c->started_ || c->startQueued_ || c->listPending_ || c->destroying_) return;
+    startQueue.emplace(std::pair{c->order_, c->sequence_}, c);
+    c->startQueued_ = true;
 }
 
 void World::RequestDestroy(const std::shared_ptr<Life>& life, bool isObject, double delay) {
@@ -212,7 +257,9 @@ void World::RequestDestroy(const std::shared_ptr<Life>& life, bool isObject, dou
             Collect(static_cast<GameObject*>(life->object), all);
             for (GameObject* o : all) o->destroying_ = true;
         } else {
-            static_cast<Component*>(life->object)->destroying_ = true;
+            auto* c = static_cast<Component*>(life->object);
+            c->destroying_ = true;
+            Touch(c->gameObject_);
         }
     }
     destroyQueue.push_back({life, isObject, time + delay});
@@ -236,6 +283,7 @@ void World::DestroyComponentNow(Component* c) {
     life->alive = false;
     Unlist(c);
     GameObject* o = c->gameObject_;
+    Touch(o);
     for (size_t i = 0; i < o->components_.size(); ++i) {
         if (o->components_[i].get() == c) {
             detail::ComponentPtr owned = std::move(o->components_[i]);
@@ -322,6 +370,89 @@ void World::ForEachLoadedRoot(const std::function<bool(GameObject*)>& fn) {
 
 // ---------------------------------------------------------------- frame
 
+namespace {
+constexpr unsigned kListSteps[3] = {kFixedUpdateStep, kUpdateStep, kLateUpdateStep};
+}  // namespace
+
+bool World::Eligible(const Component* c) {
+    return c != nullptr && c->enabled_ && !c->destroying_ && c->gameObject_->activeInHierarchy_ &&
+           !c->gameObject_->destroying_;
+}
+
+bool World::Before(const Component* a, const Component* b) {
+    if (a->order_ != b->order_) return a->order_ < b->order_;
+    return a->sequence_ < b->sequence_;
+}
+
+void World::JoinNewcomers() {
+    const bool relist = orderedHasHoles || !pendingAdd.empty();
+    if (orderedHasHoles) {
+        ordered.erase(std::remove(ordered.begin(), ordered.end(), nullptr), ordered.end());
+        for (auto& steps : stepLists) steps.erase(std::remove(steps.begin(), steps.end(), nullptr), steps.end());
+        orderedHasHoles = false;
+    }
+    if (!pendingAdd.empty()) {
+        auto added = std::move(pendingAdd);
+        pendingAdd.clear();
+        added.erase(std::remove(added.begin(), added.end(), nullptr), added.end());
+        std::sort(added.begin(), added.end(), Before);
+        std::vector<Component*> merged;
+        merged.reserve(ordered.size() + added.size());
+        std::merge(ordered.begin(), ordered.end(), added.begin(), added.end(), std::back_inserter(merged), Before);
+        ordered.swap(merged);
+        for (size_t k = 0; k < stepLists.size(); ++k) {
+            std::vector<Component*> joining;
+            for (Component* c : added)
+                if ((c->steps_ & kListSteps[k]) != 0) joining.push_back(c);
+            if (joining.empty()) continue;
+            auto& steps = stepLists[k];
+            merged.clear();
+            merged.reserve(steps.size() + joining.size());
+            std::merge(steps.begin(), steps.end(), joining.begin(), joining.end(), std::back_inserter(merged), Before);
+            steps.swap(merged);
+        }
+        for (Component* c : added) {
+            c->listPending_ = false;
+            QueueStart(c);
+        }
+    }
+    if (relist) {
+        for (size_t i = 0; i < ordered.size(); ++i) {
+            ordered[i]->listSlot_ = i;
+            ordered[i]->listPending_ = false;
+        }
+        for (size_t k = 0; k < stepLists.size(); ++k)
+            for (size_t i = 0; i < stepLists[k].size(); ++i) stepLists[k][i]->stepSlots_[k] = i;
+    }
+}
+
+void World::RunStarts() {
+    // A component queued during this walk still starts now when it comes later in the order.
+    auto it = startQueue.begin();
+    while (it != startQueue.end()) {
+        const auto key = it->first;
+        Component* c = it->second;
+        startQueue.erase(it);
+        c->startQueued_ = false;
+        if (Eligible(c) && !c->started_) {
+            c->started_ = true;
+            if ((c->steps_ & kStartStep) != 0) Call(c, "Start", [c] { c->Start(); });
+        }
+        it = startQueue.upper_bound(key);
+    }
+}
+
+template <class Step>
+void World::RunStep(StepList list, const char* name, Step step) {
+    auto& steps = stepLists[list];
+    // Components joining meanwhile wait for the next frame; removed ones leave a null behind.
+    for (size_t i = 0, n = steps.size(); i < n; ++i) {
+        Component* c = steps[i];
+        if (c != nullptr && c->started_ && Eligible(c)) Call(c, name, [c, &step] { step(c); });
+    }
+}
+
+
 void World::Tick(double dt) {
     if (ticking) {
         LogError("engine: Tick called inside a frame; ignored");
@@ -340,43 +471,9 @@ void World::Tick(double dt) {
 
     RunHooks(FramePhase::Input);
 
-    // New components join the ordered list; Start runs for every one due.
-    const bool relist = orderedHasHoles || !pendingAdd.empty();
-    if (orderedHasHoles) {
-        ordered.erase(std::remove(ordered.begin(), ordered.end(), nullptr), ordered.end());
-        orderedHasHoles = false;
-    }
-    if (!pendingAdd.empty()) {
-        auto added = std::move(pendingAdd);
-        pendingAdd.clear();
-        added.erase(std::remove(added.begin(), added.end(), nullptr), added.end());
-        auto less = [](const Component* a, const Component* b) {
-            if (a->order_ != b->order_) return a->order_ < b->order_;
-            return a->sequence_ < b->sequence_;
-        };
-        std::sort(added.begin(), added.end(), less);
-        std::vector<Component*> merged;
-        merged.reserve(ordered.size() + added.size());
-        std::merge(ordered.begin(), ordered.end(), added.begin(), added.end(), std::back_inserter(merged), less);
-        ordered.swap(merged);
-    }
-    if (relist) {
-        for (size_t i = 0; i < ordered.size(); ++i) {
-            ordered[i]->listSlot_ = i;
-            ordered[i]->listPending_ = false;
-        }
-    }
-    auto eligible = [](const Component* c) {
-        return c != nullptr && c->enabled_ && !c->destroying_ && c->gameObject_->activeInHierarchy_ &&
-               !c->gameObject_->destroying_;
-    };
-    for (size_t i = 0, n = ordered.size(); i < n; ++i) {
-        Component* c = ordered[i];
-        if (eligible(c) && !c->started_) {
-            c->started_ = true;
-            Call(c, "Start", [c] { c->Start(); });
-        }
-    }
+    // New components join the order; Start runs for every one due.
+    JoinNewcomers();
+    if (!startQueue.empty()) RunStarts();
 
     // Fixed steps (capped so a long frame cannot spiral).
     fixedAccumulator += deltaTime;
@@ -386,10 +483,7 @@ void World::Tick(double dt) {
         ++steps;
         ++fixedSteps;
         inFixedStep = true;
-        for (size_t i = 0, n = ordered.size(); i < n; ++i) {
-            Component* c = ordered[i];
-            if (eligible(c) && c->started_) Call(c, "FixedUpdate", [c] { c->FixedUpdate(); });
-        }
+        RunStep(kFixedList, "FixedUpdate", [](Component* c) { c->FixedUpdate(); });
         inFixedStep = false;
         for (size_t i = 0, n = routines.size(); i < n; ++i) {
             RoutineState* s = routines[i].get();
@@ -398,10 +492,7 @@ void World::Tick(double dt) {
     }
     if (steps == 8) fixedAccumulator = 0.0;
 
-    for (size_t i = 0, n = ordered.size(); i < n; ++i) {
-        Component* c = ordered[i];
-        if (eligible(c) && c->started_) Call(c, "Update", [c] { c->Update(); });
-    }
+    RunStep(kUpdateList, "Update", [](Component* c) { c->Update(); });
     RunHooks(FramePhase::Update);
 
     const double realNow = clock->Now() - clockStart;
@@ -432,10 +523,7 @@ void World::Tick(double dt) {
     }
     RunHooks(FramePhase::Routines);
 
-    for (size_t i = 0, n = ordered.size(); i < n; ++i) {
-        Component* c = ordered[i];
-        if (eligible(c) && c->started_) Call(c, "LateUpdate", [c] { c->LateUpdate(); });
-    }
+    RunStep(kLateList, "LateUpdate", [](Component* c) { c->LateUpdate(); });
     RunHooks(FramePhase::LateUpdate);
     RunHooks(FramePhase::Tweens);
 

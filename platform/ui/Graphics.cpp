@@ -22,29 +22,7 @@ std::vector<CanvasEntry>& Registry() {
     return list;
 }
 uint64_t g_canvasOrder = 0;
-
-void SyncTree(engine::GameObject* go) {
-    if (auto* rt = go->GetComponent<RectTransform>()) rt->SyncTransform();
-    for (auto* child : go->Children())
-        if (child->ActiveInHierarchy()) SyncTree(child);
-}
 }  // namespace
-
-namespace detail {
-void EnsureUiPass() {
-    static HookSlot slot;
-    slot.Ensure(engine::FramePhase::EndOfFrame, [] { RunUiPass(); });
-}
-void RunUiPass() {
-    for (Canvas* canvas : Canvas::ActiveCanvases()) {
-        canvas->UpdateRootRect();
-        auto* rt = canvas->GetComponent<RectTransform>();
-        if (rt == nullptr) continue;
-        LayoutRebuilder::ForceRebuildLayoutImmediate(rt);
-        SyncTree(canvas->GetGameObject());
-    }
-}
-}  // namespace detail
 
 void Canvas::Awake() {
     if (GetComponent<RectTransform>() == nullptr) GetGameObject()->AddComponent<RectTransform>();
@@ -54,6 +32,7 @@ void Canvas::Awake() {
 }
 
 void Canvas::OnEnable() {
+    layoutStale_ = true;
     auto& reg = Registry();
     for (auto& e : reg)
         if (e.canvas.Get() == this) return;
@@ -88,15 +67,32 @@ void Canvas::UpdateRootRect() {
     if (rt == nullptr) return;
     const float w = static_cast<float>(engine::Screen::Width());
     const float h = static_cast<float>(engine::Screen::Height());
-    rt->anchorMin_ = {0, 0};
-    rt->anchorMax_ = {0, 0};
-    rt->pivot_ = {0.5f, 0.5f};
-    rt->anchoredPosition_ = {0, 0};
-    rt->sizeDelta_ = {w / scaleFactor_, h / scaleFactor_};
+    const Vector2 size{w / scaleFactor_, h / scaleFactor_};
+    if (!(rt->anchorMin_ == Vector2{0, 0}) || !(rt->anchorMax_ == Vector2{0, 0}) ||
+        !(rt->pivot_ == Vector2{0.5f, 0.5f}) || !(rt->anchoredPosition_ == Vector2{0, 0}) || !(rt->sizeDelta_ == size)) {
+        layoutStale_ = true;
+        rt->anchorMin_ = {0, 0};
+        rt->anchorMax_ = {0, 0};
+        rt->pivot_ = {0.5f, 0.5f};
+        rt->anchoredPosition_ = {0, 0};
+        rt->sizeDelta_ = size;
+    }
     engine::GameObject* go = GetGameObject();
     go->SetLocalPosition({w * 0.5f, h * 0.5f, 0});
     go->SetLocalScale({scaleFactor_, scaleFactor_, 1});
     go->SetLocalRotationZ(0);
+}
+
+void Graphic::SetLayoutDirty() {
+    if (GetGameObject() == nullptr) return;
+    if (auto* rt = GetComponent<RectTransform>()) LayoutRebuilder::MarkLayoutForRebuild(rt);
+}
+
+const std::vector<Canvas*>& Canvas::Registered() {
+    static std::vector<Canvas*> list;
+    list.clear();
+    for (auto& e : Registry()) list.push_back(e.canvas.Get());
+    return list;
 }
 
 std::vector<Canvas*> Canvas::ActiveCanvases() {
@@ -235,14 +231,14 @@ size_t CodePoints(const std::string& s, size_t& lines, size_t& longest) {
 
 float Text::PreferredWidth() const {
     size_t lines = 0, longest = 0;
-    CodePoints(text, lines, longest);
-    return static_cast<float>(longest) * static_cast<float>(fontSize) * 0.5f;
+    CodePoints(text.Get(), lines, longest);
+    return static_cast<float>(longest) * static_cast<float>(fontSize.Get()) * 0.5f;
 }
 
 float Text::PreferredHeight() const {
     size_t lines = 0, longest = 0;
-    CodePoints(text, lines, longest);
-    return static_cast<float>(lines) * static_cast<float>(fontSize) * 1.2f;
+    CodePoints(text.Get(), lines, longest);
+    return static_cast<float>(lines) * static_cast<float>(fontSize.Get()) * 1.2f;
 }
 
 }  // namespace ui

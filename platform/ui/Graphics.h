@@ -1,7 +1,11 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "platform/engine/Component.h"
 #include "platform/ui/RectTransform.h"
@@ -44,7 +48,8 @@ public:
     float ScaleFactor() const { return scaleFactor_; }
     void SetScaleFactor(float value);
     bool IsRootCanvas() const;
-    // Fits the root rectangle to the current screen; runs every UI pass and on changes.
+    // Fits the root rectangle to the current screen; runs every UI pass and on changes. A change
+    // lays the whole canvas out again.
     void UpdateRootRect();
 
     void Awake() override;
@@ -54,10 +59,18 @@ public:
 
     // Active root canvases in draw order (bottom first).
     static std::vector<Canvas*> ActiveCanvases();
+    // Every enabled canvas, in no particular order (null where one went since).
+    static const std::vector<Canvas*>& Registered();
 
 private:
+    friend struct LayoutTracking;
     float scaleFactor_ = 1.0f;
     uint64_t order_ = 0;
+    // The whole tree is laid out again at the next UI pass when this is set or the hierarchy
+    // version of its root moved on since the last time.
+    bool layoutStale_ = true;
+    uint64_t seenHierarchy_ = 0;
+    uint64_t rebuiltInPass_ = 0;
 };
 
 // Works out the canvas scale factor from the screen size.
@@ -100,6 +113,65 @@ bool AllowsInteraction(const engine::GameObject* object);
 bool AllowsRaycasts(const engine::GameObject* object);
 }  // namespace CanvasGroupUtility
 
+class Graphic;
+
+// A field of a graphic that the graphic's preferred size depends on. Reads like the value; assigning
+// a different value lays the layout around the graphic out again at the next UI pass.
+template <class T>
+class SizeField {
+public:
+    // The field keeps its distance to its owner, which a copy of the owner keeps too: a copied
+    // field (Instantiate copy-constructs components) reports to the copy.
+    explicit SizeField(Graphic* owner, T value = T())
+        : ownerOffset_(reinterpret_cast<const char*>(this) - reinterpret_cast<const char*>(owner)),
+          value_(std::move(value)) {}
+    SizeField(const SizeField&) = default;
+    SizeField& operator=(const SizeField& other) { return *this = other.value_; }
+    SizeField& operator=(T value);
+
+    const T& Get() const { return value_; }
+    operator const T&() const { return value_; }  // NOLINT: reads like the value
+    decltype(auto) operator->() const {
+        if constexpr (std::is_pointer_v<T> || requires(const T& v) { v.operator->(); }) return (value_);
+        else return &value_;
+    }
+    explicit operator bool() const
+        requires std::is_constructible_v<bool, const T&>
+    {
+        return static_cast<bool>(value_);
+    }
+    // Read-only members of texts and pointers, for code written against the plain field.
+    auto get() const
+        requires requires(const T& v) { v.get(); }
+    {
+        return value_.get();
+    }
+    bool empty() const
+        requires requires(const T& v) { v.empty(); }
+    {
+        return value_.empty();
+    }
+    auto size() const
+        requires requires(const T& v) { v.size(); }
+    {
+        return value_.size();
+    }
+    const char* c_str() const
+        requires requires(const T& v) { v.c_str(); }
+    {
+        return value_.c_str();
+    }
+    template <class U>
+    bool operator==(const U& other) const {
+        return value_ == other;
+    }
+
+private:
+    Graphic* Owner() { return reinterpret_cast<Graphic*>(reinterpret_cast<char*>(this) - ownerOffset_); }
+    std::ptrdiff_t ownerOffset_;
+    T value_;
+};
+
 // Something drawn: a colour, an alpha and a hit-test flag.
 class Graphic : public engine::Component {
 public:
@@ -122,8 +194,10 @@ public:
 
     RectTransform* GetRectTransform() const;
 
+    // A graphic reporting another preferred size calls SetLayoutDirty (SizeField fields do).
     virtual float PreferredWidth() const { return 0; }
     virtual float PreferredHeight() const { return 0; }
+    void SetLayoutDirty();
 
     void Update() override;
 
@@ -137,33 +211,41 @@ private:
     bool fadeUnscaled_ = false;
 };
 
+template <class T>
+SizeField<T>& SizeField<T>::operator=(T value) {
+    if (value == value_) return *this;
+    value_ = std::move(value);
+    Owner()->SetLayoutDirty();
+    return *this;
+}
+
 class Image : public Graphic {
 public:
     enum class Type { Simple, Sliced, Tiled, Filled };
     // Filled: which way the shown part grows with fillAmount (origin left, bottom, or the top
     // for the radial fill, which turns clockwise).
     enum class FillMethod { Horizontal, Vertical, Radial360 };
-    SpritePtr sprite;
+    SizeField<SpritePtr> sprite{this};
     Type type = Type::Simple;
     FillMethod fillMethod = FillMethod::Horizontal;
     float fillAmount = 1.0f;
     bool preserveAspect = false;
 
-    const SpritePtr& GetSprite() const { return sprite; }
+    const SpritePtr& GetSprite() const { return sprite.Get(); }
     void SetSprite(SpritePtr s) { sprite = std::move(s); }
-    float PreferredWidth() const override { return sprite ? sprite->rect.width : 0; }
-    float PreferredHeight() const override { return sprite ? sprite->rect.height : 0; }
+    float PreferredWidth() const override { return sprite.Get() ? sprite->rect.width : 0; }
+    float PreferredHeight() const override { return sprite.Get() ? sprite->rect.height : 0; }
 };
 
 enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
 
 class Text : public Graphic {
 public:
-    std::string text;
-    int fontSize = 14;
+    SizeField<std::string> text{this};
+    SizeField<int> fontSize{this, 14};
     TextAnchor alignment = TextAnchor::UpperLeft;
 
-    const std::string& GetText() const { return text; }
+    const std::string& GetText() const { return text.Get(); }
     void SetText(std::string value) { text = std::move(value); }
     // A simple estimate (no font is loaded headless): half an em per character, 1.2 em per line.
     float PreferredWidth() const override;

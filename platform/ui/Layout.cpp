@@ -190,7 +190,10 @@ void LayoutGroup::SetChildrenAlongAxis(int axis) {
 
 void LayoutGroup::CalculateLayoutInputHorizontal() { CalcAlongAxis(0); }
 void LayoutGroup::CalculateLayoutInputVertical() { CalcAlongAxis(1); }
-void LayoutGroup::SetLayoutHorizontal() { SetChildrenAlongAxis(0); }
+void LayoutGroup::SetLayoutHorizontal() {
+    ++placements_;
+    SetChildrenAlongAxis(0);
+}
 void LayoutGroup::SetLayoutVertical() { SetChildrenAlongAxis(1); }
 
 void LayoutGroup::Rebuild() {
@@ -201,6 +204,51 @@ void ContentSizeFitter::Apply() {
     auto* rt = GetComponent<RectTransform>();
     if (rt == nullptr) return;
     for (int axis = 0; axis < 2; ++axis) FitAlongAxis(*this, rt, axis);
+}
+
+// Settings changes are found by the UI pass; turning a component on or off moves the hierarchy
+// version, which lays the canvas out again.
+void LayoutElement::OnEnable() {
+    Watch();
+    SettingsChanged();
+}
+void LayoutElement::OnDisable() { Unwatch(); }
+bool LayoutElement::SettingsChanged() {
+    const Settings now{ignoreLayout, minWidth, minHeight, preferredWidth, preferredHeight, flexibleWidth, flexibleHeight};
+    if (now == seen_) return false;
+    seen_ = now;
+    return true;
+}
+
+void LayoutGroup::OnEnable() {
+    Watch();
+    SettingsChanged();
+}
+void LayoutGroup::OnDisable() { Unwatch(); }
+bool LayoutGroup::SettingsChanged() {
+    const Settings now{padding,
+                       spacing,
+                       childAlignment,
+                       childControlWidth,
+                       childControlHeight,
+                       childForceExpandWidth,
+                       childForceExpandHeight,
+                       reverseArrangement};
+    if (now == seen_) return false;
+    seen_ = now;
+    return true;
+}
+
+void ContentSizeFitter::OnEnable() {
+    Watch();
+    SettingsChanged();
+}
+void ContentSizeFitter::OnDisable() { Unwatch(); }
+bool ContentSizeFitter::SettingsChanged() {
+    if (horizontalFit == seenHorizontal_ && verticalFit == seenVertical_) return false;
+    seenHorizontal_ = horizontalFit;
+    seenVertical_ = verticalFit;
+    return true;
 }
 
 namespace LayoutRebuilder {
@@ -222,15 +270,24 @@ void Place(engine::GameObject* go, int axis) {
         if (child->ActiveSelf()) Place(child, axis);
 }
 }  // namespace
+}  // namespace LayoutRebuilder
 
+void detail::LayOutTree(RectTransform* rect) {
+    engine::GameObject* go = rect->GetGameObject();
+    LayoutRebuilder::Calc(go, 0);
+    LayoutRebuilder::Place(go, 0);
+    LayoutRebuilder::Calc(go, 1);
+    LayoutRebuilder::Place(go, 1);
+}
+
+namespace LayoutRebuilder {
 void ForceRebuildLayoutImmediate(RectTransform* rect) {
     if (rect == nullptr) return;
-    engine::GameObject* go = rect->GetGameObject();
-    Calc(go, 0);
-    Place(go, 0);
-    Calc(go, 1);
-    Place(go, 1);
+    // Outside the UI pass the pass still syncs the transforms below, and checks the result holds.
+    if (LayoutTracking::Rebuild(rect, false)) MarkLayoutForRebuild(rect);
 }
+
+void MarkLayoutForRebuild(RectTransform* rect) { LayoutTracking::Mark(rect); }
 }  // namespace LayoutRebuilder
 
 }  // namespace ui

@@ -43,16 +43,40 @@ Affine2 Affine2::Compose(Vector2 t, float zDegrees, Vector2 s) {
     return m;
 }
 
-void RectTransform::SetAnchorMin(Vector2 v) { anchorMin_ = v; SyncTransform(); }
-void RectTransform::SetAnchorMax(Vector2 v) { anchorMax_ = v; SyncTransform(); }
-void RectTransform::SetAnchors(Vector2 min, Vector2 max) {
-    anchorMin_ = min;
-    anchorMax_ = max;
+namespace {
+// Sets field to value; true when that changed it.
+bool Assign(Vector2& field, Vector2 value) {
+    if (field == value) return false;
+    field = value;
+    return true;
+}
+}  // namespace
+
+void RectTransform::SetAnchorMin(Vector2 v) {
+    if (Assign(anchorMin_, v)) Changed();
     SyncTransform();
 }
-void RectTransform::SetPivot(Vector2 v) { pivot_ = v; SyncTransform(); }
-void RectTransform::SetAnchoredPosition(Vector2 v) { anchoredPosition_ = v; SyncTransform(); }
-void RectTransform::SetSizeDelta(Vector2 v) { sizeDelta_ = v; SyncTransform(); }
+void RectTransform::SetAnchorMax(Vector2 v) {
+    if (Assign(anchorMax_, v)) Changed();
+    SyncTransform();
+}
+void RectTransform::SetAnchors(Vector2 min, Vector2 max) {
+    const bool a = Assign(anchorMin_, min);
+    if (Assign(anchorMax_, max) || a) Changed();
+    SyncTransform();
+}
+void RectTransform::SetPivot(Vector2 v) {
+    if (Assign(pivot_, v)) Changed();
+    SyncTransform();
+}
+void RectTransform::SetAnchoredPosition(Vector2 v) {
+    if (Assign(anchoredPosition_, v)) Changed();
+    SyncTransform();
+}
+void RectTransform::SetSizeDelta(Vector2 v) {
+    if (Assign(sizeDelta_, v)) Changed();
+    SyncTransform();
+}
 
 Vector2 RectTransform::OffsetMin() const { return anchoredPosition_ - Vector2::Scale(sizeDelta_, pivot_); }
 Vector2 RectTransform::OffsetMax() const {
@@ -60,14 +84,15 @@ Vector2 RectTransform::OffsetMax() const {
 }
 void RectTransform::SetOffsetMin(Vector2 v) {
     const Vector2 offset = v - OffsetMin();
-    sizeDelta_ -= offset;
-    anchoredPosition_ += Vector2::Scale(offset, Vector2(1 - pivot_.x, 1 - pivot_.y));
+    const bool a = Assign(sizeDelta_, sizeDelta_ - offset);
+    if (Assign(anchoredPosition_, anchoredPosition_ + Vector2::Scale(offset, Vector2(1 - pivot_.x, 1 - pivot_.y))) || a)
+        Changed();
     SyncTransform();
 }
 void RectTransform::SetOffsetMax(Vector2 v) {
     const Vector2 offset = v - OffsetMax();
-    sizeDelta_ += offset;
-    anchoredPosition_ += Vector2::Scale(offset, pivot_);
+    const bool a = Assign(sizeDelta_, sizeDelta_ + offset);
+    if (Assign(anchoredPosition_, anchoredPosition_ + Vector2::Scale(offset, pivot_)) || a) Changed();
     SyncTransform();
 }
 
@@ -93,8 +118,10 @@ void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
     const int i = static_cast<int>(axis);
     const RectTransform* parent = ParentRect();
     const Vector2 ps = parent ? parent->Size() : Vector2{0, 0};
-    if (i == 0) sizeDelta_.x = size - ps.x * (anchorMax_.x - anchorMin_.x);
-    else sizeDelta_.y = size - ps.y * (anchorMax_.y - anchorMin_.y);
+    Vector2 sd = sizeDelta_;
+    if (i == 0) sd.x = size - ps.x * (anchorMax_.x - anchorMin_.x);
+    else sd.y = size - ps.y * (anchorMax_.y - anchorMin_.y);
+    if (Assign(sizeDelta_, sd)) Changed();
     SyncTransform();
 }
 
@@ -147,7 +174,7 @@ void RectTransform::SetWorldPosition(Vector2 world) {
         parentToWorld.ty = p.y;
     }
     const Vector2 inParent = parentToWorld.Inverse().Apply(world);
-    anchoredPosition_ += inParent - LocalPositionInParent();
+    if (Assign(anchoredPosition_, anchoredPosition_ + (inParent - LocalPositionInParent()))) Changed();
     SyncTransform();
 }
 

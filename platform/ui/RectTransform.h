@@ -71,11 +71,15 @@ public:
 
 private:
     friend class Canvas;
+    friend struct LayoutTracking;
+    // A value changed: the layout around this rectangle is due again.
+    void Changed();
     Vector2 anchorMin_{0.5f, 0.5f};
     Vector2 anchorMax_{0.5f, 0.5f};
     Vector2 pivot_{0.5f, 0.5f};
     Vector2 anchoredPosition_{0, 0};
     Vector2 sizeDelta_{100, 100};
+    bool queued_ = false;  // on the UI pass's list of layouts to rebuild
 };
 
 // Screen-to-local conversions for screen-space canvases.

@@ -1,7 +1,9 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <vector>
 
+#include "bench/support/Floor.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 
@@ -36,6 +38,36 @@ void BM_Frame(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0) * 3);
 }
 BENCHMARK(BM_Frame)->Arg(100)->Arg(10000);
+
+struct CountA : engine::Component {
+    int n = 0;
+    void Update() override { ++n; }
+};
+struct CountB : engine::Component {
+    int n = 0;
+    void Update() override { n += 2; }
+};
+
+// A frame of N objects with two components overriding Update only, against a bare loop making the
+// same virtual calls on the same components: the engine's cost per object is a small constant.
+void BM_FrameAgainstBareLoop(benchmark::State& state) {
+    engine::Engine e(BenchOptions());
+    std::vector<engine::Component*> components;
+    for (int64_t i = 0; i < state.range(0); ++i) {
+        auto* o = engine::GameObject::Create("o");
+        components.push_back(o->AddComponent<CountA>());
+        components.push_back(o->AddComponent<CountB>());
+    }
+    e.Tick(1.0 / 60.0);
+    benchsupport::CompareToFloor(
+        state, 2.0,
+        [&] {
+            for (engine::Component* c : components) c->Update();
+        },
+        [&] { e.Tick(1.0 / 60.0); });
+    state.counters["objects"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_FrameAgainstBareLoop)->Apply(benchsupport::Comparison)->Arg(200)->Arg(10000);
 
 // Copying a template of a root and ten children with references.
 void BM_Instantiate(benchmark::State& state) {

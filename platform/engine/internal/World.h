@@ -82,6 +82,7 @@ struct Hook {
 
 class World {
 public:
+    enum StepList { kFixedList = 0, kUpdateList = 1, kLateList = 2 };
     explicit World(EngineOptions options);
     ~World();
 
@@ -99,8 +100,12 @@ public:
     void Detach(GameObject* o);
     void SetSceneRecursive(GameObject* o, Scene* scene);
     void Propagate(GameObject* o);  // recompute active-in-hierarchy and run callbacks
-    void ComponentAdded(Component* c);
+    void ComponentAdded(Component* c, const ComponentType& type);
     void Unlist(Component* c);
+    // A joined component that became able to run before its Start waits for the next Start step.
+    void QueueStart(Component* c);
+    // Gives o's root a fresh hierarchy version.
+    void Touch(GameObject* o);
     // Runs step on every awoken component of an active object, surviving destroys during the walk.
     void ForEachAwakeActive(const std::function<void(Component*)>& step);  // out of the update list (or the newcomers) before it is freed
     void RequestDestroy(const std::shared_ptr<Life>& life, bool isObject, double delay);
@@ -128,6 +133,13 @@ public:
     template <class F>
     void Call(Component* c, const char* step, F&& f);
     void RunHooks(FramePhase phase);
+    void RemoveHook(int id);
+    void JoinNewcomers();
+    void RunStarts();
+    template <class Step>
+    void RunStep(StepList list, const char* name, Step step);
+    static bool Eligible(const Component* c);  // gets its steps this frame (once started)
+    static bool Before(const Component* a, const Component* b);  // (order, sequence)
 
     EngineOptions options;
     Engine* owner = nullptr;
@@ -149,6 +161,11 @@ public:
     std::vector<Component*> ordered;  // sorted by (order, sequence); null = removed
     std::vector<Component*> pendingAdd;
     bool orderedHasHoles = false;
+    // The components whose type overrides FixedUpdate, Update, LateUpdate; sorted like `ordered`.
+    std::array<std::vector<Component*>, 3> stepLists;
+    // Joined, not started, and able to run when they were queued; keyed by (order, sequence).
+    std::map<std::pair<int, uint64_t>, Component*> startQueue;
+    uint64_t hierarchyEpoch = 0;
     uint64_t componentSequence = 0;
     std::unordered_map<std::type_index, int> executionOrders;
     struct PendingDestroy {
@@ -178,8 +195,10 @@ public:
     // per-engine module singletons (Engine::Service)
     std::vector<std::pair<std::type_index, std::shared_ptr<void>>> services;
 
-    // hooks
-    std::array<std::vector<std::shared_ptr<Hook>>, 8> hooks;
+    // hooks; a removed hook is only marked while its phase runs, and dropped after it
+    std::array<std::vector<std::unique_ptr<Hook>>, 8> hooks;
+    int runningPhase = -1;
+    bool hooksRemoved = false;
 
     // platform facts
     std::filesystem::path dataDir, cacheDir, assetsDir;

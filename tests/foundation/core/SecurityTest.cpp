@@ -1,13 +1,17 @@
 #include "foundation/core/Security.h"
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Random.h"
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <random>
 #include <set>
+#include <string_view>
 
 namespace {
 
@@ -128,6 +132,69 @@ TEST(Security, FileSignatureIsStableAndTracksTheFileBytes) {
     EXPECT_FALSE(Security::GetMD5Hash("a1b2c3", "s3cret", (dir / "missing").string()).has_value());
     EXPECT_FALSE(Security::GetMD5Hash("a1b2c3", "s3cret", dir.string()).has_value());
     std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+using Korvel::Utils::Security;
+
+// The plain bit-by-bit decoder the table codec must agree with on every input.
+std::optional<std::string> ReferenceFromBase64(std::string_view base64) {
+    std::string clean;
+    for (char c : base64)
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') clean.push_back(c);
+    if (clean.size() % 4 != 0) return std::nullopt;
+    size_t pad = 0;
+    while (pad < 2 && pad < clean.size() && clean[clean.size() - 1 - pad] == '=') ++pad;
+    static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    unsigned acc = 0;
+    int bits = 0;
+    for (size_t k = 0; k < clean.size() - pad; ++k) {
+        const size_t v = alphabet.find(clean[k]);
+        if (v == std::string::npos) return std::nullopt;
+        acc = (acc << 6) | static_cast<unsigned>(v);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out.push_back(static_cast<char>((acc >> bits) & 0xFF));
+        }
+    }
+    if ((clean.size() - pad) % 4 == 1) return std::nullopt;
+    return out;
+}
+
+TEST(Security, Base64AgreesWithOpenSslAndThePlainDecoderOnEveryLength) {
+    std::mt19937 random(7);
+    for (size_t length = 0; length < 300; ++length) {
+        std::string bytes(length, '\0');
+        for (char& b : bytes) b = static_cast<char>(random());
+        std::string expected(length / 3 * 4 + 8, '\0');
+        expected.resize(static_cast<size_t>(EVP_EncodeBlock(reinterpret_cast<unsigned char*>(expected.data()),
+                                                            reinterpret_cast<const unsigned char*>(bytes.data()),
+                                                            static_cast<int>(length))));
+        ASSERT_EQ(Security::ToBase64(bytes), expected) << length;
+        std::string appended = "tag";
+        Security::AppendBase64(bytes, appended);
+        ASSERT_EQ(appended, "tag" + expected) << length;
+        ASSERT_EQ(Security::FromBase64(expected), bytes) << length;
+    }
+    // Texts near Base64, with fill, blanks and foreign characters in any place.
+    const std::string pieces = "AZaz09+/==== \r\n\t!-_.QUJD";
+    for (int i = 0; i < 20000; ++i) {
+        std::string text(random() % 14, ' ');
+        for (char& c : text) c = pieces[random() % pieces.size()];
+        ASSERT_EQ(Security::FromBase64(text), ReferenceFromBase64(text)) << '"' << text << '"';
+    }
+}
+
+TEST(Security, Md5OfPartsIsTheMd5OfTheJoinedText) {
+    const std::string joined = "Zm9vYmFy" + std::string("constant") + "salt";
+    for (auto format : {Security::MD5Format::upper, Security::MD5Format::lower})
+        EXPECT_EQ(Security::GetMD5HashOfParts({"Zm9vYmFy", "constant", "salt"}, format),
+                  Security::GetMD5Hash(joined, format));
+    EXPECT_EQ(Security::GetMD5HashOfParts({}, Security::MD5Format::upper), Security::GetMD5Hash("", Security::MD5Format::upper));
 }
 
 }  // namespace

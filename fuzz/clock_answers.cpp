@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
+
+#include <unistd.h>
 
 #include "backend/clock/ChronometerBehaviour.h"
 #include "backend/clock/TimeModule.h"
@@ -30,7 +33,13 @@ struct Clock {
 
     Clock() {
         engine::SetLogMinimumPrintLevel(engine::LogLevel::Error);
-        const auto root = std::filesystem::temp_directory_path() / "delvmar-fuzz-clock";
+        // One folder per process, gone at exit: runs of the target do not share preferences.
+        static const auto root =
+            std::filesystem::temp_directory_path() / ("delvmar-fuzz-clock-" + std::to_string(::getpid()));
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(root, ignored);
+        });
         engine::EngineOptions options;
         options.dataDir = root / "data";
         options.cacheDir = root / "cache";

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "backend/clock/ChronometerBehaviour.h"
@@ -33,6 +34,19 @@ int64_t StoredNumber(const ordered_json& value) {
 }
 
 std::string Text(int64_t value) { return InvariantNumber::FormatInt(value); }
+
+// The counters come from a saved record and may hold any value: sums saturate instead of wrapping.
+int64_t Plus(int64_t a, int64_t b) {
+    int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+    return sum;
+}
+int64_t Minus(int64_t a, int64_t b) {
+    int64_t difference = 0;
+    if (__builtin_sub_overflow(a, b, &difference))
+        return b < 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+    return difference;
+}
 
 }  // namespace
 
@@ -73,12 +87,12 @@ int64_t TimeModule::TimeFromLastSave() {
     if (!instance_) return 0;
     if (IsValid() && instance_->lastSaveTime != 0) {
         // A save "in the future" (the server's time went back) is no time away.
-        const int64_t away = ActualTime() - instance_->lastSaveTime;
+        const int64_t away = Minus(ActualTime(), instance_->lastSaveTime);
         return away > 0 ? away : 0;
     }
     if (instance_->lastSaveTimeSinceSystemStartup == 0) return 0;
     const int64_t uptime = TimeSinceSystemStartup();
-    const int64_t away = uptime - instance_->lastSaveTimeSinceSystemStartup;
+    const int64_t away = Minus(uptime, instance_->lastSaveTimeSinceSystemStartup);
     // Not positive: the device restarted since the save; its uptime is the time since.
     return away > 0 ? away : uptime;
 }
@@ -169,10 +183,14 @@ void TimeModule::FromJson(const ordered_json& json) {
     startOfflineTime = start != nullptr && !start->is_null() ? StoredNumber(*start) : TotalTime();
 }
 
+int64_t TimeModule::CalculateActualTime() const { return Plus(serverTime, spendedTime); }
+
+int64_t TimeModule::CalculateOnlineTime() const { return Plus(oldSessionsOnlineTime, sessionTime); }
+
 void TimeModule::CalculateTotalTime() {
     if (totalTimeCalculated) return;
     totalTimeCalculated = true;
-    totalTime += TimeFromLastSave();
+    totalTime = Plus(totalTime, TimeFromLastSave());
 }
 
 void TimeModule::CheckOffline(Block<> onSuccess) {
@@ -183,7 +201,7 @@ void TimeModule::CheckOffline(Block<> onSuccess) {
         return;
     }
     const int64_t maxOffline = moduleParams.maxOfflineTime;
-    if (startOfflineTime != -1 && maxOffline != 0 && TotalTime() - startOfflineTime >= maxOffline) {
+    if (startOfflineTime != -1 && maxOffline != 0 && Minus(TotalTime(), startOfflineTime) >= maxOffline) {
         if (checkOfflineToken != 0) onChronometerUpdate.Remove(checkOfflineToken);
         checkOfflineToken = onChronometerUpdate.Add(
             [this](TimeModule*, const ChronometerEventArgs&) { OnChronometerUpdateCheckOffline(); });
@@ -208,7 +226,7 @@ void TimeModule::OnChronometerUpdateCheckOffline() {
 }
 
 void TimeModule::ResetSessionTime() {
-    oldSessionsOnlineTime += sessionTime;
+    oldSessionsOnlineTime = Plus(oldSessionsOnlineTime, sessionTime);
     sessionTime = 0;
 }
 
@@ -243,10 +261,10 @@ void TimeModule::Tick(ChronometerBehaviour* behaviour, double dt, bool) {
     }
     const int64_t n = total < 2 ? 1 : InvariantNumber::SaturateToInt64(std::trunc(total));
     timer = static_cast<float>(total - static_cast<double>(n));
-    afterResumeTime += n;
-    spendedTime += n;
-    sessionTime += n;
-    totalTime += n;
+    afterResumeTime = Plus(afterResumeTime, n);
+    spendedTime = Plus(spendedTime, n);
+    sessionTime = Plus(sessionTime, n);
+    totalTime = Plus(totalTime, n);
 }
 
 void TimeModule::SetServerTime(ChronometerBehaviour* behaviour, int64_t time) {

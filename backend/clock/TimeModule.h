@@ -69,8 +69,8 @@ public:
     void ResetSessionTime();
     void ResetAfterResumeTime() { afterResumeTime = 0; }
     void ValidateTime();
-    int64_t CalculateActualTime() const { return serverTime + spendedTime; }
-    int64_t CalculateOnlineTime() const { return oldSessionsOnlineTime + sessionTime; }
+    int64_t CalculateActualTime() const;
+    int64_t CalculateOnlineTime() const;
     void CalculateTotalTime();
 
     // Driven only by the clock's own component; calls from any other are ignored.

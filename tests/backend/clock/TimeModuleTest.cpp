@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -349,6 +350,34 @@ TEST_F(ClockTest, ALoadAddsTheTimeAwayOnceAndMeasuresItByServerTimeOrUptime) {
     EXPECT_EQ(TimeModule::Instance()->StartOfflineTime(), 5);
     TimeModule::Instance()->FromJson(nullptr);  // changes nothing
     EXPECT_EQ(TimeModule::Instance()->StartOfflineTime(), 5);
+}
+
+TEST_F(ClockTest, CountersAtTheirLimitsInADamagedRecordSaturateInsteadOfWrapping) {
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    const std::string most = std::to_string(kMax);
+    const std::string least = std::to_string(std::numeric_limits<int64_t>::min());
+    ServeTime(most);
+    Start(Params(true));
+    auto* clock = TimeModule::Instance();
+    // Not valid: measured by the uptime against a saved uptime far below it.
+    clock->FromJson(ordered_json{{"tt", most}, {"ldsnsnntn", most}, {"ltsvtmsss", least}, {"stofft", least}});
+    EXPECT_EQ(TimeModule::TimeFromLastSave(), kMax);
+    EXPECT_EQ(TimeModule::TotalTime(), kMax);
+    framework().Frame(2.0);
+    clock->ResetSessionTime();
+    EXPECT_EQ(TimeModule::TotalTime(), kMax);
+    EXPECT_EQ(TimeModule::OnlineTime(), kMax);
+    int passed = 0;
+    clock->CheckOffline([&] { ++passed; });
+    EXPECT_EQ(passed, 0);  // played offline far beyond the limit
+
+    // Valid at the largest time: measured by the server's time against a save far in the past.
+    ASSERT_EQ(ValidateNow(), Type::Validated);
+    framework().Frame(2.0);
+    EXPECT_EQ(TimeModule::ActualTime(), kMax);
+    clock->FromJson(ordered_json{{"tt", "5"}, {"ltsvtm", least}});
+    EXPECT_EQ(TimeModule::TimeFromLastSave(), kMax);
+    EXPECT_EQ(TimeModule::TotalTime(), kMax);
 }
 
 TEST_F(ClockTest, ASaveWhileNotValidDoesNotMakeTheNextConfirmationReplayTheEpoch) {

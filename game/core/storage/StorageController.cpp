@@ -1,0 +1,291 @@
+#include "game/core/storage/StorageController.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "foundation/core/Logger.h"
+#include "game/core/drop/Chest.h"
+#include "game/core/events/EventManager.h"
+#include "game/core/state/GameData.h"
+#include "game/core/text/DelvmarLocalizator.h"
+#include "game/core/text/DrillFormatter.h"
+#include "platform/engine/GameObject.h"
+
+namespace Korvel::Delvmar {
+
+using Managers::EventManager;
+
+namespace {
+constexpr const char* kTag = "StorageController";
+
+// Whole percent of amount against capacity; an empty capacity counts as full.
+int32_t FillPercent(double amount, double capacity) {
+    if (!(capacity > 0)) return 100;
+    const double p = std::trunc(amount / capacity * 100.0);
+    if (!(p == p)) return 0;
+    return static_cast<int32_t>(std::clamp(p, 0.0, static_cast<double>(std::numeric_limits<int32_t>::max())));
+}
+
+void Show(const engine::Ref<ui::Text>& text, const std::string& value) {
+    if (text) text->SetText(value);
+}
+}  // namespace
+
+void StorageController::Awake() {
+    EventManager::DeepResourceChange.Subscribe(this, [this](const std::vector<float>&) { CPSCalc(); });
+    EventManager::UpStorage.Subscribe(this, &StorageController::UpStorage);
+    EventManager::PickUpResources.Subscribe(this, &StorageController::PickUpRes);
+    EventManager::PickUpChest.Subscribe(this, [this](Loot* chest) { OpenGoldChest(chest); });
+    EventManager::Subscribe.Subscribe(this, [this](bool sub) { premiumMultiplier = sub ? 1.5f : 1.0f; });
+    EventManager::RouletteWin.Subscribe(this, &StorageController::RouletteWin);
+    EventManager::GiveMeMoney.Subscribe(this, &StorageController::GiveMoney);
+    EventManager::TakeMyMoney.Subscribe(this, [this](double amount) { SpendMoney(amount); });
+    EventManager::LadlesSwap.Subscribe(this, [this](float ladleMultipler) {
+        GameData::LadleMultiplier = GameData::LadleMultiplierBoost * ladleMultipler;
+        CPSCalc();
+    });
+    EventManager::ClickBoostUsed.Subscribe(this, [this](float boost, float) { clickBoost = boost; });
+    EventManager::ClickBoostStop.Subscribe(this, [this] { clickBoost = 1.0f; });
+    InitVar();
+}
+
+void StorageController::InitVar() {
+    config_ = &GameConfigurationManager::Instance();
+    resCount = 0;
+    storageLvl = 0;
+    money = 0;
+    storageStock = RowAt(config_->detailData.storage, 0).capacity;
+    lootMultiplier = locationMultiplier = 1.0f;
+    lootDictionary.clear();
+    unitsInWindow.clear();
+    knownRes.clear();
+}
+
+double StorageController::SpendMoney(double spend) {
+    if (spend <= money) {
+        money -= spend;
+        CreateInfo();
+        return 0;
+    }
+    return spend - money;
+}
+
+void StorageController::CPSCalc() {
+    double cps = 0;
+    for (const auto& [kind, amount] : lootDictionary) {
+        cps += kind->lootPrice * kind->lootCount * static_cast<double>(GameData::actualClickMultiplier);
+    }
+    GameData::CPS = cps;
+    EventManager::CPSChangedEvent();
+}
+
+void StorageController::AddKnownRes(Loot* res) {
+    if (res == nullptr || std::find(knownRes.begin(), knownRes.end(), res) != knownRes.end()) return;
+    knownRes.push_back(res);
+    lootDictionary.emplace_back(res, 0.0);
+    engine::Ref<StorageUnit> unit;
+    if (resUnitInWindow && boxForRes) {
+        unit = engine::Instantiate(resUnitInWindow.Get(), boxForRes.Get());
+        unit->GetGameObject()->SetLocalPosition({0, 0, 0});
+        unit->GetGameObject()->SetLocalRotationZ(0);
+    }
+    unitsInWindow.emplace_back(res, unit);
+    AddDataAndListenerToUnit();
+}
+
+void StorageController::AddDataAndListenerToUnit() {
+    for (auto& [kind, ref] : unitsInWindow) {
+        StorageUnit* unit = ref.Get();
+        if (unit == nullptr) continue;
+        if (unit->resImage) unit->resImage->SetSprite(kind->resImage);
+        std::string key = std::string("res_") + std::string(ToString(kind->type));
+        for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        Show(unit->resName, DelvmarLocalizator::GetLocalizationString(key, Modificator::ToUpper));
+        if (unit->saleResButton) {
+            unit->saleResButton->onClick.RemoveAllListeners();
+            Loot* sold = kind;
+            unit->saleResButton->onClick.AddListener(engine::Guarded(engine::Ref<StorageController>(this), [this, sold] { SaleAll(sold); }));
+        }
+    }
+}
+
+double* StorageController::AmountSlot(const Loot* kind) {
+    for (auto& entry : lootDictionary) {
+        if (entry.first == kind) return &entry.second;
+    }
+    return nullptr;
+}
+
+double StorageController::AmountOf(const Loot* kind) const {
+    for (const auto& entry : lootDictionary) {
+        if (entry.first == kind) return entry.second;
+    }
+    return 0;
+}
+
+StorageUnit* StorageController::UnitOf(const Loot* kind) const {
+    for (const auto& entry : unitsInWindow) {
+        if (entry.first == kind) return entry.second.Get();
+    }
+    return nullptr;
+}
+
+void StorageController::Income(float ladleMultipler) {
+    if (GameData::LadleMultiplier != ladleMultipler) {
+        GameData::LadleMultiplier = GameData::LadleMultiplierBoost * ladleMultipler;
+        CPSCalc();
+    }
+    // Indexing: a handler of the refresh may learn a new kind.
+    for (size_t i = 0; i < knownRes.size(); ++i) AddRes(knownRes[i], GameData::LadleMultiplier);
+}
+
+void StorageController::PickUpRes(Loot* loot, float ladleMultipler) {
+    if (loot == nullptr || GameData::wildFarmMode) return;
+    loot->lootCount *= static_cast<double>(GameData::actualClickMultiplier * clickBoost);
+    CreditRounded(*loot, loot->lootCount * lootMultiplier * ladleMultipler * locationMultiplier);
+}
+
+void StorageController::AddRes(Loot* loot, float ladleMultipler) {
+    CreditRounded(*loot, loot->lootCount * lootMultiplier * ladleMultipler * locationMultiplier);
+}
+
+void StorageController::CreditRounded(const Loot& loot, double raw) {
+    Loot* kind = nullptr;
+    for (auto& entry : lootDictionary) {
+        if (entry.first->type == loot.type) {
+            kind = entry.first;
+            break;
+        }
+    }
+    correction = 0;
+    if (kind != nullptr) {
+        // Nearest whole number, halves to even, in single precision.
+        const double fitting = std::clamp(raw, 0.0, static_cast<double>(std::numeric_limits<float>::max()));
+        const double credit = raw > 0 ? static_cast<double>(std::nearbyint(static_cast<float>(fitting))) : 0.0;
+        const double room = std::max(0.0, storageStock - resCount);
+        const double booked = std::min(credit, room);
+        correction = std::max(0.0, credit - booked);
+        *AmountSlot(kind) += booked;
+        resCount += booked;
+        RefreshResData(kind);
+    }
+    CreateInfo();
+}
+
+void StorageController::RefreshResData(const Loot* kind) {
+    StorageUnit* unit = UnitOf(kind);
+    if (unit == nullptr) return;
+    const double amount = AmountOf(kind);
+    const std::string price = DrillFormatter::MoneyKFormatter(amount * kind->lootPrice * premiumMultiplier);
+    Show(unit->saleResPrice, price);
+    Show(unit->saleResPriceBlock, price);
+    Show(unit->resCount, DrillFormatter::MoneyKFormatter(amount));
+    if (unit->resCountProgress) {
+        unit->resCountProgress->SetMaxValue(static_cast<float>(storageStock));
+        unit->resCountProgress->SetValue(static_cast<float>(amount));
+    }
+}
+
+void StorageController::CreateInfo() {
+    perc = FillPercent(resCount, storageStock);
+    Show(spaceText, std::to_string(perc) + "%");
+    EventManager::FullStorageEvent(perc);
+    if (storageProgress) storageProgress->SetValue(static_cast<float>(perc));
+    const std::string text = DrillFormatter::MoneyKFormatter(money);
+    for (const auto* field : {&goldTextInAlert, &goldText, &goldTextInStorage, &goldTextInGarage, &goldTextInDonateShop,
+                              &goldTextInBeamTopBar}) {
+        Show(*field, text);
+    }
+    GameData::goldCount = money;
+}
+
+void StorageController::SaleAll(Loot* loot) {
+    double* amount = AmountSlot(loot);
+    if (amount == nullptr) return;
+    resCount = std::max(0.0, resCount - *amount);
+    money += *amount * (loot->lootPrice * premiumMultiplier);
+    *amount = 0;
+    RefreshResData(loot);
+    CreateInfo();
+    correction = 0;
+}
+
+void StorageController::SaleAllResources() {
+    for (Loot* kind : knownRes) {
+        if (!kind->isUnlock) continue;
+        double& amount = *AmountSlot(kind);
+        resCount = std::max(0.0, resCount - amount);
+        money += amount * (kind->lootPrice * premiumMultiplier) * 2;
+        amount = 0;
+        RefreshResData(kind);
+        correction = 0;
+    }
+    CreateInfo();
+}
+
+void StorageController::GiveMoney(double amount) {
+    money += amount;
+    CreateInfo();
+}
+
+void StorageController::AddGold(double gameTime) {
+    actualChestGold = GameData::CPS * gameTime;
+    OpenGoldChest(1);
+}
+
+void StorageController::OpenGoldChest(int32_t multiplier) {
+    money += actualChestGold * multiplier;
+    CreateInfo();
+}
+
+void StorageController::OpenGoldChest(Loot* chestLoot) {
+    auto* chest = chestLoot != nullptr ? chestLoot->GetComponent<Drop::Chest>() : nullptr;
+    if (chest == nullptr) return;
+    const double gold = chest->OpenGoldChest();
+    if (pickUpChestAlert == nullptr) {
+        GameCore::Logger::Warning(kTag, "no chest popup: the chest pays at once");
+        actualChestGold = gold;
+        OpenGoldChest(1);
+        return;
+    }
+    engine::Ref<StorageController> self(this);
+    pickUpChestAlert->OpenChestWithGold(
+        chest->GetChestType(), true, DrillFormatter::MoneyKFormatter(gold),
+        engine::Guarded(self, [this, gold] { actualChestGold = gold; OpenGoldChest(1); }),
+        engine::Guarded(self, [this, gold] { actualChestGold = gold; OpenGoldChest(6); }),
+        DrillFormatter::MoneyKFormatter(gold * 6));
+}
+
+void StorageController::OpenBigChest() {
+    const double gameTime = RowAt(config_->dropData.drop, DropData::bigChestRow).gameTime;
+    GameData::bigChestIsSet = false;
+    if (pickUpChestAlert == nullptr) {
+        GameCore::Logger::Warning(kTag, "no chest popup: the big chest pays at once");
+        AddGold(gameTime);
+        return;
+    }
+    pickUpChestAlert->OpenChestWithGold(ChestType::BigChest, false, DrillFormatter::MoneyKFormatter(GameData::CPS * gameTime),
+                                        engine::Guarded(engine::Ref<StorageController>(this), [this, gameTime] { AddGold(gameTime); }),
+                                        [] {}, "");
+}
+
+void StorageController::RouletteWin(RouletteWinElements element) {
+    const auto index = static_cast<int32_t>(element);
+    if (index < 0 || index > 4) return;
+    AddGold(RowAt(config_->rouletteData.golds, static_cast<size_t>(index)).gameTime);
+}
+
+void StorageController::SetLootMultipler(float newMultiplier) { lootMultiplier = std::trunc(newMultiplier); }
+
+void StorageController::UpStorage(int32_t lvl) {
+    const auto& rows = config_->detailData.storage;
+    storageLvl = std::max(lvl - 1, 0);
+    if (!rows.empty() && static_cast<size_t>(storageLvl) >= rows.size()) storageLvl = static_cast<int32_t>(rows.size()) - 1;
+    storageStock = RowAt(rows, static_cast<size_t>(storageLvl)).capacity;
+    CreateInfo();
+}
+
+}  // namespace Korvel::Delvmar

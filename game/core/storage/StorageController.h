@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "game/core/config/GameConfiguration.h"
+#include "game/core/drop/Loot.h"
+#include "game/core/state/Enums.h"
+#include "game/core/storage/IChestPopup.h"
+#include "game/core/storage/StorageUnit.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Ref.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Graphics.h"
+
+namespace Korvel::Delvmar {
+
+// The game's economy: stored amount per known resource kind against the capacity, the money and
+// the coins per second every gold reward is measured in. The stored total is always the sum of the
+// kinds' amounts: a crediting adds to the total exactly what it gives a kind.
+class StorageController : public engine::Component {
+public:
+    using Loot = Drop::Loot;
+
+    IChestPopup* pickUpChestAlert = nullptr;
+    engine::Ref<StorageUnit> resUnitInWindow;    // row template
+    engine::Ref<engine::GameObject> boxForRes;  // parent of the rows
+    engine::Ref<ui::Slider> storageProgress;    // 0 to 100
+    engine::Ref<ui::Text> spaceText;
+    // The six money texts.
+    engine::Ref<ui::Text> goldTextInAlert, goldText, goldTextInStorage, goldTextInGarage, goldTextInDonateShop,
+        goldTextInBeamTopBar;
+
+    // Kinds in the order they became known, with their stored amounts.
+    std::vector<std::pair<Loot*, double>> lootDictionary;
+    std::vector<std::pair<Loot*, engine::Ref<StorageUnit>>> unitsInWindow;
+    std::vector<Loot*> knownRes;
+    float lootMultiplier = 1.0f;
+    float locationMultiplier = 1.0f;
+    float premiumMultiplier = 1.0f;
+    float clickBoost = 1.0f;
+    double storageStock = 0.0;
+    double resCount = 0.0;
+    double money = 0.0;
+    double correction = 0.0;
+    int32_t storageLvl = 0;
+    int32_t perc = 0;
+    double actualChestGold = 0.0;  // the chest object is gone while its popup is open
+    double allResPrice = 0.0;
+
+    // Subscribes to the bus, then reads the configuration (it must be loaded by now).
+    void Awake() override;
+
+    // 0 and the money spent when it suffices; otherwise nothing changes and the amount missing.
+    double SpendMoney(double spend);
+    bool SpendMoneyInfo(double spend) const { return spend <= money; }
+    bool CheckFreeSpace() const { return resCount < storageStock; }
+    void CPSCalc();
+    void AddKnownRes(Loot* res);
+    // One second of passive income for every known kind.
+    void Income(float ladleMultipler);
+    // Pays CPS x gameTime now.
+    void AddGold(double gameTime);
+    void OpenBigChest();
+    void SetLootMultipler(float newMultiplier);
+    void SetLocationMultiplier(float newMultiplier) { locationMultiplier = newMultiplier; }
+
+    void UpStorage(int32_t lvl);
+    void PickUpRes(Loot* loot, float ladleMultipler);
+    void OpenGoldChest(Loot* chestLoot);
+    void OpenGoldChest(int32_t multiplier);
+    void RouletteWin(RouletteWinElements element);
+    void GiveMoney(double amount);
+    // Sells one kind at its price (times the subscription factor).
+    void SaleAll(Loot* loot);
+    // Sells every unlocked kind at double price.
+    void SaleAllResources();
+    // The stored amount of a kind (0 for an unknown kind).
+    double AmountOf(const Loot* kind) const;
+    StorageUnit* UnitOf(const Loot* kind) const;
+    void RefreshResData(const Loot* kind);
+    // Fill, texts, FullStorage.
+    void CreateInfo();
+
+private:
+    void InitVar();
+    void AddRes(Loot* loot, float ladleMultipler);
+    // Books a rounded credit of raw to the first known kind of loot's type.
+    void CreditRounded(const Loot& loot, double raw);
+    double* AmountSlot(const Loot* kind);
+    void AddDataAndListenerToUnit();
+
+    GameConfigurationManager* config_ = nullptr;
+};
+
+}  // namespace Korvel::Delvmar

@@ -25,7 +25,7 @@ constexpr const char* kTag = "StorageController";
 int32_t FillPercent(double amount, double capacity) {
     if (!(capacity > 0)) return 100;
     const double p = std::trunc(amount / capacity * 100.0);
-    if (!(p == p)) return 0;
+    if (std::isnan(p)) return 0;
     return static_cast<int32_t>(std::clamp(p, 0.0, static_cast<double>(std::numeric_limits<int32_t>::max())));
 }
 
@@ -94,6 +94,52 @@ void StorageController::AddKnownRes(Loot* res) {
     }
     unitsInWindow.emplace_back(res, unit);
     AddDataAndListenerToUnit();
+    CheckUnlockResources();
+}
+
+namespace {
+bool SameRow(const StorageUnit* a, const StorageUnit* b) {
+    if (a == b) return true;
+    if (a == nullptr || b == nullptr || !a->resName || !b->resName) return false;
+    return a->resName->GetText() == b->resName->GetText();
+}
+}  // namespace
+
+void StorageController::CheckUnlockResources() {
+    for (auto& [kind, ref] : unitsInWindow) {
+        StorageUnit* unit = ref.Get();
+        if (unit == nullptr) continue;
+        if (kind->isUnlock) {
+            if (unit->BlockState()) {
+                unit->Unblock();
+                SortGoodUnit(unit);
+            }
+            continue;
+        }
+        const bool listed = std::any_of(blockingUnits.begin(), blockingUnits.end(),
+                                        [unit](const engine::Ref<StorageUnit>& row) { return SameRow(row.Get(), unit); });
+        if (!listed) blockingUnits.emplace_back(unit);
+    }
+    SortingBlockingUnits();
+}
+
+void StorageController::SortingBlockingUnits() {
+    for (size_t i = 0; i < blockingUnits.size(); ++i) {
+        StorageUnit* unit = blockingUnits[i].Get();
+        if (unit == nullptr) continue;
+        unit->GetGameObject()->SetSiblingIndex(i + 1);
+        unit->ShowSeparator(i > 0);
+    }
+}
+
+void StorageController::SortGoodUnit(StorageUnit* unit) {
+    auto it = std::find_if(blockingUnits.begin(), blockingUnits.end(),
+                           [unit](const engine::Ref<StorageUnit>& row) { return SameRow(row.Get(), unit); });
+    if (it != blockingUnits.end()) blockingUnits.erase(it);
+    SortingBlockingUnits();
+    size_t k = 0;
+    while (k < unitsInWindow.size() && unitsInWindow[k].second.Get() != unit) ++k;
+    unit->GetGameObject()->SetSiblingIndex(blockingUnits.size() + 1 + k);
 }
 
 void StorageController::AddDataAndListenerToUnit() {

@@ -35,6 +35,7 @@ public:
     // Kinds in the order they became known, with their stored amounts.
     std::vector<std::pair<Loot*, double>> lootDictionary;
     std::vector<std::pair<Loot*, engine::Ref<StorageUnit>>> unitsInWindow;
+    std::vector<engine::Ref<StorageUnit>> blockingUnits;  // locked rows in display order
     std::vector<Loot*> knownRes;
     float lootMultiplier = 1.0f;
     float locationMultiplier = 1.0f;
@@ -80,6 +81,10 @@ public:
     double AmountOf(const Loot* kind) const;
     StorageUnit* UnitOf(const Loot* kind) const;
     void RefreshResData(const Loot* kind);
+    // Locked rows first (position 1 on, in the order found locked), unlocked rows after them.
+    void CheckUnlockResources();
+    void SortGoodUnit(StorageUnit* unit);
+    void SortingBlockingUnits();
     // Fill, texts, FullStorage.
     void CreateInfo();
 

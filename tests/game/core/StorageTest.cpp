@@ -308,4 +308,66 @@ TEST_F(Storage, TappedChestPaysItsGoldAtTheCatchOrSixTimesAfterTheAdvert) {
     EXPECT_EQ(storage->money, 1250 * 7);
 }
 
+class StorageRows : public Storage {
+protected:
+    // A row template built the way the window builds its own, and the rows' parent with its header.
+    StorageController* MakeWindow() {
+        auto* storage = MakeStorage();
+        auto* templateObject = engine::GameObject::Create("Row");
+        auto* unit = templateObject->AddComponent<StorageUnit>();
+        unit->blockState = engine::GameObject::Create("Lock", templateObject);
+        unit->iconBlockState = engine::GameObject::Create("LockIcon", templateObject);
+        unit->separator = engine::GameObject::Create("Separator", templateObject);
+        unit->separator->SetActive(false);
+        unit->resName = engine::GameObject::Create("Name", templateObject)->AddComponent<ui::Text>();
+        unit->saleResButton = engine::GameObject::Create("Sale", templateObject)->AddComponent<ui::Button>();
+        templateObject->SetActive(false);
+        storage->resUnitInWindow = unit;
+        storage->boxForRes = box = engine::GameObject::Create("Rows");
+        engine::GameObject::Create("Header", box);
+        return storage;
+    }
+    // Row names from position 1 on, with "|" before a row showing its separator and "*" after a locked one.
+    std::string Layout() const {
+        std::string out;
+        for (size_t i = 1; i < box->ChildCount(); ++i) {
+            auto* unit = box->GetChild(i)->GetComponent<StorageUnit>();
+            if (!out.empty()) out += " ";
+            if (unit->separator->ActiveSelf()) out += "|";
+            out += unit->resName->GetText();
+            if (unit->BlockState()) out += "*";
+        }
+        return out;
+    }
+    engine::GameObject* box = nullptr;
+};
+
+TEST_F(StorageRows, LockedRowsStandFirstInTheOrderFoundAndAnUnlockedRowMovesBehindThem) {
+    auto* storage = MakeWindow();
+    storage->AddKnownRes(Kind(LootType::Stone, 1, 1));
+    EXPECT_EQ(Layout(), "RES_STONE");
+    storage->AddKnownRes(Kind(LootType::Coal, 1, 1, false));
+    EXPECT_EQ(Layout(), "RES_COAL* RES_STONE");
+    storage->AddKnownRes(Kind(LootType::Iron, 1, 1, false));
+    storage->AddKnownRes(Kind(LootType::Gold, 1, 1, false));
+    storage->AddKnownRes(storage->knownRes[1]);  // a kind known twice gets no second row
+    EXPECT_EQ(Layout(), "RES_COAL* |RES_IRON* |RES_GOLD* RES_STONE");
+    storage->knownRes[2]->isUnlock = true;
+    storage->CheckUnlockResources();
+    EXPECT_EQ(Layout(), "RES_COAL* |RES_GOLD* RES_STONE |RES_IRON");
+}
+
+TEST_F(StorageRows, TheSaleButtonOfARowSellsItsKind) {
+    auto* storage = MakeWindow();
+    auto* stone = Kind(LootType::Stone, 1, 1);
+    auto* coal = Kind(LootType::Coal, 10, 3);
+    storage->AddKnownRes(stone);
+    storage->AddKnownRes(coal);
+    storage->Income(1.0f);
+    storage->UnitOf(coal)->saleResButton->onClick.Invoke();
+    EXPECT_EQ(storage->money, 30);
+    EXPECT_EQ(storage->AmountOf(stone), 1);
+    EXPECT_EQ(storage->resCount, 1);
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <numeric>
@@ -107,6 +108,20 @@ TEST_F(Storage, TapCreditsTheRoundedAmountAtMostTheRoomLeftToKindAndTotalAlike) 
         EXPECT_DOUBLE_EQ(storage->AmountOf(stone), c.before + c.credited);
         EXPECT_DOUBLE_EQ(storage->resCount, c.before + c.credited);
         EXPECT_DOUBLE_EQ(storage->correction, c.correction);
+        engine::DestroyImmediate(storage->GetGameObject());
+    }
+}
+
+TEST_F(Storage, ANegativeNotANumberOrHugeYieldNeverBreaksTheTotal) {
+    const std::pair<double, double> cases[] = {{-5, 0}, {std::nan(""), 0}, {1e300, 100}};
+    for (const auto& [lootCount, stored] : cases) {
+        auto* storage = MakeStorage();
+        auto* stone = Kind(LootType::Stone, 1, 1);
+        storage->AddKnownRes(stone);
+        Tap(LootType::Stone, lootCount);
+        EXPECT_EQ(storage->AmountOf(stone), stored) << lootCount;
+        EXPECT_EQ(storage->resCount, stored) << lootCount;
+        EXPECT_EQ(fills.back(), static_cast<int32_t>(stored)) << lootCount;
         engine::DestroyImmediate(storage->GetGameObject());
     }
 }

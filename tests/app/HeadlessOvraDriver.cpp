@@ -5,11 +5,6 @@
 // check names a signed archive of configuration files, which run 2 installs and run 3 keeps.
 // Exit 0 when every check holds; the failed checks are printed.
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,60 +16,18 @@
 
 #include <nlohmann/json.hpp>
 
-#include "foundation/core/Security.h"
+#include "tests/app/DriverSupport.h"
 #include "platform/archive/Zip.h"
 #include "tests/fixtures/FakeServer.h"
 
-extern char** environ;
-
 namespace {
 
-namespace fs = std::filesystem;
-using Json = nlohmann::ordered_json;
-
-int failures = 0;
-
-void Check(bool ok, const std::string& what) {
-    if (!ok) {
-        ++failures;
-        std::cerr << "FAILED: " << what << "\n";
-    }
-}
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using namespace driver;
 
 // Runs delvmar with its output into <log>; the exit code, or -1.
-int Run(const std::string& exe, const std::vector<std::string>& args, const fs::path& log) {
-    std::vector<std::string> all{exe};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-}
-
 // The "ftrs" part of the save document (the tag is not checked here).
 Json SavedFeatures(const fs::path& data) {
-    const std::string text = ReadAll(data / "main.state");
-    if (text.size() <= 32) return nullptr;
-    auto document = Korvel::Utils::Security::FromBase64(text.substr(32));
-    if (!document) return nullptr;
-    auto json = Json::parse(*document, nullptr, false);
+    const Json json = SavedDocument(data);
     return json.is_object() && json.contains("ftrs") ? json["ftrs"] : Json();
 }
 
@@ -87,8 +40,6 @@ Json StateRecords(const fs::path& data) {
             records[r["key"].get<std::string>()] = Json::parse(r["data"].get<std::string>(), nullptr, false);
     return records;
 }
-
-bool Has(const std::string& log, const std::string& text) { return log.find(text) != std::string::npos; }
 
 }  // namespace
 

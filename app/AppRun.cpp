@@ -81,6 +81,7 @@ int RunFrames(const AppOptions& options, const StartUp& startUp) {
         po.width = options.windowWidth;
         po.height = options.windowHeight;
         po.offscreen = shot;
+        po.audio = !shot;  // a screenshot run is heard by nobody
         std::string error;
         presenter = window::Presenter::Create(po, error);
         if (!presenter) {

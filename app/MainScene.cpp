@@ -1,5 +1,6 @@
 #include "app/MainScene.h"
 
+#include "app/GameAudio.h"
 #include "app/StandInScreen.h"
 
 #include "game/core/save/GameSave.h"
@@ -11,7 +12,9 @@ namespace app {
 
 void RegisterMainScene(bool onScreen) {
     engine::SceneManager::RegisterScene("Main", [onScreen](engine::Scene&) {
-        if (onScreen) BuildStandInScreen();
+        // The sound first: the screen's buttons tap through it.
+        const GameAudio audio = BuildGameAudio();
+        if (onScreen) BuildStandInScreen(audio.tapSound);
         engine::GameObject::Create("OVRALinkController")->AddComponent<Korvel::Delvmar::OVRALinkController>();
         // Last: after the scene's first frame every saving component of it is in place.
         engine::GameObject::Create("GameSceneSaveGate")->AddComponent<Korvel::Delvmar::GameSceneSaveGate>();

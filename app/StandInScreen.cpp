@@ -5,6 +5,7 @@
 #include "foundation/assets/UICache.h"
 #include "foundation/core/ColorUtils.h"
 #include "platform/engine/GameObject.h"
+#include "platform/render2d/AudioSource.h"
 #include "platform/render2d/Camera.h"
 #include "platform/render2d/SpriteRenderer.h"
 #include "platform/ui/UiFactory.h"
@@ -83,7 +84,7 @@ void MakeStartupCamera() {
     engine::DontDestroyOnLoad(go);
 }
 
-void BuildStandInScreen() {
+void BuildStandInScreen(render2d::AudioSource* tap) {
     // The ground, top to bottom: sky, grass, then ever darker rock around the drill's shaft.
     Band("Sky", 9.6f, 5.8f, Hex(0x7EC8F0FFu), 0);
     Band("Grass", 5.8f, 5.2f, Hex(0x5FAE3CFFu), 1);
@@ -128,6 +129,13 @@ void BuildStandInScreen() {
     Picture(buttons, "Shop", "btn_shop", {200, 200}, {340, 0})->GetGameObject()->AddComponent<ui::Button>();
     Caption(buttons, "Garage", {240, 60}, {-340, -130}, 36, ui::TextAnchor::MiddleCenter);
     Caption(buttons, "Shop", {240, 60}, {340, -130}, 36, ui::TextAnchor::MiddleCenter);
+
+    if (tap == nullptr) return;
+    engine::Ref<render2d::AudioSource> sound(tap);
+    for (auto* button : canvas->GetGameObject()->GetComponentsInChildren<ui::Button>())
+        button->onClick.AddListener([sound] {
+            if (auto* s = sound.Get()) s->Play();
+        });
 }
 
 }  // namespace app

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace render2d { class AudioSource; }
+
 namespace app {
 
 // The camera of the start-up scene: the colour behind every screen until the game draws its own.
@@ -7,7 +9,7 @@ void MakeStartupCamera();
 
 // What the stand-in game shows in "Main" until the game's own screens exist: a cave cut through
 // the ground with ores, drawn in the world, and the game's top bar and buttons on a canvas, all
-// from the "game" atlas.
-void BuildStandInScreen();
+// from the "game" atlas. Its buttons play `tap` (when given) when clicked.
+void BuildStandInScreen(render2d::AudioSource* tap = nullptr);
 
 }  // namespace app

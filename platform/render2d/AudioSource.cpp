@@ -83,7 +83,7 @@ void AudioSource::SetTime(double seconds) {
 
 void AudioSource::OnEnable() {
     AudioSystem::Current().Enable(this);
-    awakePlayPending_ = playOnAwake;
+    awakePlayPending_ = true;  // playOnAwake is read in the frame, after the fields are set
 }
 
 void AudioSource::OnDisable() {
@@ -165,7 +165,7 @@ AudioSystem::AudioSystem(engine::Engine& engine) : engine_(engine) {
         for (const auto& ref : std::vector<engine::Ref<AudioSource>>(sources_))
             if (AudioSource* s = ref.Get(); s != nullptr && s->awakePlayPending_) {
                 s->awakePlayPending_ = false;
-                if (s->IsActiveAndEnabled() && s->clip) s->Play();
+                if (s->playOnAwake && s->IsActiveAndEnabled() && s->clip) s->Play();
             }
     });
 }

@@ -58,6 +58,25 @@ SDL_FPoint RadialEdge(float x0, float y0, float x1, float y1, float turn) {
     return {cx + dx * t, cy + dy * t};
 }
 
+// Fills a cell with copies of its picture part at `unit` canvas units per sprite pixel, from its
+// bottom left; the last column and row are cut. Too many tiny tiles: one stretched copy.
+void TileCell(const Quad& cell, float unit, std::vector<Quad>& out) {
+    const float tileW = (cell.sx1 - cell.sx0) * unit, tileH = (cell.sy1 - cell.sy0) * unit;
+    const float w = cell.lx1 - cell.lx0, h = cell.ly1 - cell.ly0;
+    if (w <= 0 || h <= 0) return;
+    if (!(tileW > 0) || !(tileH > 0) || (w / tileW) * (h / tileH) > 4096) {
+        out.push_back(cell);
+        return;
+    }
+    for (float y = cell.ly0; y < cell.ly1 - 1e-3f; y += tileH) {
+        const float th = std::min(tileH, cell.ly1 - y);
+        for (float x = cell.lx0; x < cell.lx1 - 1e-3f; x += tileW) {
+            const float tw = std::min(tileW, cell.lx1 - x);
+            out.push_back({cell.sx0, cell.sy1 - th / unit, cell.sx0 + tw / unit, cell.sy1, x, y, x + tw, y + th});
+        }
+    }
+}
+
 }  // namespace
 
 TTF_Font* Presenter::Impl::Font(int pixelSize) {
@@ -172,9 +191,9 @@ void Presenter::Impl::DrawImage(const ui::Image& image, const ui::RectTransform&
     const float sw = sprite ? sprite->rect.width : 0, sh = sprite ? sprite->rect.height : 0;
     if (texture && (sw <= 0 || sh <= 0)) return;
 
-    const bool sliced = (image.type == ui::Image::Type::Sliced || image.type == ui::Image::Type::Tiled) && sprite &&
-                        !sprite->border.IsZero();
-    if (image.preserveAspect && sprite && sw > 0 && sh > 0 && !sliced) {
+    const bool tiled = image.type == ui::Image::Type::Tiled && sprite && sw > 0 && sh > 0;
+    const bool sliced = (image.type == ui::Image::Type::Sliced || tiled) && sprite && !sprite->border.IsZero();
+    if (image.preserveAspect && sprite && sw > 0 && sh > 0 && !sliced && !tiled) {
         const float w = x1 - x0, h = y1 - y0, aspect = sw / sh;
         const ui::Vector2 pivot = rect.Pivot();
         if (w / std::max(h, 1e-6f) > aspect) {
@@ -188,12 +207,14 @@ void Presenter::Impl::DrawImage(const ui::Image& image, const ui::RectTransform&
         }
     }
 
-    if (sliced) {
+    if (sliced || tiled) {
         // Edges keep their size (sprite pixels are canvas units at 100 pixels per unit); the
-        // middle stretches. Edges wider than the rectangle shrink together.
+        // middle stretches, or repeats at the sprite's size when tiled (from the bottom left, the
+        // last tiles cut). Edges wider than the rectangle shrink together.
         const float unit = 100.0f / std::max(sprite->pixelsPerUnit, 1e-3f);
-        float l = sprite->border.left * unit, rr = sprite->border.right * unit;
-        float b = sprite->border.bottom * unit, t = sprite->border.top * unit;
+        const ui::SpriteBorder border = sliced ? sprite->border : ui::SpriteBorder{};
+        float l = border.left * unit, rr = border.right * unit;
+        float b = border.bottom * unit, t = border.top * unit;
         const float w = x1 - x0, h = y1 - y0;
         if (l + rr > w && l + rr > 0) {
             const float k = w / (l + rr);
@@ -207,13 +228,16 @@ void Presenter::Impl::DrawImage(const ui::Image& image, const ui::RectTransform&
         }
         const float lx[4] = {x0, x0 + l, x1 - rr, x1};
         const float ly[4] = {y0, y0 + b, y1 - t, y1};
-        const float tx[4] = {sx, sx + sprite->border.left, sx + sw - sprite->border.right, sx + sw};
+        const float tx[4] = {sx, sx + border.left, sx + sw - border.right, sx + sw};
         // Texture rows run down: the local bottom row is the picture's lowest.
-        const float ty[4] = {sy + sh, sy + sh - sprite->border.bottom, sy + sprite->border.top, sy};
+        const float ty[4] = {sy + sh, sy + sh - border.bottom, sy + border.top, sy};
         std::vector<Quad> quads;
         for (int row = 0; row < 3; ++row)
-            for (int col = 0; col < 3; ++col)
-                quads.push_back({tx[col], ty[row + 1], tx[col + 1], ty[row], lx[col], ly[row], lx[col + 1], ly[row + 1]});
+            for (int col = 0; col < 3; ++col) {
+                const Quad cell{tx[col], ty[row + 1], tx[col + 1], ty[row], lx[col], ly[row], lx[col + 1], ly[row + 1]};
+                if (tiled && row == 1 && col == 1) TileCell(cell, unit, quads);
+                else quads.push_back(cell);
+            }
         DrawQuads(texture, quads, m, color);
         return;
     }

@@ -91,6 +91,7 @@ bool EditingText() {
 std::filesystem::path DefaultFontFile() { return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"; }
 
 Presenter::Impl::~Impl() {
+    CloseAudio();
     for (auto& [size, font] : fonts) TTF_CloseFont(font);
     fonts.clear();
     DropTarget(*this);
@@ -134,6 +135,7 @@ std::unique_ptr<Presenter> Presenter::Create(const PresenterOptions& options, st
     }
     if (engine::Engine::HasCurrent()) engine::Screen::SetSize(p.width, p.height);
     if (p.window) SDL_StartTextInput();
+    if (options.audio) p.OpenAudio();
     return presenter;
 }
 
@@ -153,7 +155,10 @@ void Presenter::PumpEvents() {
 void Presenter::Draw() {
     impl_->DrawFrame();
     if (impl_->window) SDL_RenderPresent(impl_->renderer);
+    impl_->FeedAudio();
 }
+
+bool Presenter::AudioPlaying() const { return impl_->audioDevice != 0; }
 
 bool Presenter::ReadPixels(pictures::Picture& out) const {
     out.width = impl_->width;
@@ -256,12 +261,14 @@ void Presenter::Impl::Handle(const SDL_Event& e) {
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     if (focusLost) break;
                     focusLost = true;
+                    if (audioDevice != 0) SDL_PauseAudioDevice(audioDevice, 1);
                     engine::Engine::Current().SetFocused(false);
                     engine::Engine::Current().SetPaused(true);
                     break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                     if (!focusLost) break;
                     focusLost = false;
+                    if (audioDevice != 0) SDL_PauseAudioDevice(audioDevice, 0);
                     engine::Engine::Current().SetPaused(false);
                     engine::Engine::Current().SetFocused(true);
                     break;

@@ -15,6 +15,10 @@ struct PresenterOptions {
     bool offscreen = true;
     std::string title = "Delvmar";
     std::filesystem::path fontFile;  // empty: DefaultFontFile()
+    // Plays the engine's audio sources on the default audio device; without a device the run
+    // goes on muted (logged once).
+    bool audio = false;
+    std::string audioDriver;  // empty: SDL's choice ("dummy" takes the sound and plays nothing)
 };
 
 // DejaVu Sans as fonts-dejavu-core installs it.
@@ -24,7 +28,7 @@ std::filesystem::path DefaultFontFile();
 // through the main camera, then the root canvases by sorting order, each subtree depth first in
 // sibling order. It also turns the window's mouse, keyboard and window events into the UI event
 // system's input, the device's back key (Escape and Backspace outside a text field) and the app's
-// pause, focus and quit. Makes the screen its size when created.
+// pause, focus and quit, and plays the audio sources. Makes the screen its size when created.
 class Presenter {
 public:
     // Null with a reason when no display can be opened or the font cannot be read.
@@ -35,8 +39,11 @@ public:
 
     // Handles every pending window event (including ones pushed by tests); call before a frame.
     void PumpEvents();
-    // Draws the current state and, for a window, shows it.
+    // Draws the current state and, for a window, shows it; then gives the audio device what it
+    // needs of the sources' sound.
     void Draw();
+    // An audio device takes the sound.
+    bool AudioPlaying() const;
 
     bool ReadPixels(pictures::Picture& out) const;
     bool SaveScreenshot(const std::filesystem::path& file, std::string& error) const;
@@ -46,6 +53,8 @@ public:
         int texts = 0;
         int textsRendered = 0;  // texts laid out again this frame (changed or new)
         int picturesDecoded = 0;
+        int audioFrames = 0;     // sound frames given to the audio device
+        float audioPeak = 0.0f;  // the loudest of them (0 to 1)
     };
     const FrameStats& LastFrame() const;
 

@@ -58,6 +58,10 @@ struct Presenter::Impl {
     int mouseX = 0, mouseY = 0;  // the last position the mouse was seen at
     bool focusLost = false;
 
+    SDL_AudioDeviceID audioDevice = 0;  // 0: muted
+    int audioRate = 48000;
+    std::vector<float> audioBuffer;
+
     ~Impl();
 
     // Drawing (Drawing.cpp).
@@ -75,6 +79,11 @@ struct Presenter::Impl {
     void PopClip();
     void ApplyClip();
     void ForgetUnused();
+
+    // Sound (Audio.cpp).
+    void OpenAudio();
+    void CloseAudio();
+    void FeedAudio();
 
     // Input (Presenter.cpp).
     void Handle(const SDL_Event& event);

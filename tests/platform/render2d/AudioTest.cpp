@@ -178,7 +178,9 @@ TEST(AudioMixer, ExposedVolumesAreDecibelsClampedAndMultiplyDownTheTree) {
         EXPECT_EQ(mixer->SetFloat(c.name, c.set), c.exposed) << c.name << " " << c.set;
         float got = 0;
         EXPECT_EQ(mixer->GetFloat(c.name, got), c.exposed) << c.name;
-        if (c.exposed) EXPECT_FLOAT_EQ(got, c.stored) << c.name << " " << c.set;
+        if (c.exposed) {
+            EXPECT_FLOAT_EQ(got, c.stored) << c.name << " " << c.set;
+        }
     }
     mixer->SetFloat("GameVolume", -6.0206f);
     mixer->SetFloat("TapSoundVolume", 20);

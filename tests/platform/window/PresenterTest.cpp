@@ -76,6 +76,36 @@ TEST(Presenter, SpritesStandWhereTheirRectanglesAreForEachImageType) {
     for (const auto& s : samples) EXPECT_TRUE(Near(At(shot, s.x, s.y), s.expected)) << s.what;
 }
 
+TEST(Presenter, TiledImagesRepeatTheirSpriteAtItsSizeInsideTheBorders) {
+    windowtest::Screen screen;
+    // A 20 x 10 sprite, red then blue; and a 20 x 20 one with a 4-pixel blue frame around a
+    // middle of red then green halves.
+    auto picture = windowtest::MakePicture(40, 20, [](int x, int y) {
+        if (x < 20) return y >= 10 ? kBlack : x < 10 ? kRed : kBlue;
+        const int lx = x - 20;
+        if (lx < 4 || lx >= 16 || y < 4 || y >= 16) return kBlue;
+        return lx < 10 ? kRed : kGreen;
+    });
+    auto* plain = ui::AddImage(screen.Place("plain", 10, 10, 50, 20));
+    plain->sprite = windowtest::MakeSprite(picture, {0, 0, 20, 10});
+    plain->type = ui::Image::Type::Tiled;
+    auto* framed = ui::AddImage(screen.Place("framed", 10, 60, 32, 40));
+    framed->sprite = windowtest::MakeSprite(picture, {20, 0, 20, 20}, {4, 4, 4, 4});
+    framed->type = ui::Image::Type::Tiled;
+
+    const auto shot = screen.Frame();
+    const Sample samples[] = {
+        {"first tile", 15, 15, kRed},          {"first tile's right half", 25, 15, kBlue},
+        {"second tile", 35, 15, kRed},         {"second row", 35, 25, kRed},
+        {"last tile cut to its red half", 55, 25, kRed}, {"nothing past the rectangle", 62, 15, kBlack},
+        {"frame corner", 11, 61, kBlue},       {"frame edge", 12, 80, kBlue},
+        {"first middle tile", 17, 80, kRed},   {"its green half", 23, 80, kGreen},
+        {"the middle repeats", 29, 80, kRed},  {"and again", 35, 80, kGreen},
+        {"right frame", 40, 80, kBlue},
+    };
+    for (const auto& s : samples) EXPECT_TRUE(Near(At(shot, s.x, s.y), s.expected)) << s.what;
+}
+
 TEST(Presenter, TextLeavesInkInsideItsRectangleAndNoneOutside) {
     windowtest::Screen screen;
     auto* text = screen.Place("label", 40, 60, 120, 60)->GetGameObject()->AddComponent<ui::Text>();

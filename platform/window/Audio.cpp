@@ -42,6 +42,8 @@ void Presenter::Impl::OpenAudio() {
         return;
     }
     SDL_PauseAudioDevice(audioDevice, 0);
+    const char* driver = SDL_GetCurrentAudioDriver();
+    engine::LogInfo(std::string("Presenter: sound plays through the audio driver \"") + (driver ? driver : "?") + "\"");
 }
 
 void Presenter::Impl::CloseAudio() {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <chrono>
 #include <thread>
 
@@ -68,6 +70,31 @@ TEST(PresenterAudio, SourcesPlayOnTheDeviceAtTheMixersLevels) {
     for (int i = 0; i < 30; ++i) heard.engine.Tick(1.0);
     EXPECT_NEAR(heard.music->Time(), before, 1e-9);
     EXPECT_GT(before, 0.0);
+}
+
+TEST(PresenterAudio, LeavingTheWindowHoldsTheSoundUntilItComesBack) {
+    Heard heard("dummy");
+    heard.music->Play();
+    heard.Fed();
+    auto focus = [&](Uint8 event) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = event;
+        SDL_PushEvent(&e);
+        heard.presenter->PumpEvents();
+    };
+    focus(SDL_WINDOWEVENT_FOCUS_LOST);
+    const double held = heard.music->Time();
+    for (int i = 0; i < 10; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        heard.engine.Tick(1.0 / 60.0);
+        heard.presenter->Draw();
+        EXPECT_EQ(heard.presenter->LastFrame().audioFrames, 0);
+    }
+    EXPECT_NEAR(heard.music->Time(), held, 1e-9);
+    focus(SDL_WINDOWEVENT_FOCUS_GAINED);
+    EXPECT_GT(heard.Fed().audioFrames, 0);
+    EXPECT_GT(heard.music->Time(), held);
 }
 
 TEST(PresenterAudio, WithoutADeviceTheRunGoesOnMuted) {

@@ -17,7 +17,7 @@ namespace app {
 const char* Usage() {
     return "usage: delvmar [--headless | --window WxH | --screenshot FILE] [--frames N] [--assets DIR]\n"
            "               [--data DIR] [--settings FILE] [--bundles DIR] [--press-back FRAME]...\n"
-           "               [--launch-link URL]\n";
+           "               [--launch-link URL] [--test-purchase FRAME:SKU]...\n";
 }
 
 std::optional<AppOptions> ParseOptions(int argc, const char* const* argv, std::string& error) {
@@ -77,6 +77,18 @@ std::optional<AppOptions> ParseOptions(int argc, const char* const* argv, std::s
                                             : arg == "--bundles" ? o.bundlesDir
                                                                  : o.settingsFile;
             target = std::string(*v);
+        } else if (arg == "--test-purchase") {
+            auto v = value(arg);
+            if (!v) return std::nullopt;
+            const size_t colon = v->find(':');
+            long long frame = 0;
+            if (colon == std::string_view::npos || !WholeNumber(v->substr(0, colon), frame) || frame < 0 ||
+                colon + 1 == v->size()) {
+                error = "--test-purchase needs FRAME:SKU (a whole number >= 0 and a product id), got '" +
+                        std::string(*v) + "'";
+                return std::nullopt;
+            }
+            o.testPurchases.push_back({frame, std::string(v->substr(colon + 1))});
         } else if (arg == "--launch-link") {
             auto v = value(arg);
             if (!v) return std::nullopt;

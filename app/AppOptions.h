@@ -18,6 +18,13 @@ struct AppOptions {
     // Scripted key input: the frames (counted from 0) before which the back key is pressed.
     std::vector<long long> backPressFrames;
     std::string launchLink;              // the link the app was opened with; empty: none
+    // Scripted purchases (--test-purchase FRAME:SKU): before that frame the desktop test store
+    // starts a purchase of SKU.
+    struct TestPurchase {
+        long long frame = 0;
+        std::string sku;
+    };
+    std::vector<TestPurchase> testPurchases;
     int windowWidth = 540;               // --window WxH
     int windowHeight = 960;
     std::filesystem::path screenshot;    // --screenshot: the last frame, drawn offscreen, as PNG

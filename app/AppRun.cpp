@@ -9,6 +9,7 @@
 
 #include "app/DesktopPlatform.h"
 #include "app/TestAdvertScreen.h"
+#include "app/TestStoreScreen.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/BackgroundTasks.h"
 #include "platform/engine/Engine.h"
@@ -92,6 +93,7 @@ int RunFrames(const AppOptions& options, const StartUp& startUp) {
     // Declared after the engine: uninstalled while the engine still exists.
     DesktopPlatform platform(NobodyAtWindow(options), options.launchLink);
     if (drawn) MakeTestAdvertScreen(platform.Ads());
+    if (drawn) MakeTestStoreScreen(platform.Store());
     if (startUp.registerScenes) startUp.registerScenes();
     if (!startUp.firstScene.empty() && !engine::SceneManager::LoadScene(startUp.firstScene)) return 1;
 
@@ -103,6 +105,8 @@ int RunFrames(const AppOptions& options, const StartUp& startUp) {
         const double step = engine.FrameStep();
         for (long long pressAt : options.backPressFrames)
             if (pressAt == frame) engine::Input::PressKey(engine::KeyCode::Escape);
+        for (const auto& purchase : options.testPurchases)
+            if (purchase.frame == frame) platform.StartTestPurchase(purchase.sku);
         if (presenter) presenter->PumpEvents();
         engine.Tick(step);
         if (stopSignal != 0) engine::Application::Quit();

@@ -1,7 +1,9 @@
 #include "app/DesktopPlatform.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
+#include <vector>
 
 #include "platform/android/DesktopAndroidBridge.h"
 #include "platform/engine/Application.h"
@@ -55,9 +57,10 @@ DesktopPlatform::DesktopPlatform(bool headless, std::string launchLink) {
         data, [] { return std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()); }));
     sdk::vibration::SetActive(std::make_shared<sdk::vibration::DesktopVibrator>());
 
-    // The test store sells the game's products; nobody chooses at a window yet, so every
-    // purchase is bought.
+    // The test store sells the game's products: at a window the player chooses how each purchase
+    // ends (the purchase screen), with nobody there every purchase is bought.
     sdk::store::DesktopStoreOptions storeOptions;
+    storeOptions.playerChooses = !headless;
     storeOptions.catalogFile = (engine::Paths::AssetsDir() / "store" / "desktop_store.json").string();
     storeOptions.stateFile = (data / "store.json").string();
     store_ = std::make_shared<sdk::store::DesktopStore>(storeOptions);
@@ -65,6 +68,51 @@ DesktopPlatform::DesktopPlatform(bool headless, std::string launchLink) {
     storeHook_ = engine::Engine::Current().AddFrameHook(engine::FramePhase::Update, [weak = std::weak_ptr(store_)] {
         if (auto live = weak.lock()) live->Update(engine::Time::UnscaledDeltaTime());
     });
+}
+
+namespace {
+// Stands in for the game's shop behind a scripted purchase: logs how purchases end and confirms
+// only the ones bought in this run, so a pending purchase from before stays for the real shop.
+class ScriptedShop : public sdk::store::IPurchaseProcessor {
+public:
+    std::vector<std::string> pendingBefore;  // the unconfirmed purchases' texts at init
+
+    void processPurchase(std::shared_ptr<sdk::store::IProduct> product) override {
+        const bool before =
+            std::find(pendingBefore.begin(), pendingBefore.end(), product->getJson()) != pendingBefore.end();
+        engine::LogInfo("Test store: " + std::string(before ? "pending " : "bought ") + product->getSku());
+        if (auto resolver = sdk::store::getPurchaseResolver(); resolver && !before)
+            resolver->confirmPendingPurchase(product->getPurchase());
+    }
+    void purchaseFailed(const std::string& id, const std::string& message) override {
+        engine::LogInfo("Test store: " + id + " failed: " + message);
+    }
+    void purchaseCanceled(const std::string& id) override { engine::LogInfo("Test store: " + id + " canceled"); }
+};
+
+class ScriptedItem : public sdk::store::IShopItem {
+public:
+    explicit ScriptedItem(std::string id) : id_(std::move(id)) {}
+    std::string getInAppId() override { return id_; }
+    int getProductType() override { return sdk::store::kConsumable; }
+    void update(const std::string&, const std::string&, const std::string&) override {}
+
+private:
+    std::string id_;
+};
+}  // namespace
+
+void DesktopPlatform::StartTestPurchase(const std::string& sku) {
+    auto item = std::make_shared<ScriptedItem>(sku);
+    if (!store_->isInitiated()) {
+        auto shop = std::make_shared<ScriptedShop>();
+        scriptedShop_ = shop;
+        // The records are read at once; what they hold is reported on the next frames.
+        store_->init({item}, shop, "", nullptr, nullptr);
+        for (const auto& p : store_->Records().unconfirmed) shop->pendingBefore.push_back(p.json);
+    }
+    engine::LogInfo("Test store: purchase of " + sku + " started");
+    store_->purchaseInApp(item);
 }
 
 DesktopPlatform::~DesktopPlatform() {

@@ -9,6 +9,7 @@ class DesktopMediationSdk;
 }
 namespace sdk::store {
 class DesktopStore;
+class IPurchaseProcessor;
 }
 
 namespace app {
@@ -27,11 +28,17 @@ public:
 
     // The test adverts, for the screen that shows the open one.
     std::weak_ptr<sdk::ads::DesktopMediationSdk> Ads() const { return ads_; }
+    // The test store, for the screen that shows the open purchase.
+    std::weak_ptr<sdk::store::DesktopStore> Store() const { return store_; }
+    // Scripted input: a purchase of sku as a shop would start it. A store nobody has initialised
+    // yet is initialised for it with a listener that logs how the purchase ends.
+    void StartTestPurchase(const std::string& sku);
 
 private:
     std::shared_ptr<sdk::ads::DesktopMediationSdk> ads_;
     int adsHook_ = 0;
     std::shared_ptr<sdk::store::DesktopStore> store_;
+    std::shared_ptr<sdk::store::IPurchaseProcessor> scriptedShop_;
     int storeHook_ = 0;
 };
 

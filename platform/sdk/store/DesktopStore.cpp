@@ -140,12 +140,31 @@ void DesktopStore::Open(std::string sku, int type, std::vector<std::string> repl
         });
         return;
     }
-    PurchaseChoice choice = options_.defaultChoice;
+    std::optional<PurchaseChoice> choice;
+    if (!options_.playerChooses) choice = options_.defaultChoice;
     if (!choices_.empty()) {
         choice = choices_.front();
         choices_.pop_front();
     }
     dialog_ = Dialog{std::move(sku), type, std::move(replaces), options_.purchaseSeconds, choice};
+}
+
+std::optional<DesktopStore::OpenPurchase> DesktopStore::Current() const {
+    if (!dialog_) return std::nullopt;
+    OpenPurchase open{dialog_->sku, {}, {}, dialog_->choice};
+    for (const auto& p : catalog_)
+        if (p.id == dialog_->sku) {
+            open.title = p.title;
+            open.price = p.price;
+            break;
+        }
+    return open;
+}
+
+bool DesktopStore::Choose(PurchaseChoice choice) {
+    if (!dialog_ || dialog_->choice) return false;
+    dialog_->choice = choice;
+    return true;
 }
 
 void DesktopStore::Close() {
@@ -253,7 +272,7 @@ void DesktopStore::Update(double seconds) {
         if (call) call();
     if (dialog_) {
         dialog_->left -= seconds;
-        if (dialog_->left <= 0) Close();
+        if (dialog_->left <= 0 && dialog_->choice) Close();
     }
 }
 

@@ -20,6 +20,9 @@ struct DesktopStoreOptions {
     std::string stateFile;    // unconfirmed consumables and owned subscriptions
     double purchaseSeconds = 1.0;
     PurchaseChoice defaultChoice = PurchaseChoice::Buy;
+    // Someone is at a window: a purchase without a queued choice waits for Choose instead of
+    // taking the default.
+    bool playerChooses = false;
 };
 
 // One product of the catalog.
@@ -45,8 +48,9 @@ struct StoreRecords {
     static StoreRecords Decode(std::string_view text);
 };
 
-// A test store for the desktop: sells the catalog's products. A purchase ends after
-// purchaseSeconds of Update as the player chooses (the next queued choice, else the default).
+// A test store for the desktop: sells the catalog's products. A purchase ends once it has been
+// open purchaseSeconds of Update and the player has chosen (the next queued choice, else the
+// default, else, when the player chooses at a window, whatever Choose says whenever it comes).
 // A bought consumable stays in the state file until it is confirmed, so one whose confirmation
 // never came is reported again after the next init. Callbacks run on the thread calling Update.
 class DesktopStore : public IPurchaseResolver {
@@ -66,6 +70,15 @@ public:
     void Update(double seconds);
     void QueueChoice(PurchaseChoice choice) { choices_.push_back(choice); }
     bool DialogOpen() const { return dialog_.has_value(); }
+
+    // The open purchase, for the window's dialog.
+    struct OpenPurchase {
+        std::string sku, title, price;
+        std::optional<PurchaseChoice> choice;  // none: waiting for the player
+    };
+    std::optional<OpenPurchase> Current() const;
+    // The player's choice for the open purchase; false when none is open or it has its choice.
+    bool Choose(PurchaseChoice choice);
     const StoreRecords& Records() const { return records_; }
 
 private:
@@ -74,7 +87,7 @@ private:
         int type = kConsumable;
         std::vector<std::string> replaces;
         double left = 0;
-        PurchaseChoice choice = PurchaseChoice::Buy;
+        std::optional<PurchaseChoice> choice;
     };
     struct Bought : IPurchase {
         std::string sku;

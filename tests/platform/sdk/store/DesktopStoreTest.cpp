@@ -39,6 +39,7 @@ protected:
     std::shared_ptr<View> monthly = std::make_shared<View>("monthly", kSubscription);
     std::shared_ptr<Listener> listener = std::make_shared<Listener>();
     std::unique_ptr<DesktopStore> store;
+    bool playerChooses = false;
 
     void SetUp() override {
         std::ofstream(dir.path / "catalog.json") << R"({"products": [
@@ -50,7 +51,8 @@ protected:
     void Open() {
         listener = std::make_shared<Listener>();
         store = std::make_unique<DesktopStore>(
-            DesktopStoreOptions{(dir.path / "catalog.json").string(), (dir.path / "store.json").string()});
+            DesktopStoreOptions{(dir.path / "catalog.json").string(), (dir.path / "store.json").string(), 1.0,
+                                PurchaseChoice::Buy, playerChooses});
         bool ready = false;
         store->init({gold, monthly}, listener, "key", [&] { ready = true; }, nullptr);
         store->Update(0);
@@ -108,6 +110,52 @@ TEST_F(DesktopStoreTest, ASubscriptionIsOwnedAndReplacesTheOnesItNames) {
     store->Update(0);
     EXPECT_EQ(block->ids, std::vector<std::string>{"monthly"});
     EXPECT_TRUE(listener->heard.empty());
+}
+
+// At a window the purchase waits for the player's choice; it still ends no sooner than its second.
+TEST_F(DesktopStoreTest, AtAWindowAPurchaseWaitsForThePlayersChoice) {
+    playerChooses = true;
+    Open();
+    struct Case {
+        PurchaseChoice choice;
+        double chosenAt;  // seconds after the purchase opened
+        double endsAt;
+        const char* heard;
+    };
+    const Case cases[] = {
+        {PurchaseChoice::Buy, 0.25, 1.0, "bought gold"},
+        {PurchaseChoice::Cancel, 5.0, 5.0, "canceled gold"},
+        {PurchaseChoice::Fail, 1.0, 1.0, "failed gold: The payment was declined"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.heard);
+        listener->heard.clear();
+        store->purchaseInApp(gold);
+        store->Update(0);
+        ASSERT_TRUE(store->Current());
+        EXPECT_EQ(store->Current()->title, "Gold");
+        EXPECT_EQ(store->Current()->price, "$0.99");
+        EXPECT_FALSE(store->Current()->choice);
+        double t = 0;
+        for (; t < c.chosenAt; t += 0.25) store->Update(0.25);
+        EXPECT_TRUE(store->DialogOpen());
+        EXPECT_TRUE(store->Choose(c.choice));
+        EXPECT_FALSE(store->Choose(PurchaseChoice::Buy));  // the first choice holds
+        for (; t < c.endsAt; t += 0.25) {
+            EXPECT_TRUE(listener->heard.empty());
+            store->Update(0.25);
+        }
+        store->Update(0);
+        EXPECT_FALSE(store->DialogOpen());
+        EXPECT_EQ(listener->heard, std::vector<std::string>{c.heard});
+    }
+    EXPECT_FALSE(store->Choose(PurchaseChoice::Buy));  // nothing open
+    // A queued choice still comes first.
+    store->QueueChoice(PurchaseChoice::Cancel);
+    listener->heard.clear();
+    store->purchaseInApp(gold);
+    Seconds(1.25);
+    EXPECT_EQ(listener->heard, std::vector<std::string>{"canceled gold"});
 }
 
 TEST(StoreRecords, ATextThatIsNotTheRecordsGivesEmptyRecordsAndBadEntriesAreSkipped) {

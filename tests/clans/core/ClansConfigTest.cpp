@@ -69,9 +69,9 @@ TEST(ClansConfig, ParametersFromNothingAreEmptyAndTheShippedFileIsRead) {
     }
     const auto shipped = ClanParams::FromText(clanstest::ReadSource("assets/defaults/clans_params.json"));
     EXPECT_EQ(shipped.server, "");
-    EXPECT_EQ(shipped.updatePlayerCost, 200);
-    EXPECT_EQ(shipped.createClanCost, 2000);
-    EXPECT_EQ(shipped.updateClanCost, 500);
+    EXPECT_EQ(shipped.updatePlayerCost, 1800);
+    EXPECT_EQ(shipped.createClanCost, 18000);
+    EXPECT_EQ(shipped.updateClanCost, 4500);
     EXPECT_EQ(shipped.updateRequestDelay, 300.0f);
     EXPECT_EQ(shipped.updateRequestImportantDelay, 60.0f);
     EXPECT_FALSE(shipped.resourceRequestButtonShow);

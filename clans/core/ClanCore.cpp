@@ -7,6 +7,7 @@
 #include "foundation/assets/UICache.h"
 #include "foundation/core/Logger.h"
 #include "framework/core/FeatureStorageUtils.h"
+#include "framework/save/SaveFeature.h"
 #include "framework/services/ChronometerFeature.h"
 #include "framework/referals/ReferalsFeature.h"
 #include "framework/services/GameServerFeature.h"
@@ -38,6 +39,12 @@ ClanCoreServices ClanCoreServices::WithDefaults() const {
             return feature != nullptr ? feature->Referals() : nullptr;
         };
     }
+    if (!result.saveProvider) {
+        result.saveProvider = []() -> ISaveProvider* {
+            SaveFeature* feature = FeatureStorageUtils::Get<SaveFeature>();
+            return feature != nullptr ? feature->SaveManager() : nullptr;
+        };
+    }
     return result;
 }
 
@@ -50,6 +57,8 @@ using Clans::PlayerMainInfo;
 ClanCore::ClanCore(Clans::ClanFullSettings settings, Clans::ClanCoreServices services)
     : settings_(std::move(settings)), services_(services.WithDefaults()), state_(std::make_shared<Clans::State>()) {
     connection_ = std::make_unique<Networking::ServerConnection>(settings_);
+    state_->SetWarehouse(
+        std::make_unique<Clans::Warehouse>(*this, settings_.parameters.warehouse, services_.saveProvider));
     state_->SetEventsCore(std::make_unique<Clans::EventsCore>(*this, settings_, *connection_));
     if (services_.screens) controller_ = services_.screens->Create(*this, settings_);
     if (!controller_) controller_ = std::make_unique<Clans::LoggingClansController>();
@@ -59,6 +68,7 @@ ClanCore::~ClanCore() {
     // The state may outlive the core: the events, which use both, go first. Requests in flight
     // end without a callback before the state they would write goes.
     state_->SetEventsCore(nullptr);
+    state_->SetWarehouse(nullptr);
     connection_.reset();
 }
 
@@ -84,7 +94,7 @@ void ClanCore::ConnectWithGame(IGameAdapter* gameAdapter, IAnalyticsAdapter* ana
     state_->SetAnalytics(analyticsAdapter);
     state_->SetProfileCache(std::make_unique<Clans::PlayerProfileCache>(*this));
     state_->SetClanCache(std::make_unique<Clans::ClanCache>(*this));
-    // The resource share builds its resource list from the game here, once it exists.
+    if (auto* warehouse = state_->Warehouse()) warehouse->OnGameConnected();
     if (gameAdapter == nullptr) {
         GameCore::Logger::Warning(logTag, "ConnectWithGame without a game adapter.");
         return;
@@ -136,10 +146,14 @@ void ClanCore::FullInitializeFinished(const std::shared_ptr<ClanUserAnswer>& ans
                                       const std::shared_ptr<PlayerMainInfo>& info, Block<> onSuccess) {
     state_->SetInitialized(true);
     state_->SetValidated(true);
-    // The resource share re-checks its donations with the server here, once it exists.
+    ValidateWarehouse();
     UpdateFullUserInfo(answer.get(), clan, info.get());
     DelegateUtils::SafeInvoke(onSuccess);
     UpdateScore(UpdateImportance::Important);
+}
+
+void ClanCore::ValidateWarehouse() {
+    if (auto* warehouse = state_->Warehouse()) warehouse->TryToValidateWithServer(nullptr, nullptr);
 }
 
 void ClanCore::UpdateFullUserInfo(const ClanUserAnswer* answer, const std::shared_ptr<Clan>& clan,
@@ -174,6 +188,7 @@ void ClanCore::LoadFullUserInfo(const std::shared_ptr<Clan>& clan, Block<> onSuc
             connection_->GetUserMainInfo(
                 playerId, true,
                 [this, answer, clan, onSuccess](Networking::PlayerMainInfoPtr info) {
+                    ValidateWarehouse();
                     UpdateFullUserInfo(answer.get(), clan, info.get());
                     DelegateUtils::SafeInvoke(onSuccess);
                 },

@@ -71,6 +71,8 @@ struct ClanCoreServices {
     std::shared_ptr<IClansControllerFactory> screens;
     // Null without the referrals feature.
     std::function<IReferalsModule*()> referals;
+    // The save document's writer; null without the save feature or before it has loaded.
+    std::function<ISaveProvider*()> saveProvider;
 
     // Blank members are filled from the feature registry and LoggingClansController.
     ClanCoreServices WithDefaults() const;
@@ -167,6 +169,7 @@ public:
 
     const Clans::IState& State() const { return *state_; }
     Clans::EventsCore* EventsCore() const { return state_->EventsCore(); }
+    Clans::Warehouse* Warehouse() const { return state_->Warehouse(); }
     // Shared with the views that follow the player's clan.
     std::shared_ptr<Clans::IState> SharedState() const { return state_; }
     const Clans::ClanParams& Params() const { return settings_.parameters; }
@@ -200,6 +203,8 @@ private:
     void ChangeMember(MemberCommand command, const std::string& playerId,
                       std::function<void(Clans::Clan&)> change, Block<> onSuccess, FailBlock onFail);
     void MarkStaleOn(int64_t staleCode, int64_t code);
+    // Re-checks the incoming donations when due; the outcome is not awaited.
+    void ValidateWarehouse();
 
     Clans::ClanFullSettings settings_;
     Clans::ClanCoreServices services_;

@@ -53,7 +53,7 @@ State::Json State::ToJSon() const {
     Json json = Json::object();
     json[registeredKey] = registered_;
     json[eventsCoreKey] = eventsCore_ ? eventsCore_->ToJson() : eventsCoreSave_;
-    json[warehouseKey] = warehouseSave_;
+    json[warehouseKey] = warehouse_ ? warehouse_->ToJson() : warehouseSave_;
     return json;
 }
 
@@ -66,7 +66,15 @@ void State::FromJson(const Json& json) {
     eventsCoreSave_ = events != json.end() && events->is_object() ? *events : Json::object();
     if (eventsCore_) eventsCore_->FromJson(&eventsCoreSave_);
     auto warehouse = json.find(warehouseKey);
-    warehouseSave_ = warehouse != json.end() && warehouse->is_object() ? *warehouse : Json::object();
+    const bool warehouseRead = warehouse != json.end() && warehouse->is_object();
+    warehouseSave_ = warehouseRead ? *warehouse : Json::object();
+    if (warehouse_) warehouse_->FromJson(warehouseRead ? &warehouseSave_ : nullptr);
+}
+
+void State::SetWarehouse(std::unique_ptr<Clans::Warehouse> value) {
+    if (warehouse_) warehouseSave_ = warehouse_->ToJson();
+    warehouse_ = std::move(value);
+    if (warehouse_) warehouse_->FromJson(&warehouseSave_);
 }
 
 }  // namespace Clans

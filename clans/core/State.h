@@ -12,6 +12,7 @@
 #include "clans/core/model/ClanRole.h"
 #include "clans/core/model/ClanUser.h"
 #include "clans/core/model/Icon.h"
+#include "clans/core/resourceshare/Warehouse.h"
 #include "foundation/core/Delegates.h"
 #include "framework/core/GameInterfaces.h"
 
@@ -40,6 +41,8 @@ public:
     virtual IAnalyticsAdapter* Analytics() const = 0;
     virtual PlayerProfileCache* ProfileCache() const = 0;
     virtual Clans::ClanCache* ClanCache() const = 0;
+    // The resource sharing; null only while the clans are being built or torn down.
+    virtual Clans::Warehouse* Warehouse() const = 0;
     virtual bool IsUserClan(const Clans::Clan* clan) const = 0;
     virtual bool IsUserClan(const std::string& clanId) const = 0;
     virtual bool IsCurrentUser(const ClanUser* user) const = 0;
@@ -81,6 +84,7 @@ public:
     IAnalyticsAdapter* Analytics() const override { return analytics_; }
     PlayerProfileCache* ProfileCache() const override { return profileCache_.get(); }
     Clans::ClanCache* ClanCache() const override { return clanCache_.get(); }
+    Clans::Warehouse* Warehouse() const override { return warehouse_.get(); }
     bool IsUserClan(const Clans::Clan* clan) const override;
     bool IsUserClan(const std::string& clanId) const override;
     bool IsCurrentUser(const ClanUser* user) const override;
@@ -122,6 +126,8 @@ public:
         if (eventsCore_) eventsCore_->FromJson(&eventsCoreSave_);
     }
     Clans::EventsCore* EventsCore() const { return eventsCore_.get(); }
+    // The resource sharing, saved under "wrhs"; its saved object moves with it likewise.
+    void SetWarehouse(std::unique_ptr<Clans::Warehouse> value);
 
     // The saved form: {"rgstrd", "evntsCr", "wrhs"} in this order.
     Json ToJSon() const;
@@ -155,6 +161,7 @@ private:
     Json eventsCoreSave_ = Json::object();
     std::unique_ptr<Clans::EventsCore> eventsCore_;
     Json warehouseSave_ = Json::object();
+    std::unique_ptr<Clans::Warehouse> warehouse_;
     IGameAdapter* game_ = nullptr;
     IAnalyticsAdapter* analytics_ = nullptr;
     std::unique_ptr<PlayerProfileCache> profileCache_;

@@ -28,6 +28,15 @@ int IncomingDonation::GrabTimeCompare(const IncomingDonation* x, const IncomingD
     return x->grabTime < y->grabTime ? -1 : (x->grabTime > y->grabTime ? 1 : 0);
 }
 
+OutcomingDonation::OutcomingDonation(const Json* node)
+    : requestId(JsonRead::Text(node, requestIdKey)),
+      Count(JsonRead::Int(node, countKey)),
+      RequestTime(JsonRead::Long(node, requestTimeKey)) {}
+
+OutcomingDonation::Json OutcomingDonation::ToJson() const {
+    return Json{{requestIdKey, requestId}, {countKey, Count}, {requestTimeKey, RequestTime}};
+}
+
 WarehouseConfig::WarehouseConfig(const nlohmann::ordered_json* node)
     : blockRequestInterval(JsonRead::Long(node, "block_request_interval")),
       resourceRequestCommonMultiplier(JsonRead::Double(node, "resource_request_common_multiplier")),

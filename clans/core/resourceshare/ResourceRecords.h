@@ -38,6 +38,39 @@ public:
     static int GrabTimeCompare(const IncomingDonation* x, const IncomingDonation* y);
 };
 
+// Failure codes a donation reports: found on the device (negative) or the clans server's refusal.
+enum class GiveResourceRequestError : int {
+    notEnoughResource = -2,
+    other = -1,
+    nonExistentRequest = 9,
+    expiredRequest = 12,
+    donationLimit = 13,
+};
+
+// What the local player has given to one request of another member.
+class OutcomingDonation {
+public:
+    using Json = nlohmann::ordered_json;
+    static constexpr const char* requestIdKey = "req_id";
+    static constexpr const char* countKey = "count";
+    static constexpr const char* requestTimeKey = "request_time";
+
+    std::string requestId;
+    int Count = 0;            // donations made, or the limit after a refusal
+    int64_t RequestTime = 0;  // the last donation or refusal
+
+    OutcomingDonation(std::string request, int count, int64_t requestTime)
+        : requestId(std::move(request)), Count(count), RequestTime(requestTime) {}
+    explicit OutcomingDonation(std::string request) : OutcomingDonation(std::move(request), 0, 0) {}
+    explicit OutcomingDonation(const Json* node);
+
+    void Set(int count, int64_t requestTime) {
+        Count = count;
+        RequestTime = requestTime;
+    }
+    Json ToJson() const;
+};
+
 // The resource-share parameters ("warehouse" of the clans parameters); 0 for what is missing.
 struct WarehouseConfig {
     int64_t blockRequestInterval = 0;

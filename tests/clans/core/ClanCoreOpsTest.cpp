@@ -292,7 +292,8 @@ TEST_F(ClanCoreOps, CreatingAClanSpendsAfterTheServerAgreesAndJoinsIt) {
     EXPECT_EQ(outcome.successes, 1);
     EXPECT_TRUE(memberAtSuccess);
     // The score update finds no clan yet: it sends nothing.
-    EXPECT_EQ(Paths(), (std::vector<std::string>{"/clan/create", "/clan-user/view", "/clan-user/main-info"}));
+    EXPECT_EQ(PathsBesides(kDonationsCheck),
+              (std::vector<std::string>{"/clan/create", "/clan-user/view", "/clan-user/main-info"}));
     ASSERT_EQ(game.What(), (std::vector<std::string>{"prepare", "spend"})) << outcome.code << " " << outcome.message;
     EXPECT_EQ(game.calls[1].amount, 300);
     EXPECT_EQ(game.calls[1].place, 2);
@@ -439,7 +440,8 @@ TEST_F(ClanCoreOps, JoiningThenLeavingAClan) {
     Wait(joined);
     EXPECT_EQ(joined.successes, 1);
     EXPECT_TRUE(memberAtSuccess);
-    EXPECT_EQ(Paths(), (std::vector<std::string>{"/clan-user/join-clan", "/clan-user/view", "/clan-user/main-info"}));
+    EXPECT_EQ(PathsBesides(kDonationsCheck),
+              (std::vector<std::string>{"/clan-user/join-clan", "/clan-user/view", "/clan-user/main-info"}));
     const auto join = fake.Requests()[0];
     EXPECT_EQ(join.Field("player_id"), "p1");
     EXPECT_EQ(join.Field("clan_id"), "c9");

@@ -48,6 +48,7 @@ protected:
         fake.Respond("clan/view", kClanView);
         fake.Respond("clan-user/main-info", kMainInfo);
         fake.Respond("clan-user/update-score", {{"score_updated", true}, {"clan_score", 99}});
+        fake.Respond("clan-user/check-resource", {{"requests", Json::object()}});
         gameServer.nicks = {{"p2", "Two"}, {"p3", "Three"}};
     }
     // Validates and waits for the outcome and the requests that follow it.
@@ -73,13 +74,13 @@ TEST_F(ClanCoreSetup, TheServiceHoldsOneInstanceUntilDisposed) {
 }
 
 TEST_F(ClanCoreSetup, ADamagedSavedValueChangesNothingAndTheNextSaveIsWhole) {
-    core->InitState({{"rgstrd", true}, {"wrhs", {{"k", 1}}}});
+    core->InitState({{"rgstrd", true}, {"wrhs", {{"rqst_blck_tm", 5}, {"k", 1}}}});
     core->InitState(Json("text"));
     core->InitState(Json::array({1}));
     const Json saved = core->ToJson();
     EXPECT_EQ(saved.dump(),
               R"({"rgstrd":true,"evntsCr":{"bttlEvnt":{"rwrd_id":"0","rwrd_top_key":"0","lst_top_anltcs_key":"0"}},)"
-              R"("wrhs":{"k":1}})");
+              R"("wrhs":{"rqst_blck_tm":5,"out_dnts":[],"in_dnts":[]}})");
 }
 
 TEST_F(ClanCoreSetup, AnUnregisteredPlayerIsNotValidatedOnConnection) {
@@ -93,10 +94,11 @@ TEST_F(ClanCoreSetup, AnUnregisteredPlayerIsNotValidatedOnConnection) {
 TEST_F(ClanCoreSetup, ARegisteredPlayerIsValidatedOnConnection) {
     ScriptInClan();
     Connect(true);
-    ASSERT_TRUE(RunUntil([&] { return fake.RequestCount() >= 4; }));
+    ASSERT_TRUE(RunUntil([&] { return fake.RequestCount() >= 5; }));
     Settle();
-    EXPECT_EQ(Paths(), (std::vector<std::string>{"/clan-user/view", "/clan/view", "/clan-user/main-info",
-                                                 "/clan-user/update-score"}));
+    EXPECT_EQ(PathsBesides(kDonationsCheck), (std::vector<std::string>{"/clan-user/view", "/clan/view",
+                                                                       "/clan-user/main-info", "/clan-user/update-score"}));
+    EXPECT_EQ(Paths().size(), 5u);  // and the due check of the incoming donations
     const auto requests = fake.Requests();
     // The player's own view, signed with his key.
     EXPECT_EQ(requests[0].Field("player_id"), "p1");
@@ -114,15 +116,20 @@ TEST_F(ClanCoreSetup, ValidationFillsTheStateThenSendsTheScore) {
     core->InitState({{"rgstrd", true}});
     size_t requestsAtSuccess = 0;
     Outcome outcome;
-    core->Validate([&] { ++outcome.successes; requestsAtSuccess = fake.RequestCount(); }, outcome.Fail());
-    ASSERT_TRUE(RunUntil([&] { return outcome.Count() > 0 && fake.RequestCount() >= 4; }));
+    core->Validate([&] { ++outcome.successes; requestsAtSuccess = PathsBesides(kDonationsCheck).size(); },
+                   outcome.Fail());
+    ASSERT_TRUE(RunUntil([&] { return outcome.Count() > 0 && fake.RequestCount() >= 5; }));
     Settle();
-    EXPECT_EQ(Paths(), (std::vector<std::string>{"/clan-user/view", "/clan/view", "/clan-user/main-info",
-                                                 "/clan-user/update-score"}));
+    const auto sent = PathsBesides(kDonationsCheck);
+    EXPECT_EQ(sent, (std::vector<std::string>{"/clan-user/view", "/clan/view", "/clan-user/main-info",
+                                              "/clan-user/update-score"}));
     EXPECT_EQ(requestsAtSuccess, 3u);
     EXPECT_EQ(gameServer.asked, (std::vector<std::vector<std::string>>{{"p2", "p3"}}));
-    EXPECT_EQ(fake.Requests()[3].Field("clan_id"), "c1");
-    EXPECT_EQ(fake.Requests()[3].Field("score"), "1234");
+    for (const auto& request : fake.Requests()) {
+        if (request.path != "/clan-user/update-score") continue;
+        EXPECT_EQ(request.Field("clan_id"), "c1");
+        EXPECT_EQ(request.Field("score"), "1234");
+    }
     EXPECT_TRUE(State().Initialized());
     EXPECT_TRUE(State().Validated());
     ASSERT_TRUE(State().IsUserInClan());
@@ -166,7 +173,9 @@ TEST_F(ClanCoreSetup, WithoutAClanTheStateHasNoClanAndKeepsTheFeedPosition) {
         // No clan: no score update either (the battle event asks for its own data).
         std::vector<std::string> sent = Paths();
         sent.erase(sent.begin(), sent.begin() + static_cast<long>(before));
-        std::erase_if(sent, [](const std::string& path) { return path.starts_with("/clan-user/battle"); });
+        std::erase_if(sent, [](const std::string& path) {
+            return path.starts_with("/clan-user/battle") || path == kDonationsCheck;
+        });
         EXPECT_EQ(sent, std::vector<std::string>{"/clan-user/view"});
         EXPECT_EQ(State().Clan(), nullptr);
         EXPECT_EQ(state.UnreadedMessageCount(), 0);
@@ -205,25 +214,28 @@ TEST_F(ClanCoreSetup, AFailedProfileLoadIsLoggedAndTheChainGoesOn) {
     gameServer.fails = std::make_pair(int64_t{503}, std::string("down"));
     Connect(false);
     engine::LogCapture log;
-    const Outcome outcome = RunValidate(4);
+    const Outcome outcome = RunValidate(5);
     EXPECT_EQ(outcome.successes, 1);
     EXPECT_EQ(log.Count("ValidateClanUsers: 503; down"), 1u);
-    EXPECT_EQ(Paths().size(), 4u);
+    EXPECT_EQ(PathsBesides(kDonationsCheck).size(), 4u);
     EXPECT_TRUE(State().IsUserInClan());
 }
 
 TEST_F(ClanCoreSetup, AnInitialisedStateAnswersAtOnceUnlessForced) {
     fake.Respond("clan-user/view", {{"state", 3}});
+    fake.Respond("clan-user/check-resource", {{"requests", Json::object()}});
     Connect(false);
-    ASSERT_EQ(RunValidate(1).successes, 1);
+    ASSERT_EQ(RunValidate(2).successes, 1);  // the view and the due donations check
     Outcome outcome;
     core->FullStateInitialize(false, outcome.Ok(), outcome.Fail());
     EXPECT_EQ(outcome.successes, 1);
     Settle();
-    EXPECT_EQ(fake.RequestCount(), 1u);
+    EXPECT_EQ(fake.RequestCount(), 2u);
     core->FullStateInitialize(true, outcome.Ok(), outcome.Fail());
     ASSERT_TRUE(RunUntil([&] { return outcome.Count() > 1; }));
-    EXPECT_EQ(fake.RequestCount(), 2u);
+    Settle();
+    EXPECT_EQ(PathsBesides(kDonationsCheck).size(), 2u);
+    EXPECT_EQ(fake.RequestCount(), 3u);  // the check is not due again yet
 }
 
 TEST_F(ClanCoreSetup, RegistrationGoesThroughTheGameAndValidates) {

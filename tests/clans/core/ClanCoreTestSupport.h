@@ -7,6 +7,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -100,6 +101,66 @@ private:
                        const GameFail& fail) {
         if (fails) DelegateUtils::SafeInvoke(fail, fails->first, fails->second);
         else DelegateUtils::SafeInvoke(ok);
+    }
+};
+
+// A game with shareable resources: stocks per (type, id), an income and a soft-currency wallet.
+// The listed resources that have a stock are available.
+class ResourceGameAdapter : public FakeGameAdapter {
+public:
+    using Key = std::pair<int, int64_t>;
+    std::vector<GameResource> resources;
+    std::map<Key, double> stocks;
+    double requestingAmount = 100;
+    double coinsPerSecond = 0;
+    double soft = 0;
+    bool acceptsSoft = true;
+    bool acceptsResources = true;  // incoming donations
+    std::vector<std::pair<Key, double>> spent, added;
+
+    std::vector<GameResource> CreateResourceList() override { return resources; }
+    bool IsAvailableResource(const GameResource& r) override { return IsAvailableResource(r.resourceType, r.resourceId); }
+    bool IsAvailableResource(int type, int64_t id) override { return stocks.count({type, id}) > 0; }
+    double GetRequestingAmountOfResources(const GameResource&) override { return requestingAmount; }
+    bool CanSpendResource(int type, int64_t id, double amount) override {
+        auto it = stocks.find({type, id});
+        return it != stocks.end() && it->second >= amount;
+    }
+    bool SpendResource(int type, int64_t id, double amount) override {
+        if (!CanSpendResource(type, id, amount)) return false;
+        stocks[{type, id}] -= amount;
+        spent.push_back({{type, id}, amount});
+        return true;
+    }
+    bool AddResource(int type, int64_t id, double value) override {
+        if (!acceptsResources) return false;
+        stocks[{type, id}] += value;
+        added.push_back({{type, id}, value});
+        return true;
+    }
+    double CoinsPerSecond() const override { return coinsPerSecond; }
+    bool AddSoftCurrency(double amount) override {
+        if (acceptsSoft) soft += amount;
+        return acceptsSoft;
+    }
+};
+
+// Records every save request, with what the clans would write at that moment.
+class RecordingSaveProvider : public ISaveProvider {
+public:
+    struct Call {
+        std::optional<std::string> externalState;
+        bool enableSaveToExternal = false;
+        nlohmann::ordered_json snapshot;
+    };
+    std::vector<Call> calls;
+    std::function<nlohmann::ordered_json()> snapshot;
+
+    bool IsFirstLaunch() const override { return false; }
+    void SetSaveable(ISaveable*) override {}
+    const Features::Save::SaveData* GetSaveDataByKey(const std::optional<std::string>&) const override { return nullptr; }
+    void Save(const std::optional<std::string>& externalState, bool enableSaveToExternal) override {
+        calls.push_back({externalState, enableSaveToExternal, snapshot ? snapshot() : nlohmann::ordered_json()});
     }
 };
 
@@ -200,6 +261,7 @@ protected:
         services.actualTime = [this] { return now; };
         services.gameServer = [this]() -> IGameServerConnection* { return gameServerPresent ? &gameServer : nullptr; };
         services.referals = [this] { return referals; };
+        services.saveProvider = [this] { return saveProvider; };
         service_ = std::make_unique<Clans::ClansService>(services);
         core = service_->Init(Settings());
     }
@@ -245,6 +307,13 @@ protected:
         for (const auto& r : fake.Requests()) result.push_back(r.path);
         return result;
     }
+    // The paths sent without those of one command (the donations check rides along with validations).
+    std::vector<std::string> PathsBesides(const std::string& path) const {
+        std::vector<std::string> result = Paths();
+        std::erase(result, path);
+        return result;
+    }
+    static constexpr const char* kDonationsCheck = "/clan-user/check-resource";
     const Clans::IState& State() const { return core->State(); }
     // The tests set up the state the way the facade's operations leave it.
     Clans::State& WritableState() const {
@@ -255,6 +324,7 @@ protected:
     bool battleEventsEnabled = false;  // read when the core is made
     bool gameServerPresent = true;
     IReferalsModule* referals = nullptr;
+    ISaveProvider* saveProvider = nullptr;
     FakeGameAdapter game;
     FakeGameServer gameServer;
     RecordingAnalytics analytics;

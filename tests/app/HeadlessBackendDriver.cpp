@@ -157,6 +157,9 @@ int main(int argc, char** argv) {
         for (auto it = clans->begin(); it != clans->end(); ++it) keys += (keys.empty() ? "" : ",") + it.key();
     Check(keys == "rgstrd,evntsCr,wrhs", "\"clns\" has the keys rgstrd,evntsCr,wrhs: " + keys);
     Check(clans && clans->value("rgstrd", true) == false, "\"rgstrd\" is false");
+    const std::string fresh = R"({"rgstrd":false,"evntsCr":{"bttlEvnt":{"rwrd_id":"0","rwrd_top_key":"0",)"
+                              R"("lst_top_anltcs_key":"0"}},"wrhs":{"rqst_blck_tm":0,"out_dnts":[],"in_dnts":[]}})";
+    Check(clans && clans->dump() == fresh, "\"clns\" of a fresh folder is " + fresh + ": " + (clans ? clans->dump() : ""));
 
     if (failures == 0) fs::remove_all(work);
     std::cout << (failures == 0 ? "delvmar_headless_backend: passed\n" : "delvmar_headless_backend: failed\n");

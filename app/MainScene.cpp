@@ -5,6 +5,7 @@
 
 #include "game/core/save/GameSave.h"
 #include "game/core/start/SceneControllers.h"
+#include "game/standins/EconomyScene.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 
@@ -16,6 +17,10 @@ void RegisterMainScene(bool onScreen) {
         const GameAudio audio = BuildGameAudio();
         if (onScreen) BuildStandInScreen(audio.tapSound);
         engine::GameObject::Create("OVRALinkController")->AddComponent<Korvel::Delvmar::OVRALinkController>();
+        // The storage, money, gem slot, haul and sale-all offer: before the components that spend or
+        // credit through it. The spawner's yields for a kilometre may be built before or after it
+        // (the storage recomputes the coins per second behind every handler of the built scene).
+        Korvel::Delvmar::BuildEconomy();
         // Last: after the scene's first frame every saving component of it is in place.
         engine::GameObject::Create("GameSceneSaveGate")->AddComponent<Korvel::Delvmar::GameSceneSaveGate>();
     });

@@ -1,8 +1,9 @@
 // Runs `delvmar --headless --frames 120` on fresh data folders and checks the game's start:
 //   delvmar_headless_game_driver <delvmar> <work folder> <shipped settings.json>
 // Run 1: the shipped settings: exit 0, the save document's "game" entry of "version" 1 holds
-// "playerData". Run 2: the same without the chronometer feature: the player cannot be validated,
-// the run logs the validation error and exits 1.
+// "playerData", "S" with the shipped capacity and "brrsk" with no gem. Run 2: the same without
+// the chronometer feature: the player cannot be validated, the run logs the validation error and
+// exits 1.
 // Exit 0 when every check holds; the failed checks are printed.
 
 #include <filesystem>
@@ -63,6 +64,19 @@ int main(int argc, char** argv) {
                 if (list.is_object() && list.contains("playerData")) playerData = list["playerData"];
         Check(playerData == Json::parse(R"([{"rclc_id": ""}, {"updt_id": ""}])"),
               "the entry holds \"playerData\" without \"player\": " + playerData.dump());
+        // The economy's lists: the shipped capacity of storage level 1 and an empty gem slot.
+        const Json config = Json::parse(ReadAll(fs::path(argv[3]).parent_path().parent_path() / "defaults" / "game_config.json"),
+                                        nullptr, false);
+        const Json capacity = config.is_object() ? config["Detail"]["Storage"][0]["capacity"] : Json();
+        Json storage, gem;
+        if (game.is_object() && game.contains("save") && game["save"].is_array())
+            for (const auto& list : game["save"]) {
+                if (list.is_object() && list.contains("S")) storage = list["S"];
+                if (list.is_object() && list.contains("brrsk")) gem = list["brrsk"];
+            }
+        Check(capacity.is_number() && storage.is_array() && storage.size() == 4 && storage[1] == Json{{"stock", capacity}},
+              "the entry holds \"S\" with \"stock\" " + capacity.dump() + ": " + storage.dump());
+        Check(gem == Json::parse(R"([{"risk": false}])"), "the entry holds \"brrsk\" [{\"risk\": false}]: " + gem.dump());
         if (failures > 0) std::cerr << log;
     }
     {

@@ -8,6 +8,10 @@
 
 #include "foundation/core/Logger.h"
 #include "game/core/drop/Chest.h"
+#include "game/core/drop/ResBox.h"
+#include "game/core/save/GameSave.h"
+#include "game/core/state/SaveKeys.h"
+#include "game/core/state/TrustedTime.h"
 #include "game/core/events/EventManager.h"
 #include "game/core/state/GameData.h"
 #include "game/core/text/DelvmarLocalizator.h"
@@ -32,15 +36,25 @@ int32_t FillPercent(double amount, double capacity) {
 void Show(const engine::Ref<ui::Text>& text, const std::string& value) {
     if (text) text->SetText(value);
 }
+
+// The localisation key of a kind's name: "RES_STONE" for Stone.
+std::string NameKey(LootType type) {
+    std::string key = std::string("res_") + std::string(ToString(type));
+    for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return key;
+}
 }  // namespace
 
 void StorageController::Awake() {
-    EventManager::DeepResourceChange.Subscribe(this, [this](const std::vector<float>&) { CPSCalc(); });
+    EventManager::SaveGame.Subscribe(this, &StorageController::Save);
+    EventManager::LoadGame.Subscribe(this, &StorageController::Load);
+    deepChange_ = EventManager::DeepResourceChange.Subscribe(this, [this](const std::vector<float>&) { CPSCalc(); });
     EventManager::UpStorage.Subscribe(this, &StorageController::UpStorage);
     EventManager::PickUpResources.Subscribe(this, &StorageController::PickUpRes);
     EventManager::PickUpChest.Subscribe(this, [this](Loot* chest) { OpenGoldChest(chest); });
     EventManager::Subscribe.Subscribe(this, [this](bool sub) { premiumMultiplier = sub ? 1.5f : 1.0f; });
     EventManager::RouletteWin.Subscribe(this, &StorageController::RouletteWin);
+    EventManager::PickUpResBox.Subscribe(this, &StorageController::PickUpResBox);
     EventManager::GiveMeMoney.Subscribe(this, &StorageController::GiveMoney);
     EventManager::TakeMyMoney.Subscribe(this, [this](double amount) { SpendMoney(amount); });
     EventManager::LadlesSwap.Subscribe(this, [this](float ladleMultipler) {
@@ -50,6 +64,13 @@ void StorageController::Awake() {
     EventManager::ClickBoostUsed.Subscribe(this, [this](float boost, float) { clickBoost = boost; });
     EventManager::ClickBoostStop.Subscribe(this, [this] { clickBoost = 1.0f; });
     InitVar();
+}
+
+void StorageController::Start() {
+    // The bus keeps no order between a kilometre's new yields and this recomputation: moving to the
+    // end of the list puts it behind every handler the scene's components subscribed when created.
+    deepChange_.Unsubscribe();
+    deepChange_ = EventManager::DeepResourceChange.Subscribe(this, [this](const std::vector<float>&) { CPSCalc(); });
 }
 
 void StorageController::InitVar() {
@@ -147,15 +168,42 @@ void StorageController::AddDataAndListenerToUnit() {
         StorageUnit* unit = ref.Get();
         if (unit == nullptr) continue;
         if (unit->resImage) unit->resImage->SetSprite(kind->resImage);
-        std::string key = std::string("res_") + std::string(ToString(kind->type));
-        for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        Show(unit->resName, DelvmarLocalizator::GetLocalizationString(key, Modificator::ToUpper));
+        Show(unit->resName, DelvmarLocalizator::GetLocalizationString(NameKey(kind->type), Modificator::ToUpper));
         if (unit->saleResButton) {
             unit->saleResButton->onClick.RemoveAllListeners();
             Loot* sold = kind;
             unit->saleResButton->onClick.AddListener(engine::Guarded(engine::Ref<StorageController>(this), [this, sold] { SaleAll(sold); }));
         }
+        if (unit->unlockButton && unit->unlockButton->GetGameObject()->ActiveSelf() && !kind->unlockProcessIsStart) {
+            Show(unit->unlockResPrice, DelvmarLocalizator::GetLocalizationString("STOR_UNIT_UNLOCK_BTN", Modificator::ToUpper));
+            Show(unit->unlockLabelText, DelvmarLocalizator::GetLocalizationString("STOR_UNIT_SEARCH_RES", Modificator::DontModify));
+            unit->unlockButton->onClick.RemoveAllListeners();
+            engine::Ref<StorageController> self(this);
+            engine::Ref<StorageUnit> row(unit);
+            Loot* studied = kind;
+            unit->unlockButton->onClick.AddListener(engine::Guarded(self, [this, studied, row] {
+                if (!row) return;
+                studied->unlockProcessIsStart = true;
+                row->StartUnlockTimer(studied, engine::Guarded(engine::Ref<StorageController>(this), [this, studied, row] {
+                    if (row) UnlockRes(studied, row.Get());
+                }));
+            }));
+        }
     }
+}
+
+void StorageController::UnlockRes(Loot* loot, StorageUnit* unit) {
+    if (loot == nullptr || unit == nullptr) return;
+    loot->unlockProcessIsStart = false;
+    loot->isUnlock = true;
+    unit->Unblock();
+    const std::string name = DelvmarLocalizator::GetLocalizationString(NameKey(loot->type), Modificator::ToUpper);
+    if (unlockResAlert != nullptr) {
+        unlockResAlert->ShowResAlert(loot->resImage, name);
+    } else {
+        GameCore::Logger::Warning(kTag, "no new-resource popup for " + name);
+    }
+    SortGoodUnit(unit);
 }
 
 double* StorageController::AmountSlot(const Loot* kind) {
@@ -198,14 +246,15 @@ void StorageController::AddRes(Loot* loot, float ladleMultipler) {
     CreditRounded(*loot, loot->lootCount * lootMultiplier * ladleMultipler * locationMultiplier);
 }
 
-void StorageController::CreditRounded(const Loot& loot, double raw) {
-    Loot* kind = nullptr;
-    for (auto& entry : lootDictionary) {
-        if (entry.first->type == loot.type) {
-            kind = entry.first;
-            break;
-        }
+Drop::Loot* StorageController::KindOfType(LootType type) const {
+    for (const auto& entry : lootDictionary) {
+        if (entry.first->type == type) return entry.first;
     }
+    return nullptr;
+}
+
+void StorageController::CreditRounded(const Loot& loot, double raw) {
+    Loot* kind = KindOfType(loot.type);
     correction = 0;
     if (kind != nullptr) {
         // Nearest whole number, halves to even, in single precision.
@@ -218,6 +267,29 @@ void StorageController::CreditRounded(const Loot& loot, double raw) {
         resCount += booked;
         RefreshResData(kind);
     }
+    CreateInfo();
+}
+
+void StorageController::PickUpResBox(Loot* loot, bool isPickUp) {
+    if (!isPickUp || loot == nullptr) return;
+    auto* box = loot->GetComponent<Drop::ResBox>();
+    if (box == nullptr) {
+        GameCore::Logger::Warning(kTag, "an opened box without its contents credits nothing");
+        return;
+    }
+    const float product = lootMultiplier * static_cast<float>(box->resourcesCount) * locationMultiplier;
+    const double raw = std::isfinite(product) && product > 0 ? static_cast<double>(product) : 0.0;
+    Loot* kind = box->resource ? KindOfType(box->resource->type) : nullptr;
+    correction = 0;
+    if (kind != nullptr) {
+        const double booked = std::min(raw, std::max(0.0, storageStock - resCount));
+        correction = raw - booked;
+        *AmountSlot(kind) += booked;
+        resCount += booked;
+        RefreshResData(kind);
+    }
+    // The box shows all it held, also what did not fit.
+    box->ShowLabel(DrillFormatter::MoneyKFormatter(raw));
     CreateInfo();
 }
 
@@ -238,6 +310,14 @@ void StorageController::RefreshResData(const Loot* kind) {
 void StorageController::CreateInfo() {
     perc = FillPercent(resCount, storageStock);
     Show(spaceText, std::to_string(perc) + "%");
+    if (saleAllStorageAlert && saleAllStorageAlert->alertIsActive) {
+        allResPrice = 0;
+        for (const auto& [kind, amount] : lootDictionary) {
+            if (kind->isUnlock) allResPrice += amount * kind->lootPrice;
+        }
+        saleAllStorageAlert->SetPriceText(allResPrice);
+        saleAllStorageAlert->SetButtonAction(engine::Guarded(engine::Ref<StorageController>(this), [this] { SaleAllResources(); }));
+    }
     EventManager::FullStorageEvent(perc);
     if (storageProgress) storageProgress->SetValue(static_cast<float>(perc));
     const std::string text = DrillFormatter::MoneyKFormatter(money);
@@ -255,6 +335,7 @@ void StorageController::SaleAll(Loot* loot) {
     money += *amount * (loot->lootPrice * premiumMultiplier);
     *amount = 0;
     RefreshResData(loot);
+    if (saleAllStorageAlert) saleAllStorageAlert->ShowHideOfflineCellInStorage(false);
     CreateInfo();
     correction = 0;
 }
@@ -332,6 +413,119 @@ void StorageController::UpStorage(int32_t lvl) {
     if (!rows.empty() && static_cast<size_t>(storageLvl) >= rows.size()) storageLvl = static_cast<int32_t>(rows.size()) - 1;
     storageStock = RowAt(rows, static_cast<size_t>(storageLvl)).capacity;
     CreateInfo();
+}
+
+namespace {
+using Json = nlohmann::ordered_json;
+
+// A saved number: a finite JSON number, else the default (damaged saves read as missing values).
+double SavedNumber(const Json& object, const std::string& key, double otherwise) {
+    if (!object.is_object()) return otherwise;
+    auto it = object.find(key);
+    if (it == object.end() || !it->is_number()) return otherwise;
+    const double value = it->get<double>();
+    return std::isfinite(value) ? value : otherwise;
+}
+
+bool SavedBool(const Json& object, const std::string& key) {
+    if (!object.is_object()) return false;
+    auto it = object.find(key);
+    return it != object.end() && it->is_boolean() && it->get<bool>();
+}
+}  // namespace
+
+void StorageController::Save() {
+    std::vector<Save::SaveData> records;
+    for (const auto& [kind, amount] : lootDictionary) {
+        Json record = Json::object();
+        record[SaveKeys::countKey] = amount;
+        record[SaveKeys::isUnlockKey] = kind->isUnlock;
+        record[SaveKeys::farmCountKey] = kind->lootCount;
+        record[SaveKeys::unlockTimeKey] = kind->unlockWorkTime;
+        record[SaveKeys::unlockProcessKey] = kind->unlockProcessIsStart;
+        records.emplace_back(std::string(ToString(kind->type)), std::move(record));
+    }
+    Save::SaveCreator::Save(SaveKeys::storageSaveKey, {Save::SaveData(SaveKeys::moneyDataKey, money),
+                                                       Save::SaveData(SaveKeys::storageStockKey, storageStock),
+                                                       Save::SaveData(SaveKeys::setBigChestKey, GameData::bigChestIsSet),
+                                                       Save::SaveData(SaveKeys::resourceKey, records)});
+}
+
+void StorageController::Load(const OfflineCalcData& ocd) {
+    const Json list = Save::SaveCreator::GetLoadData(SaveKeys::storageSaveKey);
+    if (!list.is_array()) return;
+    for (const Json& element : list) {
+        if (!element.is_object()) continue;
+        if (element.contains(SaveKeys::moneyDataKey)) {
+            money = SavedNumber(element, SaveKeys::moneyDataKey, 0.0);
+            CreateInfo();
+        } else if (element.contains(SaveKeys::storageStockKey)) {
+            storageStock = SavedNumber(element, SaveKeys::storageStockKey, storageStock);
+        } else if (element.contains(SaveKeys::resourceKey)) {
+            const Json& outer = element[SaveKeys::resourceKey];
+            const Json* records = nullptr;
+            if (outer.is_object()) {
+                auto it = outer.find(SaveKeys::resourceKey);
+                if (it != outer.end() && it->is_array()) records = &*it;
+            }
+            if (records != nullptr) {
+                ResourcesInfoLoad(*records, ocd);
+            } else {
+                GameCore::Logger::Warning(kTag, "the saved resource records are damaged; the kinds keep their amounts");
+            }
+        }
+    }
+}
+
+void StorageController::ResourcesInfoLoad(const Json& records, const OfflineCalcData& ocd) {
+    GameData::deep = ocd.deep;
+    DelegateUtils::SafeInvoke(createKnownListInStorage);
+    // A fresh scratch list each time: a resume's restore gives the same amounts as the first.
+    keys.clear();
+    for (const auto& entry : lootDictionary) {
+        const std::string name(ToString(entry.first->type));
+        for (size_t i = 0; i < records.size(); ++i) {
+            if (records[i].is_object() && records[i].contains(name)) {
+                keys.emplace_back(entry.first, i);
+                break;
+            }
+        }
+    }
+    const double sinceSave = static_cast<double>(TrustedTime::TimeFromLastSave());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        Loot* kind = keys[i].first;
+        const Json& record = records[keys[i].second][std::string(ToString(kind->type))];
+        double offline = i < ocd.resourcesCount.size() ? ocd.resourcesCount[i] : 0.0;
+        if (!std::isfinite(offline) || offline < 0) offline = 0;
+        const double count = std::max(0.0, std::trunc(SavedNumber(record, SaveKeys::countKey, 0.0)));
+        *AmountSlot(kind) = offline + count;
+        kind->isUnlock = SavedBool(record, SaveKeys::isUnlockKey);
+        kind->unlockProcessIsStart = SavedBool(record, SaveKeys::unlockProcessKey);
+        if (kind->unlockProcessIsStart) {
+            const double flt = std::numeric_limits<float>::max();
+            const float saved = static_cast<float>(std::clamp(SavedNumber(record, SaveKeys::unlockTimeKey, 0.0), -flt, flt));
+            const float left = saved - static_cast<float>(sinceSave);
+            kind->unlockWorkTime = left > 0 ? left : 0.0;
+            if (StorageUnit* unit = UnitOf(kind)) {
+                engine::Ref<StorageUnit> row(unit);
+                unit->StartUnlockTimer(kind, engine::Guarded(engine::Ref<StorageController>(this), [this, kind, row] {
+                    if (row) UnlockRes(kind, row.Get());
+                }));
+                unit->ResetUnlockTimerTime(kind->unlockWorkTime);
+            }
+        }
+        RefreshResData(kind);
+    }
+    // The total is the sum of every kind, also of those without a record.
+    resCount = 0;
+    for (const auto& entry : lootDictionary) resCount += entry.second;
+    CreateInfo();
+    CheckUnlockResources();
+    const auto& offline = config_->offlineData;
+    if (sinceSave >= static_cast<double>(offline.time) && perc >= offline.percent && saleAllStorageAlert) {
+        saleAllStorageAlert->ShowHideOfflineCellInStorage(true);
+        CreateInfo();
+    }
 }
 
 }  // namespace Korvel::Delvmar

@@ -2,12 +2,18 @@
 
 #include <cstdint>
 #include <utility>
+
+#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "game/core/config/GameConfiguration.h"
 #include "game/core/drop/Loot.h"
+#include "game/core/events/EventList.h"
 #include "game/core/state/Enums.h"
+#include "game/core/state/OfflineCalcData.h"
 #include "game/core/storage/IChestPopup.h"
+#include "game/core/storage/IResourcePopup.h"
+#include "game/core/storage/SaleAllStorageAlert.h"
 #include "game/core/storage/StorageUnit.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
@@ -23,6 +29,8 @@ class StorageController : public engine::Component {
 public:
     using Loot = Drop::Loot;
 
+    IResourcePopup* unlockResAlert = nullptr;
+    engine::Ref<SaleAllStorageAlert> saleAllStorageAlert;
     IChestPopup* pickUpChestAlert = nullptr;
     engine::Ref<StorageUnit> resUnitInWindow;    // row template
     engine::Ref<engine::GameObject> boxForRes;  // parent of the rows
@@ -49,9 +57,16 @@ public:
     int32_t perc = 0;
     double actualChestGold = 0.0;  // the chest object is gone while its popup is open
     double allResPrice = 0.0;
+    // The restore's scratch list: restored kinds with the index of their saved record.
+    std::vector<std::pair<Loot*, size_t>> keys;
+    // The loop controller's listing of the kinds known at the current depth (set by the scene).
+    Block<> createKnownListInStorage;
 
     // Subscribes to the bus, then reads the configuration (it must be loaded by now).
     void Awake() override;
+    // Subscribes the recomputation of the coins per second to DeepResourceChange, behind every
+    // handler subscribed while the scene was built (the spawner's new yields among them).
+    void Start() override;
 
     // 0 and the money spent when it suffices; otherwise nothing changes and the amount missing.
     double SpendMoney(double spend);
@@ -69,6 +84,8 @@ public:
 
     void UpStorage(int32_t lvl);
     void PickUpRes(Loot* loot, float ladleMultipler);
+    // An opened box (loot carries the ResBox): its count, at most the room left, to its kind.
+    void PickUpResBox(Loot* loot, bool isPickUp);
     void OpenGoldChest(Loot* chestLoot);
     void OpenGoldChest(int32_t multiplier);
     void RouletteWin(RouletteWinElements element);
@@ -85,6 +102,14 @@ public:
     void CheckUnlockResources();
     void SortGoodUnit(StorageUnit* unit);
     void SortingBlockingUnits();
+    // End of a study: the kind unlocks, the popup announces it, the row moves behind the locked rows.
+    void UnlockRes(Loot* loot, StorageUnit* unit);
+
+    // List "S" to the game save.
+    void Save();
+    void Load(const OfflineCalcData& ocd);
+    // records: the saved array of kind records.
+    void ResourcesInfoLoad(const nlohmann::ordered_json& records, const OfflineCalcData& ocd);
     // Fill, texts, FullStorage.
     void CreateInfo();
 
@@ -96,7 +121,10 @@ private:
     double* AmountSlot(const Loot* kind);
     void AddDataAndListenerToUnit();
 
+    Loot* KindOfType(LootType type) const;
+
     GameConfigurationManager* config_ = nullptr;
+    Managers::Subscription deepChange_;
 };
 
 }  // namespace Korvel::Delvmar

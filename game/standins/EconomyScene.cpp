@@ -5,6 +5,8 @@
 #include "game/core/config/GameConfiguration.h"
 #include "game/core/drop/UniqRes.h"
 #include "platform/engine/GameObject.h"
+#include "game/core/text/DelvmarLocalizator.h"
+#include "platform/ui/Layout.h"
 #include "platform/ui/UiFactory.h"
 
 namespace Korvel::Delvmar {
@@ -19,9 +21,11 @@ ui::Text* Label(ui::RectTransform* parent, const std::string& name, ui::Vector2 
     return text;
 }
 
-ui::Button* Btn(ui::RectTransform* parent, const std::string& name, ui::Vector2 size, ui::Vector2 at) {
+// A button with its localised caption (none for an empty key).
+ui::Button* Btn(ui::RectTransform* parent, const std::string& name, ui::Vector2 size, ui::Vector2 at, const std::string& key = "") {
     auto* rect = ui::CreateRect(name, parent, size, at);
     ui::AddImage(rect, {0.24f, 0.71f, 0.37f, 1.0f});
+    if (!key.empty()) Label(rect, "Caption", size, {0, 0}, 32)->SetText(DelvmarLocalizator::GetLocalizationString(key, Modificator::ToUpper));
     return ui::AddButton(rect);
 }
 
@@ -58,7 +62,7 @@ StorageUnit* RowTemplate(engine::GameObject* holder) {
     unit->resCount = Label(row, "Count", {200, 50}, {-160, -20}, 30);
     unit->resCountProgress = Bar(row, "CountBar", {360, 20}, {-160, -60});
     unit->saleResPrice = Label(row, "Price", {200, 50}, {180, 0});
-    unit->saleResButton = Btn(row, "Sale", {200, 100}, {390, 0});
+    unit->saleResButton = Btn(row, "Sale", {200, 100}, {390, 0}, "STOR_SALE_BTN");
 
     auto* lock = ui::CreateRect("BlockState", row, {1000, 180});
     ui::AddImage(lock, {0.08f, 0.08f, 0.1f, 0.9f});
@@ -86,7 +90,12 @@ EconomyScene BuildEconomy() {
     ui::Stretch(window);
     ui::AddImage(window, {0.1f, 0.11f, 0.13f, 1.0f});
     auto* rows = ui::CreateRect("Rows", window, {1000, 1500}, {0, -120});
-    auto* header = ui::CreateRect("Header", rows, {1000, 200}, {0, 650});
+    auto* stack = rows->GetGameObject()->AddComponent<ui::VerticalLayoutGroup>();
+    stack->spacing = 12;
+    stack->childAlignment = ui::TextAnchor::UpperCenter;
+    stack->childControlWidth = stack->childControlHeight = false;
+    stack->childForceExpandWidth = stack->childForceExpandHeight = false;
+    auto* header = ui::CreateRect("Header", rows, {1000, 200}, {0, 0});
     auto* templates = engine::GameObject::Create("~~StorageTemplates", window->GetGameObject());
     templates->SetActive(false);
     StorageUnit* rowTemplate = RowTemplate(templates);
@@ -102,13 +111,13 @@ EconomyScene BuildEconomy() {
     saleAll->cellInStorage = cell->GetGameObject();
     saleAll->priceTextInStor = Label(cell, "Price", {250, 60}, {-300, 0});
     saleAll->priceX2TextInStor = Label(cell, "PriceX2", {250, 60}, {0, 0});
-    saleAll->saleAllStorageInStor = Btn(cell, "Sale", {240, 110}, {330, 0});
+    saleAll->saleAllStorageInStor = Btn(cell, "Sale", {240, 110}, {330, 0}, "STOR_SALE_X2_BTN");
     cell->GetGameObject()->SetActive(false);
     auto* alert = Panel(root, "SaleAllAlert", {900, 700}, {0, 0});
     saleAll->alert = alert->GetGameObject();
     saleAll->priceTextInAlert = Label(alert, "Price", {400, 80}, {0, 150}, 48);
     saleAll->priceX2TextInAlert = Label(alert, "PriceX2", {400, 80}, {0, 30}, 56);
-    saleAll->saleAllStorageInAlert = Btn(alert, "Sale", {400, 140}, {0, -200});
+    saleAll->saleAllStorageInAlert = Btn(alert, "Sale", {400, 140}, {0, -200}, "STOR_SALE_X2_BTN");
     alert->GetGameObject()->SetActive(false);
 
     // The rare gem's slot.
@@ -119,8 +128,8 @@ EconomyScene BuildEconomy() {
     gem->usualPrice = Label(slot, "Price", {250, 60}, {-300, 20});
     gem->usualPrice2 = Label(slot, "Price2", {200, 50}, {40, 0}, 30);
     gem->advertisePrice = Label(slot, "AdvertisePrice", {200, 50}, {330, 0}, 30);
-    gem->usualSaleBtn = Btn(slot, "Sale", {200, 100}, {40, -30});
-    gem->advertiseSaleBtn = Btn(slot, "AdvertiseSale", {200, 100}, {330, -30});
+    gem->usualSaleBtn = Btn(slot, "Sale", {200, 100}, {40, -30}, "STOR_SALE_BTN");
+    gem->advertiseSaleBtn = Btn(slot, "AdvertiseSale", {200, 100}, {330, -30}, "STOR_ADVERT_SALE_BTN");
     slot->GetGameObject()->SetActive(false);
     gem->plainSaleRevealDelay = 1.0f;
     // A restored gem has the configured times, as the spawner's template does.
@@ -142,8 +151,8 @@ EconomyScene BuildEconomy() {
     auto* result = Panel(root, "WildFarmResult", {900, 900}, {0, 0});
     haul->wildFarmResultAlert = result->GetGameObject();
     haul->farmResultText = Label(result, "Result", {820, 560}, {0, 120}, 36);
-    haul->saleAllButton = Btn(result, "Sale", {360, 130}, {-200, -330});
-    haul->saleAllAdvertiseButton = Btn(result, "AdvertiseSale", {360, 130}, {200, -330});
+    haul->saleAllButton = Btn(result, "Sale", {360, 130}, {-200, -330}, "STOR_SALE_BTN");
+    haul->saleAllAdvertiseButton = Btn(result, "AdvertiseSale", {360, 130}, {200, -330}, "STOR_ADVERT_SALE_BTN");
     result->GetGameObject()->SetActive(false);
 
     auto* storage = storageObject->AddComponent<StorageController>();

@@ -135,12 +135,20 @@ TEST_F(EconomySceneTest, TheBuiltSceneSavesTheShippedCapacityAnEmptyGemSlotAndGi
     EXPECT_EQ(scene.storage->money, 10);
     EXPECT_EQ(scene.storage->goldTextInStorage->GetText(), "10");
 
+    EXPECT_EQ(EventManager::GetSaveSubscribersCount(), 2);
     EventManager::SaveGameEvent();
+    ASSERT_EQ(Save::SaveCreator::AssembledCount(), 1u);
     const Json& lists = Save::SaveCreator::save()["save"];
     const double capacity = GameConfigurationManager::Instance().detailData.storage[0].capacity;
     ASSERT_EQ(lists.size(), 2u);
-    EXPECT_EQ(lists[0]["S"][1], Json{{"stock", capacity}});
-    EXPECT_EQ(lists[1], Json::parse(R"({"brrsk": [{"risk": false}]})"));
+    Json storage, gem;
+    for (const Json& list : lists) {
+        if (list.contains("S")) storage = list["S"];
+        if (list.contains("brrsk")) gem = list["brrsk"];
+    }
+    ASSERT_EQ(storage.size(), 4u);
+    EXPECT_EQ(storage[1], (Json{{"stock", capacity}}));
+    EXPECT_EQ(gem, Json::parse(R"([{"risk": false}])"));
 }
 
 TEST_F(EconomySceneTest, TheChestStandInLogsAndTakesThePlainReward) {

@@ -843,6 +843,11 @@ TEST_F(StorageSave, TheRestoreCutsSavedAmountsAddsTheOfflineOnesAndKeepsTheTotal
         EXPECT_EQ(storage->resCount, 17) << "restore " << restore;
         EXPECT_EQ(storage->keys.size(), 2u);
     }
+    // A kind without a record keeps its amount, and the total counts it.
+    storage->lootDictionary[2].second = 4;
+    EventManager::LoadGameEvent(ocd);
+    EXPECT_EQ(storage->AmountOf(listed[2]), 4);
+    EXPECT_EQ(storage->resCount, 21);
 }
 
 TEST_F(StorageSave, AStudyResumesWithTheTimeAwayTakenOffAndEndsOnTheFirstFrameWhenItRanOut) {

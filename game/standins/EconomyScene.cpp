@@ -25,7 +25,10 @@ ui::Text* Label(ui::RectTransform* parent, const std::string& name, ui::Vector2 
 ui::Button* Btn(ui::RectTransform* parent, const std::string& name, ui::Vector2 size, ui::Vector2 at, const std::string& key = "") {
     auto* rect = ui::CreateRect(name, parent, size, at);
     ui::AddImage(rect, {0.24f, 0.71f, 0.37f, 1.0f});
-    if (!key.empty()) Label(rect, "Caption", size, {0, 0}, 32)->SetText(DelvmarLocalizator::GetLocalizationString(key, Modificator::ToUpper));
+    if (!key.empty()) {
+        const std::string caption = DelvmarLocalizator::GetLocalizationString(key, Modificator::ToUpper);
+        Label(rect, "Caption", size, {0, 0}, 32)->SetText(caption);
+    }
     return ui::AddButton(rect);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "foundation/core/Logger.h"
 #include "game/core/events/EventManager.h"
@@ -22,6 +23,10 @@ int64_t WholePrice(double value) {
     if (std::isnan(value)) return 0;
     constexpr double edge = 9.2e18;
     return static_cast<int64_t>(std::trunc(std::clamp(value, -edge, edge)));
+}
+
+void Show(const engine::Ref<ui::Text>& text, const std::string& value) {
+    if (text) text->SetText(value);
 }
 }  // namespace
 
@@ -62,10 +67,11 @@ void StorageBrillUnit::PickUpUniq(Drop::UniqRes* uniqRes) {
 void StorageBrillUnit::Prices() {
     actualSalePrice = WholePrice(GameData::CPS * static_cast<double>(usualGameTime_));
     actualAdvSalePrice = WholePrice(GameData::CPS * static_cast<double>(advGameTime_));
-    if (advertisePrice) advertisePrice->SetText(DrillFormatter::MoneyKFormatter(static_cast<double>(actualAdvSalePrice)));
+    const std::string advert = DrillFormatter::MoneyKFormatter(static_cast<double>(actualAdvSalePrice));
     const std::string plain = DrillFormatter::MoneyKFormatter(static_cast<double>(actualSalePrice));
-    if (usualPrice) usualPrice->SetText(plain);
-    if (usualPrice2) usualPrice2->SetText(plain);
+    Show(advertisePrice, advert);
+    Show(usualPrice, plain);
+    Show(usualPrice2, plain);
 }
 
 void StorageBrillUnit::Update() {

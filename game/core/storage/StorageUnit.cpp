@@ -1,5 +1,6 @@
 #include "game/core/storage/StorageUnit.h"
 
+#include <string>
 #include <utility>
 
 #include "game/core/text/DelvmarLocalizator.h"
@@ -28,13 +29,19 @@ void StorageUnit::StartUnlockTimer(Drop::Loot* loot, Block<> endAction) {
     }
     if (coin) coin->SetActive(false);
     unlockTimer->SetUstopable(true);
-    if (unlockLabelText) unlockLabelText->SetText(DelvmarLocalizator::GetLocalizationString("STOR_UNIT_STADYING", Modificator::ToUpper));
+    if (unlockLabelText) {
+        const std::string studying = DelvmarLocalizator::GetLocalizationString("STOR_UNIT_STADYING", Modificator::ToUpper);
+        unlockLabelText->SetText(studying);
+    }
     engine::Ref<StorageUnit> self(this);
     engine::Ref<Drop::Loot> kind(loot);
     unlockTimer->SetCallbackTimer(
         loot->unlockTime, engine::Guarded(self, [this, kind](double remaining) {
             if (kind) kind->unlockWorkTime = remaining;
-            if (unlockResPrice) unlockResPrice->SetText(DrillFormatter::TimeFormatter(remaining));
+            if (unlockResPrice) {
+                const std::string left = DrillFormatter::TimeFormatter(remaining);
+                unlockResPrice->SetText(left);
+            }
         }),
         engine::Guarded(self, [this, endAction = std::move(endAction)] {
             DelegateUtils::SafeInvoke(endAction);

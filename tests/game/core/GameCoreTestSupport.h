@@ -7,6 +7,7 @@
 
 #include "game/core/config/GameConfiguration.h"
 #include "game/core/events/EventManager.h"
+#include "game/core/offline/GameNotifications.h"
 #include "game/core/save/GameSave.h"
 #include "game/core/state/GameData.h"
 #include "game/core/state/TrustedTime.h"
@@ -25,6 +26,7 @@ inline void ResetGameStatics() {
     Korvel::Delvmar::Save::SaveCreator::ResetForTests();
     Korvel::Delvmar::MySaveManager::ResetForTests();
     Korvel::Delvmar::TrustedTime::ResetForTests();
+    Korvel::Delvmar::GameNotifications::ResetForTests();
 }
 
 // A fresh engine per test with the game's static holders reset before and after.

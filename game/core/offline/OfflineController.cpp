@@ -1,0 +1,427 @@
+#include "game/core/offline/OfflineController.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "foundation/core/JSONNodeExtension.h"
+#include "game/core/events/EventManager.h"
+#include "game/core/offline/GameNotifications.h"
+#include "game/core/save/GameSave.h"
+#include "game/core/state/GameData.h"
+#include "game/core/state/SaveKeys.h"
+#include "game/core/text/DelvmarLocalizator.h"
+#include "platform/engine/Log.h"
+
+namespace Korvel::Delvmar {
+
+using Managers::EventManager;
+using Save::SaveCreator;
+namespace J = JSONNodeExtension;
+
+namespace {
+constexpr int32_t kNoBoundary = std::numeric_limits<int32_t>::max();
+// 2^31 as a float: one more than the boundary of the last location.
+constexpr float kEndlessHealth = 2147483648.0f;
+constexpr double kNever = std::numeric_limits<double>::infinity();
+
+int32_t ToInt(double value) {
+    if (std::isnan(value)) return 0;
+    return static_cast<int32_t>(std::clamp(std::trunc(value), -2147483648.0, 2147483647.0));
+}
+
+// The value of the first item of a list holding key; null when none does.
+const nlohmann::ordered_json* First(const nlohmann::ordered_json& list, std::string_view key) {
+    if (!list.is_array()) return nullptr;
+    for (const auto& item : list) {
+        if (const auto* value = J::Member(item, key)) return value;
+    }
+    return nullptr;
+}
+
+// A resource's stored count, whether its values are one object or a list of one-key objects.
+double StoredCount(const nlohmann::ordered_json& values) {
+    if (const auto* count = J::Member(values, SaveKeys::countKey)) return std::trunc(J::GetDoubleOrDefault(count, 0.0));
+    if (const auto* count = First(values, SaveKeys::countKey)) return std::trunc(J::GetDoubleOrDefault(count, 0.0));
+    return 0.0;
+}
+}  // namespace
+
+OfflineController::OfflineController(int64_t seconds, const GameConfigurationManager& config) : config_(config) {
+    tick = static_cast<int32_t>(std::clamp<int64_t>(seconds, 0, kMaxTick));
+    if (InitSaveData()) {
+        isReload = false;
+        CalcOfflineDeep(false);
+        LoadGame();
+    } else {
+        EventManager::ColdStartEvent();
+    }
+    EventManager::SetNotifications.Subscribe(lifetime_, [this] { CalcTimeFromNotifications(); });
+}
+
+void OfflineController::ReloadGame(int64_t seconds) {
+    if (GameData::AdvertiseLoad || GameData::BuyLoad) return;
+    tick = static_cast<int32_t>(std::clamp<int64_t>(seconds, 0, kMaxTick));
+    if (!InitResaveData()) return;
+    isReload = true;
+    CalcOfflineDeep(false);
+    LoadGame();
+}
+
+bool OfflineController::InitSaveData() { return Fetch(false); }
+bool OfflineController::InitResaveData() { return Fetch(true); }
+
+bool OfflineController::Fetch(bool reload) {
+    const auto get = [reload](const std::string& key) {
+        return reload ? SaveCreator::GetReloadData(key) : SaveCreator::GetLoadData(key);
+    };
+    loadDrillData_ = get(SaveKeys::drillSaveKey);
+    loadGameControllerData_ = get(SaveKeys::gameControllerSaveKey);
+    loadShopData_ = get(SaveKeys::shopSaveKey);
+    loadLocationsData_ = get(SaveKeys::locationSaveKey);
+    loadStorageData_ = get(SaveKeys::storageSaveKey);
+    loadSpawnData_ = get(SaveKeys::spawnTimeControllerSaveKey);
+    beamSpawnerData_ = get(SaveKeys::beamSpawnerSaveKey);
+    loadGarageData_ = get(SaveKeys::garageSaveKey);
+    return loadDrillData_.is_array() && loadGameControllerData_.is_array() && loadShopData_.is_array() &&
+           loadLocationsData_.is_array() && loadStorageData_.is_array() && loadSpawnData_.is_array() &&
+           beamSpawnerData_.is_array();
+}
+
+float OfflineController::GetActualBoerSpeed() const {
+    return J::GetFloatOrDefault(First(loadDrillData_, SaveKeys::actualBoerSpeedKey), 0.0f);
+}
+
+float OfflineController::GetActualLadlesBoost() const {
+    const auto* level = First(loadGarageData_, SaveKeys::ladleLvlDataKey);
+    if (level == nullptr) return 0.0f;
+    const int64_t lvl = J::GetLongOrDefault(level, 0);
+    const auto& rows = config_.detailData.ladle;
+    // A level outside the rows produces nothing.
+    if (lvl < 1 || static_cast<uint64_t>(lvl) > rows.size()) return 0.0f;
+    return rows[static_cast<size_t>(lvl - 1)].multiplier;
+}
+
+void OfflineController::GetGCData() {
+    for (const auto& item : loadGameControllerData_) {
+        if (const auto* v = J::Member(item, SaveKeys::deepDataKey)) actualDeep = ToInt(J::GetDoubleOrDefault(v, 0.0));
+    }
+    if (!loadShopData_.is_array()) return;
+    for (const auto& item : loadShopData_) {
+        if (const auto* v = J::Member(item, SaveKeys::chestDelayDataKey)) chestDelay = J::GetIntOrDefault(v, 0);
+        if (const auto* v = J::Member(item, SaveKeys::ladleBoostTimeDataKey)) ladleBoostTime = J::GetIntOrDefault(v, 0);
+        if (const auto* v = J::Member(item, SaveKeys::ladleChangesDataKey)) ladleChanges = J::GetIntOrDefault(v, 0);
+        if (const auto* v = J::Member(item, SaveKeys::ladleRefreshTimeDataKey)) ladleRefreshTime = J::GetIntOrDefault(v, 0);
+    }
+}
+
+int32_t OfflineController::LastLocation() const {
+    const size_t n = config_.locationData.allLocationArray.size();
+    return n == 0 ? 0 : static_cast<int32_t>(std::min<size_t>(n - 1, kNoBoundary));
+}
+
+const LocationData::Location& OfflineController::LocationAt(int32_t index) const {
+    return RowAt(config_.locationData.allLocationArray, static_cast<size_t>(std::clamp(index, 0, LastLocation())));
+}
+
+void OfflineController::GetLocationDataSave() {
+    actualLocationNumber = 0;
+    if (const auto* v = First(loadLocationsData_, SaveKeys::actualLocationDataKey)) {
+        // A location beyond the list is the last one.
+        actualLocationNumber = std::clamp(J::GetIntOrDefault(v, 0), 0, LastLocation());
+    }
+}
+
+void OfflineController::GetSpawnData() {
+    int bstk = 0;
+    for (const auto& item : loadSpawnData_) {
+        if (const auto* v = J::Member(item, SaveKeys::smallBeamSpawnTimeKey)) {
+            smallBeamSpawnTick = J::GetIntOrDefault(v, 0);
+        } else if (const auto* c = J::Member(item, SaveKeys::chestsSpawnTimeKey)) {
+            chestSpawnTick = J::GetIntOrDefault(c, 0);
+        } else if (const auto* b = J::Member(item, SaveKeys::boxesSpawnTimeKey)) {
+            // The list holds "bstk" twice: the box timer first, the booster timer second.
+            if (bstk++ == 0) boxesSpawnTick = J::GetIntOrDefault(b, 0);
+            else boostSpawnTick = J::GetIntOrDefault(b, 0);
+        }
+    }
+}
+
+void OfflineController::CalcBigChestSpawnDeep(float deep) {
+    for (int32_t km : RowAt(config_.dropData.drop, DropData::bigChestRow).spawnKM) {
+        if (static_cast<double>(km) * 1000.0 > deep) {
+            bigChestSpawnDeep = static_cast<double>(km) * 1000.0;
+            return;
+        }
+    }
+    // Past the last listed kilometre no further big chest is due.
+    bigChestSpawnDeep = kNever;
+}
+
+void OfflineController::CalcOfflineDeep(bool notificationCalc) {
+    if (notificationCalc) {
+        nfFullStorTime = nfNewResTime = nfKingOfBeamTime = 0.0;
+        nfFullStorTimeIsCalc = nfNewResTimeIsCalc = nfKingOfBeamTimeIsCalc = false;
+    }
+    float speed = GetActualBoerSpeed();
+    const float ladle = GetActualLadlesBoost();
+    GetGCData();
+    GetLocationDataSave();
+    float rigidity = LocationAt(actualLocationNumber).rigidity;
+
+    savedBigBeam_ = J::GetBoolOrDefault(First(beamSpawnerData_, SaveKeys::bigBeamStateKey), false);
+    savedSmallBeam_ = J::GetBoolOrDefault(First(beamSpawnerData_, SaveKeys::smallBeamStateKey), false);
+    savedBeamHealth_ = J::GetFloatOrDefault(First(beamSpawnerData_, SaveKeys::beamHealthKey), 0.0f);
+    for (const auto& item : beamSpawnerData_) {
+        if (const auto* v = J::Member(item, SaveKeys::gasTimeKey)) bigBeamGasTime = J::GetFloatOrDefault(v, 0.0f);
+    }
+
+    const int32_t last = LastLocation();
+    const auto boundaryAfter = [&](int32_t location) {
+        return location >= last ? kNoBoundary
+                                : ToInt(static_cast<double>(LocationAt(location + 1).startKm) * 1000.0);
+    };
+    int32_t boundary = boundaryAfter(actualLocationNumber);
+
+    const SpawnData& spawn = config_.spawnData;
+    const int32_t beamSpawnTime = spawn.beamSpawnTime;
+    GetSpawnData();
+    int32_t smallTimer = smallBeamSpawnTick;
+
+    float fullBigHealth = kEndlessHealth;
+    bigBeamGasTimeStart = kEndlessHealth;
+    if (actualLocationNumber < last) {
+        bigBeamGasTimeStart = LocationAt(actualLocationNumber + 1).bigBeamFuckupTime;
+        fullBigHealth = static_cast<float>(LocationAt(actualLocationNumber + 1).kingBeamHealth);
+    }
+    bool bigSet = savedBigBeam_;
+    bool smallSet = savedSmallBeam_;
+    float bigHealth = bigSet && savedBeamHealth_ != 0.0f ? savedBeamHealth_ : fullBigHealth;
+    float smallHealth = smallSet && savedBeamHealth_ != 0.0f
+                            ? savedBeamHealth_
+                            : static_cast<float>(LocationAt(actualLocationNumber).smallBeamHealth);
+    float gas = bigBeamGasTime;
+
+    double stored = 0.0, capacity = 0.0;
+    for (const auto& item : loadStorageData_) {
+        if (const auto* r = J::Member(item, SaveKeys::resourceKey)) {
+            stored = 0.0;
+            if (const auto* kinds = J::Member(*r, SaveKeys::resourceKey); kinds != nullptr && kinds->is_array()) {
+                for (const auto& kind : *kinds) {
+                    if (kind.is_object() && kind.size() == 1) stored += StoredCount(kind.begin().value());
+                }
+            }
+        }
+        if (const auto* v = J::Member(item, SaveKeys::storageStockKey)) capacity = std::trunc(J::GetDoubleOrDefault(v, 0.0));
+        if (const auto* v = J::Member(item, SaveKeys::setBigChestKey)) bigChestIsSet = J::GetBoolOrDefault(v, false);
+    }
+    freeStorageSpace = capacity - stored;
+
+    float d = static_cast<float>(actualDeep);
+    std::vector<double> startList;
+    futureList_.clear();
+    for (const auto& res : config_.resourcesData.resources) {
+        if (static_cast<double>(res.openDeep) * 1000.0 < d) startList.push_back(res.startCount);
+        else futureList_.push_back(static_cast<float>(res.openDeep));
+    }
+    resCounts.assign(startList.size() + 1, 0.0);
+    CalcBigChestSpawnDeep(d);
+
+    // The depth-change rows as doubles, with the row in force cached until the depth passes the
+    // next row's start.
+    const auto& rows = config_.resourcesDeepChangeData.resourcesData;
+    std::vector<std::vector<double>> rowLists;
+    rowLists.reserve(rows.size());
+    for (const auto& row : rows) rowLists.emplace_back(row.resourcesCountArr.begin(), row.resourcesCountArr.end());
+    static const std::vector<double> kEmpty;
+    const std::vector<double>* production = &startList;
+    double rowLow = kNever, rowHigh = -kNever;  // the cached row holds for rowLow <= d < rowHigh
+    const auto pickRow = [&] {
+        ptrdiff_t found = -1;
+        for (ptrdiff_t i = static_cast<ptrdiff_t>(rows.size()) - 1; i >= 0; --i) {
+            if (static_cast<double>(rows[static_cast<size_t>(i)].kilometer) * 1000.0 <= d) {
+                found = i;
+                break;
+            }
+        }
+        rowLow = found < 0 ? -kNever : static_cast<double>(rows[static_cast<size_t>(found)].kilometer) * 1000.0;
+        rowHigh = kNever;
+        for (size_t j = static_cast<size_t>(found + 1); j < rows.size(); ++j)
+            rowHigh = std::min(rowHigh, static_cast<double>(rows[j].kilometer) * 1000.0);
+        production = found < 0 ? &kEmpty : &rowLists[static_cast<size_t>(found)];
+    };
+    double futureMin = kNever;
+    for (float v : futureList_) futureMin = std::min(futureMin, static_cast<double>(v) * 1000.0);
+
+    const double chestStart = static_cast<double>(spawn.chestsKmSpawnStart) * 1000.0;
+    const double boosterStart = static_cast<double>(spawn.boosterSpawnStart) * 1000.0;
+    const double boxesStart = static_cast<double>(spawn.boxesKmSpawnStart) * 1000.0;
+    const auto countDown = [](int32_t timer, float depth, double start, int32_t period) {
+        if (depth < start) return -1;
+        return timer < 1 ? period : timer - 1;
+    };
+
+    double filled = 0.0;
+    const double free = freeStorageSpace;
+    const int32_t seconds = tick;
+    for (int32_t s = 0; s < seconds; ++s) {
+        if (smallTimer >= 1 && !bigSet && filled >= free && !isReload) break;
+        if (notificationCalc && !nfNewResTimeIsCalc) {
+            nfNewResTime += 1.0;
+            if (d >= futureMin) {
+                for (auto it = futureList_.begin(); it != futureList_.end(); ++it) {
+                    if (static_cast<double>(*it) * 1000.0 <= d) {
+                        nfNewResTimeIsCalc = true;
+                        futureList_.erase(it);
+                        break;
+                    }
+                }
+                futureMin = kNever;
+                for (float v : futureList_) futureMin = std::min(futureMin, static_cast<double>(v) * 1000.0);
+            }
+        }
+        if (d > 1000.0f && !(d >= rowLow && d < rowHigh)) pickRow();
+        if (resCounts.size() < production->size()) resCounts.resize(production->size(), 0.0);
+
+        if (filled < free) {
+            if (notificationCalc) nfFullStorTime += 1.0;
+            const std::vector<double>& list = *production;
+            for (size_t i = 0; i < list.size(); ++i) {
+                const double amount = list[i] * static_cast<double>(ladle);
+                if (amount == 0.0) continue;
+                filled += amount;
+                if (filled >= free) {
+                    resCounts[i] += amount - (filled - free);
+                    filled = free;
+                    if (notificationCalc) {
+                        nfFullStorTimeIsCalc = true;
+                        return;
+                    }
+                    break;
+                }
+                resCounts[i] += amount;
+            }
+        }
+
+        const float effective = speed - speed * rigidity;
+        const float next = d + effective / 60.0f;
+        if (bigSet || next > static_cast<float>(boundary)) {
+            if (notificationCalc && !nfKingOfBeamTimeIsCalc) {
+                // The drill stands at the big beam after the seconds replayed so far.
+                nfKingOfBeamTimeIsCalc = true;
+                nfKingOfBeamTime = static_cast<double>(s);
+            }
+            gas -= 1.0f;
+            if (gas <= 0.0f) {
+                gas = bigBeamGasTimeStart;
+                bigHealth = fullBigHealth;
+                d = static_cast<float>(boundary);
+                bigSet = true;
+            } else {
+                bigHealth -= std::trunc(effective);
+                if (bigHealth > 0.0f) {
+                    d = static_cast<float>(boundary);
+                    bigSet = true;
+                } else {
+                    const int32_t oldBoundary = boundary;
+                    actualLocationNumber = std::min(actualLocationNumber + 1, last);
+                    if (actualLocationNumber >= last) {
+                        boundary = kNoBoundary;
+                        bigHealth = kEndlessHealth;
+                    } else {
+                        boundary = boundaryAfter(actualLocationNumber);
+                        bigHealth = static_cast<float>(LocationAt(actualLocationNumber + 1).kingBeamHealth);
+                    }
+                    rigidity = LocationAt(actualLocationNumber).rigidity;
+                    bigSet = false;
+                    d = static_cast<float>(oldBoundary);
+                }
+            }
+        } else if (smallTimer <= 0) {
+            smallHealth -= 1.0f;
+            if (smallHealth <= 0.0f) {
+                smallSet = false;
+                smallTimer = beamSpawnTime;
+                smallHealth = static_cast<float>(LocationAt(actualLocationNumber).smallBeamHealth);
+            } else {
+                smallSet = true;
+            }
+        } else {
+            if (d >= bigChestSpawnDeep && !bigChestIsSet) {
+                bigChestIsSet = true;
+                CalcBigChestSpawnDeep(d);
+            }
+            chestSpawnTick = countDown(chestSpawnTick, d, chestStart, spawn.chestsSpawnTime);
+            boostSpawnTick = countDown(boostSpawnTick, d, boosterStart, spawn.boosterSpawnTime);
+            smallTimer -= 1;
+            boxesSpawnTick = countDown(boxesSpawnTick, d, boxesStart, spawn.boxesSpawnTime);
+            d = next;
+        }
+    }
+    smallBeamSpawnTick = smallTimer;
+    if (notificationCalc) return;
+
+    offlineDeepL = ToInt(d);
+    bigBeamHealthL = bigHealth;
+    smallBeamHealthL = smallHealth;
+    bigBeamIsSetL = bigSet;
+    smallBeamIsSetL = smallSet;
+    smallBeamTimeL = std::max(smallTimer, 0);
+    const auto minusTick = [this](int32_t value) {
+        return static_cast<int32_t>(std::max<int64_t>(static_cast<int64_t>(value) - tick, 0));
+    };
+    chestDelay = minusTick(chestDelay);
+    ladleBoostTime = minusTick(ladleBoostTime);
+    ladleRefreshTime = minusTick(ladleRefreshTime);
+    bigBeamGasTimeL = gas;
+}
+
+void OfflineController::LoadGame() {
+    OfflineCalcData ocd;
+    ocd.deep = offlineDeepL;
+    ocd.bigBeamHealth = bigBeamHealthL;
+    ocd.smallBeamHealth = smallBeamHealthL;
+    ocd.smallBeamSpawnTime = smallBeamTimeL;
+    ocd.bigBeamIsSet = bigBeamIsSetL;
+    ocd.smallBeamIsSet = smallBeamIsSetL;
+    ocd.resourcesCount = resCounts;
+    ocd.locationNumber = actualLocationNumber;
+    ocd.chestSpawnTick = chestSpawnTick;
+    ocd.boxesSpawnTick = boxesSpawnTick;
+    ocd.boosterSpawnTick = boostSpawnTick;
+    ocd.chestDelay = chestDelay;
+    ocd.bigChestIsSet = bigChestIsSet;
+    ocd.ladleBoostTime = ladleBoostTime;
+    ocd.ladleChanges = ladleChanges;
+    ocd.ladleRefreshTime = ladleRefreshTime;
+    ocd.bigBeamGasTime = bigBeamGasTimeL;
+    EventManager::LoadGameEvent(ocd);
+}
+
+void OfflineController::CalcTimeFromNotifications() {
+    if (GameData::AdvertiseLoad || GameData::BuyLoad) return;
+    IGameNotifications* notifications = GameNotifications::Current();
+    if (notifications != nullptr) notifications->ClearAllNotif();
+    const int32_t savedTick = tick;
+    tick = kNotificationHorizon;
+    const bool ready = InitResaveData();
+    if (ready) CalcOfflineDeep(true);
+    tick = savedTick;
+    // A storage already full at the save has nothing to announce until the player is back.
+    if (!ready || !(freeStorageSpace > 0)) return;
+    const auto push = [notifications](const char* log, const char* title, const char* body, double seconds) {
+        engine::LogInfo(log);
+        if (notifications == nullptr) return;
+        notifications->SetNotification(DelvmarLocalizator::GetLocalizationString(title, Modificator::ToUpperFirst),
+                                       DelvmarLocalizator::GetLocalizationString(body, Modificator::ToUpperFirst),
+                                       seconds);
+    };
+    if (nfFullStorTimeIsCalc && nfFullStorTime > 0)
+        push("NOTIFICATION. FULL STORAGE - PUSH", "NOTIF_FULL_TITLE", "NOTIF_FULL_BODY", nfFullStorTime);
+    if (nfNewResTimeIsCalc && nfNewResTime > 1)
+        push("NOTIFICATION. NEW RESOURCE - PUSH", "NOTIF_RES_TITLE", "NOTIF_RES_BODY", nfNewResTime);
+    if (nfKingOfBeamTimeIsCalc && nfKingOfBeamTime > 0)
+        push("NOTIFICATION. BEAM - PUSH", "NOTIF_BEAM_TITLE", "NOTIF_BEAM_BODY", nfKingOfBeamTime);
+}
+
+}  // namespace Korvel::Delvmar

@@ -6,6 +6,7 @@
 #include "game/core/save/GameSave.h"
 #include "game/core/start/SceneControllers.h"
 #include "game/standins/EconomyScene.h"
+#include "game/standins/MiningLoopScene.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 
@@ -21,6 +22,9 @@ void RegisterMainScene(bool onScreen) {
         // credit through it. The spawner's yields for a kilometre may be built before or after it
         // (the storage recomputes the coins per second behind every handler of the built scene).
         Korvel::Delvmar::BuildEconomy();
+        // The mining loop, after the economy whose storage it brakes on: its controller starts after
+        // the scene's other components, so its start step's offline replay and LoadGame reach them all.
+        Korvel::Delvmar::BuildMiningLoop();
         // Last: after the scene's first frame every saving component of it is in place.
         engine::GameObject::Create("GameSceneSaveGate")->AddComponent<Korvel::Delvmar::GameSceneSaveGate>();
     });

@@ -1,7 +1,8 @@
 // Runs `delvmar --headless --frames 120` on fresh data folders and checks the game's start:
 //   delvmar_headless_game_driver <delvmar> <work folder> <shipped settings.json>
 // Run 1: the shipped settings: exit 0, the save document's "game" entry of "version" 1 holds
-// "playerData", "S" with the shipped capacity and "brrsk" with no gem. Run 2: the same without
+// "playerData", "S" with the shipped capacity and "brrsk" with no gem, the mining loop's "GC" and
+// its stand-ins' "LC", "BSC" and "SHP"; a fresh game has no save to replay. Run 2: the same without
 // the chronometer feature: the player cannot be validated, the run logs the validation error and
 // exits 1.
 // Exit 0 when every check holds; the failed checks are printed.
@@ -58,12 +59,20 @@ int main(int argc, char** argv) {
         Check(Has(log, "LaunchGame"), "the fresh run launches the game");
         const Json game = GameEntry(data);
         Check(game.is_object() && game.value("version", 0) == 1, "the \"game\" entry has \"version\" 1: " + game.dump());
-        Json playerData;
+        Json lists = Json::object();
         if (game.is_object() && game.contains("save") && game["save"].is_array())
             for (const auto& list : game["save"])
-                if (list.is_object() && list.contains("playerData")) playerData = list["playerData"];
-        Check(playerData == Json::parse(R"([{"rclc_id": ""}, {"updt_id": ""}])"),
-              "the entry holds \"playerData\" without \"player\": " + playerData.dump());
+                if (list.is_object() && list.size() == 1) lists[list.begin().key()] = list.begin().value();
+        Check(lists.value("playerData", Json()) == Json::parse(R"([{"rclc_id": ""}, {"updt_id": ""}])"),
+              "the entry holds \"playerData\" without \"player\": " + game.dump());
+        Check(Has(log, "Save not found!"), "a fresh game finds no save");
+        std::vector<std::string> gcKeys;
+        for (const auto& value : lists.value("GC", Json::array()))
+            if (value.is_object() && value.size() == 1) gcKeys.push_back(value.begin().key());
+        Check(gcKeys == std::vector<std::string>{"dd", "sc", "mc", "fnu", "fsss"}, "the entry holds \"GC\": " + game.dump());
+        Check(lists.contains("GC") && lists["GC"].back() == Json{{"fsss", false}}, "\"fsss\" is saved false");
+        for (const char* key : {"LC", "BSC", "SHP"})
+            Check(lists.contains(key), std::string("the entry holds \"") + key + "\": " + game.dump());
         // The economy's lists: the shipped capacity of storage level 1 and an empty gem slot.
         const Json config = Json::parse(ReadAll(fs::path(argv[3]).parent_path().parent_path() / "defaults" / "game_config.json"),
                                         nullptr, false);

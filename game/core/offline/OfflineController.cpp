@@ -164,6 +164,8 @@ void OfflineController::CalcOfflineDeep(bool notificationCalc) {
         nfFullStorTimeIsCalc = nfNewResTimeIsCalc = nfKingOfBeamTimeIsCalc = false;
     }
     float speed = GetActualBoerSpeed();
+    // A damaged speed (endless, negative) drills nothing rather than upward or to nowhere.
+    if (!std::isfinite(speed) || speed < 0) speed = 0.0f;
     const float ladle = GetActualLadlesBoost();
     GetGCData();
     GetLocationDataSave();

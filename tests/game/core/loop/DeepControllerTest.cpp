@@ -61,6 +61,7 @@ TEST_F(DeepController, KilometreEventsComeOnceAtTheFirstNewMetreAfterEachBoundar
 TEST_F(DeepController, AFreshLoadRaisesItsKilometreAtOnceThenWaitsForTheNextOne) {
     Load(2500);
     EXPECT_EQ(events, (std::vector<std::string>{"km2", "chest2"}));
+    EXPECT_EQ(GameData::deep, 2500.0);  // a save before the next metre keeps the loaded depth
     events.clear();
     DriveTo(2999.5);
     DriveTo(3000.5);

@@ -178,6 +178,22 @@ TEST_F(OfflineReplay, SecondsAreCappedAndNegativeOnesReplayNothing) {
     EXPECT_EQ(Last().chestDelay, 30.0);
 }
 
+TEST_F(OfflineReplay, ADamagedDrillSpeedOrLocationDrillsNothingOrStartsAtTheFirst) {
+    for (double speed : {-600.0, 1e300}) {
+        SavedGame game;
+        game.deep = 500;
+        game.drillPerMinute = speed;
+        StartUp(game, 10);
+        EXPECT_EQ(Last().deep, 500.0) << speed;
+        EXPECT_EQ(Last().locationNumber, 0) << speed;
+    }
+    SavedGame game;
+    game.location = -4;
+    StartUp(game, 10);
+    EXPECT_EQ(Last().locationNumber, 0);
+    EXPECT_EQ(Last().deep, 100.0);
+}
+
 TEST_F(OfflineReplay, ASaveWithoutOneOfTheSevenListsIsANewGame) {
     Json entry = SavedGame{}.Entry();
     entry["save"].erase(entry["save"].begin() + 4);  // "BSC"

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "game/world/mine/BeamSettings.h"
+
+namespace Korvel::Delvmar {
+
+class BeamSpawner;
+class LocationController;
+
+// What the "Main" scene's beams and locations are made of; the mining loop connects its calls
+// (the location conditions, the rewarded advert) to these.
+struct BeamsAndLocations {
+    LocationController* locations = nullptr;
+    BeamSpawner* beams = nullptr;
+};
+
+// Builds the locations (one per configured "Location" row, with their pictures from the "game"
+// atlas), the location controller, the two beam templates, the beam HUD and the beam spawner.
+BeamsAndLocations BuildBeamsAndLocations(const BeamSettings& settings);
+
+}  // namespace Korvel::Delvmar

@@ -225,7 +225,8 @@ ShopItemData::ShopItem::ShopItem(const Json& r)
     : OVRAShopItem(r, "1"), iap(Text(r, iapKey)), productType(Int(r, productTypeKey)) {}
 ShopItemData::ShopItemData(const Json& s) : shopItems(Rows<ShopItem>(s)) {}
 
-Data::ClanData::ClanData(const Json& s) : clanUnlockKM(Int(s, clanUnlockKMKey)) {}
+Data::ClanData::ClanData(const Json& s)
+    : present(s.is_object() && s.contains(clanUnlockKMKey)), clanUnlockKM(Int(s, clanUnlockKMKey)) {}
 
 Json GameConfigurationManager::GetConfiguration() {
     const auto& text = LocalizeAndConfigPas::GetConfigurationFile();

@@ -429,6 +429,8 @@ public:
     static constexpr const char* clanUnlockKMKey = "clan_unlock_km";
     ClanData() = default;
     explicit ClanData(const nlohmann::ordered_json& section);
+    // The configuration has the section's unlock depth.
+    bool present = false;
     // Metres, despite the name.
     int32_t clanUnlockKM = 0;
 };

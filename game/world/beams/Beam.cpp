@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "game/core/events/EventManager.h"
 #include "game/core/state/GameData.h"
@@ -18,6 +19,8 @@ namespace Korvel::Delvmar {
 using Managers::EventManager;
 
 namespace {
+// Through the field: g++ 12 at -O3 warns falsely inside SetText of a moved text.
+void SetLabel(ui::Text* text, const std::string& value) { text->text = value; }
 void Show(const engine::Ref<engine::GameObject>& object, bool shown) {
     if (auto* o = object.Get()) o->SetActive(shown);
 }
@@ -254,7 +257,7 @@ void Beam::StartExplosionTimer(float time, ui::Slider* slider) {
     explosionTime = time;
     if (!explosionTimer) {
         Show(startGasAlert, true);
-        if (auto* text = bigBeamTimeText.Get()) text->SetText(DrillFormatter::TimeFormatter(time));
+        if (auto* text = bigBeamTimeText.Get()) SetLabel(text, DrillFormatter::TimeFormatter(time));
         CountdownTimer* timer = nullptr;
         if (auto* factory = TimerFactory::Current()) timer = factory->GetEmptyCountdownTimer(GetGameObject(), TimerType::DefaultTimer);
         if (timer == nullptr)
@@ -326,15 +329,15 @@ void Beam::SetBeamHealthInfo() {
             if (isBig) {
                 float m = Percent(startHealth * advertiseDamagePercent, startHealth);
                 if (auto* slider = progress.Get()) m = std::min(m, slider->Value());
-                text->SetText("-" + std::to_string(static_cast<int>(m)) + "%");
+                SetLabel(text, "-" + std::to_string(static_cast<int>(m)) + "%");
             } else {
-                text->SetText(DrillFormatter::TimeFormatterForBtn(actualHealth * advertiseDamagePercent));
+                SetLabel(text, DrillFormatter::TimeFormatterForBtn(actualHealth * advertiseDamagePercent));
             }
         }
     }
     if (isBig) {
         const float gas = GetGasTime();
-        if (auto* text = bigBeamTimeText.Get()) text->SetText(DrillFormatter::TimeFormatter(gas));
+        if (auto* text = bigBeamTimeText.Get()) SetLabel(text, DrillFormatter::TimeFormatter(gas));
         const float value = progress ? progress->Value() : 0.0f;
         EventManager::SetBeamHealthInfoEvent(std::to_string(static_cast<int>(value)) + "%", true,
                                              DrillFormatter::TimeFormatter(gas));

@@ -43,11 +43,11 @@ void BeamSpawner::Start() {
 
 void BeamSpawner::SetBeamHealthInfo(const std::string& health, bool isBig, const std::string& gas) {
     if (!isBig) {
-        if (auto* t = breakBeamText.Get()) t->SetText(health);
+        if (auto* t = breakBeamText.Get()) t->text = health;
         return;
     }
-    if (auto* t = gasText.Get()) t->SetText(gas);
-    if (auto* t = breakBigBeamText.Get()) t->SetText(health);
+    if (auto* t = gasText.Get()) t->text = gas;
+    if (auto* t = breakBigBeamText.Get()) t->text = health;
 }
 
 void BeamSpawner::BeamCreate(bool isBig, bool /*isLoad*/) {

@@ -31,7 +31,7 @@ void SetPreview(const engine::Ref<ui::Image>& image, const Location* location) {
     if (location != nullptr) target->SetSprite(location->GetPreviewImage());
 }
 void SetText(const engine::Ref<ui::Text>& text, const std::string& value) {
-    if (auto* t = text.Get()) t->SetText(value);
+    if (auto* t = text.Get()) t->text = value;
 }
 }  // namespace
 

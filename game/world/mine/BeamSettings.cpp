@@ -69,6 +69,7 @@ BeamSettings BeamSettings::FromText(std::string_view text, std::string* warning)
     ReadPositive(*section, "digAfterBeamCrash", settings.digAfterBeamCrash, warning);
     ReadPositive(*section, "advBeamEndSpeed", settings.advBeamEndSpeed, warning);
     ReadPositive(*section, "smallBeamSpeedAfterCrush", settings.smallBeamSpeedAfterCrush, warning);
+    ReadPositive(*section, "depthFlasherThreshold", settings.depthFlasherThreshold, warning);
     ReadPoint(*section, "bigBeamSpawnPos", settings.bigBeamSpawnPos, warning);
     ReadPoint(*section, "smallBeamSpawnPos", settings.smallBeamSpawnPos, warning);
     return settings;

@@ -15,6 +15,8 @@ struct BeamSettings {
     float smallBeamSpeedAfterCrush = 40.0f;
     engine::Vector3 bigBeamSpawnPos{0.0f, -300.0f, 0.0f};
     engine::Vector3 smallBeamSpawnPos{0.0f, -300.0f, 0.0f};
+    // The depth bar's flasher starts above this share of the bar, in percent.
+    float depthFlasherThreshold = 90.0f;
 
     // The section of a settings text; a missing, damaged or out-of-range value keeps its default
     // (distances and speeds must be positive) and is named in warning.

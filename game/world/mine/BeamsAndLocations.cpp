@@ -6,6 +6,8 @@
 #include "game/core/config/GameConfiguration.h"
 #include "game/world/beams/Beam.h"
 #include "game/world/beams/BeamSpawner.h"
+#include "game/world/hud/Pointer.h"
+#include "game/world/hud/ProgressFlasher.h"
 #include "game/world/locations/LocationController.h"
 #include "platform/engine/GameObject.h"
 #include "platform/render2d/SpriteRenderer.h"
@@ -107,6 +109,17 @@ void BuildBeamHud(BeamSpawner* spawner) {
     bar->GetGameObject()->SetActive(false);
 }
 
+// The depth bar to the next big beam, with its flasher.
+void BuildDepthBar(const BeamSettings& settings) {
+    auto* canvas = ui::CreateCanvas("DepthHud", {1080, 1920}, 1.0f, 9);
+    auto* bar = ui::CreateRect("DepthFlasher", canvas->GetGameObject(), {40, 900}, {500, 0});
+    auto* flasher = bar->GetGameObject()->AddComponent<ProgressFlasher>();
+    flasher->flashStartPercentConfine = settings.depthFlasherThreshold;
+    flasher->_image = ui::AddImage(ui::CreateRect("Fill", bar, {40, 900}, {0, 0}));
+    auto* slider = ui::CreateRect("DepthSlider", bar, {40, 900}, {0, 0})->GetGameObject()->AddComponent<ui::Slider>();
+    bar->GetGameObject()->AddComponent<Pointer>()->progressSlider = slider;
+}
+
 }  // namespace
 
 BeamsAndLocations BuildBeamsAndLocations(const BeamSettings& settings) {
@@ -118,6 +131,7 @@ BeamsAndLocations BuildBeamsAndLocations(const BeamSettings& settings) {
     spawner->smallBeam = BeamTemplate("SmallBeam", settings, "beam_small");
     spawner->bigBeam = BeamTemplate("BigBeam", settings, "beam_big");
     BuildBeamHud(spawner);
+    BuildDepthBar(settings);
     return {controller, spawner};
 }
 

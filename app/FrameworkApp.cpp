@@ -23,7 +23,7 @@
 #include "framework/startup/ServiceCanvasController.h"
 #include "game/core/start/ApplicationController.h"
 #include "game/core/start/SceneControllers.h"
-#include "game/standins/StandInGamePlayersManager.h"
+#include "game/world/player/GamePlayersManager.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -136,7 +136,7 @@ std::optional<FrameworkApp> MakeFrameworkApp(const AppOptions& options, std::str
             controller->serviceCanvas = canvas;
             controller->bundler = caches.bundler;
             controller->configName = TextSetting(settings->game, "configName", controller->configName);
-            controller->makePlayersManager = [] { return std::make_unique<Korvel::Delvmar::StandInGamePlayersManager>(); };
+            controller->makePlayersManager = [] { return std::make_unique<Korvel::Delvmar::GamePlayersManager>(); };
             controller->loader = MakeLoader();
             if (headless) {
                 engine::GameObject::Create("HeadlessStartupGuard")

@@ -45,6 +45,8 @@ class IClansControllerFactory {
 public:
     virtual ~IClansControllerFactory() = default;
     virtual std::unique_ptr<IClansController> Create(ClanCore& core, const ClanFullSettings& settings) = 0;
+    // Fills what the screens own in the settings (their templates) before the core is made.
+    virtual void PrepareSettings(ClanFullSettings&) {}
 };
 
 // A build without the clans screens: opening only logs, the screen is never shown.

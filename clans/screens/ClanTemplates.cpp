@@ -70,13 +70,15 @@ PlayerRegisterClanPanel* BuildPlayerRegisterPanel(engine::GameObject* parent) {
     ui::AddImage(background, ColorUtils::FromHex(0x1F2128CCu));
     panel->backgroundGroup = background->GetGameObject()->AddComponent<ui::CanvasGroup>();
 
-    auto* content = Stretched("Content", rect->GetGameObject());
-    ui::Stretch(content, 0, 0, 120, 0);
+    // The content root rests at (0, 0); the sheet inside it leaves the top of the game visible.
+    auto* root = Stretched("Content", rect->GetGameObject());
+    panel->contentGroup = root->GetGameObject()->AddComponent<ui::CanvasGroup>();
+    panel->contentRoot = root;
+    auto* content = Stretched("Sheet", root->GetGameObject());
+    ui::Stretch(content, 0, 0, 120, -40);
     ui::Image* sheet = ui::AddImage(content);
     sheet->SetSprite(WidgetTemplates::CoreSprite(kPanelBackground));
     sheet->type = ui::Image::Type::Sliced;
-    panel->contentGroup = content->GetGameObject()->AddComponent<ui::CanvasGroup>();
-    panel->contentRoot = content;
 
     auto* title = BuildLabel(content, "Title", "CLANS_REGISTER_TITLE", {800, 100}, {}, 56, true);
     TopCentre(title->GetComponent<ui::RectTransform>(), -50);
@@ -95,6 +97,8 @@ PlayerRegisterClanPanel* BuildPlayerRegisterPanel(engine::GameObject* parent) {
     ErrorInputView* nickname = WidgetTemplates::BuildErrorInputView(settings->GetGameObject());
     TopCentre(nickname->GetComponent<ui::RectTransform>(), -20);
     nickname->title->SetText("CLANS_REGISTER_NICKNAME");
+    nickname->titleNormalColor = ColorUtils::FromHex(0x382E28FFu);
+    nickname->title->SetColor(nickname->titleNormalColor);
     nickname->title->GetGameObject()->AddComponent<LocalizationController>();
     if (auto* hint = dynamic_cast<ui::Text*>(nickname->inputField->placeholder.Get())) {
         hint->SetText("CLANS_REGISTER_NICKNAME_HINT");
@@ -116,10 +120,10 @@ PlayerRegisterClanPanel* BuildPlayerRegisterPanel(engine::GameObject* parent) {
     country->GetComponent<ui::RectTransform>()->SetAnchoredPosition({0, -200});
     panel->countrySelector = country;
 
-    auto* next = ui::CreateRect("NextButton", content, {0, 260});
+    auto* next = ui::CreateRect("NextButton", content, {0, 340});
     next->SetAnchors({0, 0}, {1, 0});
     next->SetPivot({0.5f, 0});
-    next->SetSizeDelta({0, 260});
+    next->SetSizeDelta({0, 340});
     panel->nextButtonContainer = next;
     panel->nextButtonGroup = next->GetGameObject()->AddComponent<ui::CanvasGroup>();
     panel->saveButton = TextButton(next, "Save", kAccent, "CLANS_REGISTER_SAVE");

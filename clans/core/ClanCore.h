@@ -176,6 +176,8 @@ public:
     std::shared_ptr<Clans::IState> SharedState() const { return state_; }
     const Clans::ClanParams& Params() const { return settings_.parameters; }
     const Clans::ClanFullSettings& Settings() const { return settings_; }
+    // The clans screen's controller (the logging one without the screens).
+    Clans::IClansController& ScreenController() const { return *controller_; }
     int64_t ActualTime() const;
     // Null without the game-server client.
     IGameServerConnection* GameServer() const;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -82,6 +83,9 @@ protected:
         GameCore::ServiceCanvasOptions canvasOptions;
         canvasOptions.onScreen = true;
         canvas = GameCore::ServiceCanvasController::Build(canvasOptions);
+        // As the app controller does before it opens the clans.
+        canvas->SetClanLayerActive(true);
+        canvas->SetClanLayerAlpha(1);
 
         Clans::ClanCoreServices services;
         services.actualTime = [this] { return now; };
@@ -92,6 +96,9 @@ protected:
     }
 
     void TearDown() override {
+        if (HasFailure()) {
+            for (const auto& line : log.Lines()) std::fprintf(stderr, "log: %s\n", line.text.c_str());
+        }
         service_.reset();
         DOZA::Reset();
         driver.reset();
@@ -107,6 +114,11 @@ protected:
         configuration->secret = fixtures::ClansServerFake::kSecret;
         configuration->serverApiVersion = fixtures::ClansServerFake::kApiVersion;
         if (withLanding) configuration->panels.landing = LandingTemplate();
+        Clans::CountriesContainer::Flags flags;
+        for (const char* code : {"unk", "fr", "any", "de", "gb"}) flags.push_back(std::make_shared<ui::Sprite>(ui::Sprite{code}));
+        configuration->countries.countries = flags;
+        configuration->countries.SortCountries();
+        configuration->profileIcons.icons = std::vector<SpritePack>(iconCount);
         configuration->fragments.profileEdit = PageTemplate(FragmentKind::PlayerEdit);
         configuration->fragments.invites = PageTemplate(FragmentKind::Invites);
         configuration->fragments.support = PageTemplate(FragmentKind::Support);
@@ -164,6 +176,7 @@ protected:
 
     uint64_t seed = 7;
     bool withLanding = true;  // read when the core is made
+    int iconCount = 6;
     int64_t now = 1000000;
     clanstest::FakeGameAdapter game;
     clanstest::FakeGameServer gameServer;

@@ -119,6 +119,22 @@ TEST_F(ClansControllerWithoutLanding, AnEmptySlotOpensNothingAndWarnsOnce) {
     EXPECT_EQ(log.Count("No template for the landing panel"), 1u);
 }
 
+TEST_F(ClansControllerWithoutLanding, ARegistrationWithNoLandingToShowClosesTheScreen) {
+    fake.Respond("clan-user/view", {{"state", 3}});
+    Connect(false);
+    core->Show(canvas->Clans());
+    auto* panel = dynamic_cast<Clans::UI::PlayerRegisterClanPanel*>(Controller().CurrentPanel());
+    ASSERT_NE(panel, nullptr);
+    Seconds(0.5);
+    panel->nameInput->SetText("Miner42");
+    panel->ValidateInput("Miner42");
+    Frames(2);
+    panel->SaveRequest();
+    ASSERT_TRUE(RunUntil([&] { return !Controller().IsShowed(); }));
+    EXPECT_TRUE(core->State().Registered());
+    EXPECT_EQ(shows, (std::vector<bool>{true, false}));
+}
+
 class AlertsBuilder : public ClansScreensHarness {};
 
 TEST_F(AlertsBuilder, TheThreeConfirmations) {

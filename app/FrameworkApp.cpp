@@ -2,6 +2,7 @@
 
 #include "app/MainScene.h"
 #include "app/OpenClansOnLaunch.h"
+#include "game/world/screens/WorldScreens.h"
 #include "app/StandInScreen.h"
 #include "app/StartupCaches.h"
 
@@ -141,6 +142,7 @@ std::optional<FrameworkApp> MakeFrameworkApp(const AppOptions& options, std::str
             controller->serviceCanvas = canvas;
             controller->bundler = caches.bundler;
             controller->configName = TextSetting(settings->game, "configName", controller->configName);
+            Korvel::Delvmar::WorldSettings::Current() = Korvel::Delvmar::WorldSettings::From(settings->game);
             controller->makePlayersManager = [] { return std::make_unique<Korvel::Delvmar::StandInGamePlayersManager>(); };
             controller->loader = MakeLoader();
             if (openClans) controller->GetGameObject()->AddComponent<OpenClansOnLaunch>(controller);

@@ -7,6 +7,7 @@
 #include "game/core/start/SceneControllers.h"
 #include "game/standins/EconomyScene.h"
 #include "game/standins/MiningLoopScene.h"
+#include "game/world/screens/WorldScreens.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 
@@ -22,6 +23,10 @@ void RegisterMainScene(bool onScreen) {
         // credit through it. The spawner's yields for a kilometre may be built before or after it
         // (the storage recomputes the coins per second behind every handler of the built scene).
         Korvel::Delvmar::BuildEconomy();
+        // The shop, its popups and navigation, after the economy whose storage shows its popups and
+        // before the mining loop, whose stand-in shop stays out then; the shop's execution order
+        // starts it before the game controller, so it hears the first LoadGame.
+        Korvel::Delvmar::AddWorldScreens();
         // The mining loop, after the economy whose storage it brakes on: its controller starts after
         // the scene's other components, so its start step's offline replay and LoadGame reach them all.
         Korvel::Delvmar::BuildMiningLoop();

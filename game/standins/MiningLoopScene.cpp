@@ -87,7 +87,8 @@ MiningLoopPieces BuildMiningLoop(const MainSceneSettings& settings) {
 
     auto* location = GameObject::Create("LocationController")->AddComponent<StandInLocationController>();
     GameObject::Create("BeamSpawner")->AddComponent<StandInBeamSpawner>();
-    GameObject::Create("Shop")->AddComponent<StandInShop>();
+    // Only while the scene has no shop of its own (one "Shop" saves "SHP").
+    if (GameObject::Find("Shop") == nullptr) GameObject::Create("Shop")->AddComponent<StandInShop>();
 
     auto* game = loopObject->AddComponent<GameController>();
     game->caveController = pieces.cave;

@@ -128,6 +128,7 @@ void PickUpChestAlert::OpenChestWithGold(ChestType chestType, bool withAdvert, c
     Show(moneyTopLabel, true);
 
     float coins = 0.0f;
+    bool flies = true;  // roulette gold and the types without a row fly no coin at all
     const ui::SpritePtr* sprite = nullptr;
     engine::Vector2 size = usualSize;
     bool small = false, big = false;
@@ -138,8 +139,8 @@ void PickUpChestAlert::OpenChestWithGold(ChestType chestType, bool withAdvert, c
         case ChestType::GoldPackSmall: big = true, sprite = &smallPackSprite, coins = pack1CoinCount; break;
         case ChestType::GoldPackMedium: big = true, sprite = &mediumPackSprite, coins = pack2CoinCount; break;
         case ChestType::GoldPackBig: big = true, sprite = &bigPackSprite, coins = pack3CoinCount; break;
-        case ChestType::RouletteGold: big = true, sprite = &rouletteGoldSprite; break;
-        default: break;
+        case ChestType::RouletteGold: big = true, sprite = &rouletteGoldSprite, flies = false; break;
+        default: flies = false; break;
     }
     Show(smallBtnContainer, small);
     ShowButton(catchButton, big);
@@ -169,7 +170,9 @@ void PickUpChestAlert::OpenChestWithGold(ChestType chestType, bool withAdvert, c
         smallCatchIn_ = kSmallCatchDelay;
         coins = chestCoinCount;
         mover = chestMoveCoin;
+        flies = true;
     }
+    if (!flies) mover = nullptr;
     const engine::Ref<PickUpChestAlert> self(this);
     for (ui::Button* button : {catchButton.Get(), smallCatchBtn.Get()}) {
         if (button == nullptr) continue;

@@ -110,9 +110,10 @@ void GameSettings::Start() {
     if (soundToggle) soundToggle->SetIsOnWithoutNotify(GameSettingsData::sound);
     if (musicToggle) musicToggle->SetIsOnWithoutNotify(GameSettingsData::music);
 
-    if (soundToggle) soundToggle->onValueChanged.AddListener([this](bool on) { SoundOnOff(on); });
-    if (musicToggle) musicToggle->onValueChanged.AddListener([this](bool on) { MusicOnOff(on); });
-    if (vibroToggle) vibroToggle->onValueChanged.AddListener([this](bool on) { SwapVibroToggle(on); });
+    const engine::Ref<GameSettings> self(this);
+    if (soundToggle) soundToggle->onValueChanged.AddListener([self](bool on) { if (self) self->SoundOnOff(on); });
+    if (musicToggle) musicToggle->onValueChanged.AddListener([self](bool on) { if (self) self->MusicOnOff(on); });
+    if (vibroToggle) vibroToggle->onValueChanged.AddListener([self](bool on) { if (self) self->SwapVibroToggle(on); });
 
     if (duZivarOzazeve == nullptr) duZivarOzazeve = FeatureStorageUtils::Get<DUZivarOzazeve>();
     if (!engine::Application::InternetReachable() || duZivarOzazeve == nullptr) {
@@ -123,7 +124,6 @@ void GameSettings::Start() {
         OnLoadBanner();
         return;
     }
-    const engine::Ref<GameSettings> self(this);
     duZivarOzazeve->AddOnBannersLoaded([self] {
         if (self) self->OnLoadBanner();
     });

@@ -80,8 +80,15 @@ TEST_F(RewardPopup, TheChestTypePicksButtonSizeSpriteAndCoins) {
         (c.small ? popup->smallCatchBtn : popup->catchButton)->onClick.Invoke();
         EXPECT_EQ(caught, 1) << type;
         EXPECT_FALSE(Shown(popup->catchButton));
+        if (c.type == ChestType::RouletteGold) {
+            EXPECT_FALSE(parts.packCoins->Running()) << "roulette gold flies no coin";
+            EXPECT_EQ(parts.packCoins->CoinsOnTheWay(), 0u);
+            EXPECT_FALSE(popup->IsOpen());
+            continue;
+        }
         EXPECT_EQ(parts.packCoins->CoinsOnTheWay(), 1u) << "the first coin leaves within the catch";
         LetCoinsFly();
+        EXPECT_EQ(parts.packCoins->SpawnedCount(), static_cast<int>(c.coins) + 1) << type;
         EXPECT_FALSE(popup->IsOpen()) << "closed when the coins arrived: " << type;
     }
 }

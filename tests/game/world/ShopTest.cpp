@@ -162,6 +162,27 @@ TEST_F(ShopTest, SaveRightAfterStartAndTheLoadRules) {
     EXPECT_FALSE(shop->chestIsReady);
 }
 
+// Raises the scene's first LoadGame in its own start, as the game controller does.
+class FirstLoader : public engine::Component {
+public:
+    void Start() override {
+        OfflineCalcData ocd;
+        ocd.chestDelay = 30;
+        EventManager::LoadGameEvent(ocd);
+    }
+};
+
+TEST_F(ShopTest, TheShopHearsTheFirstLoadEvenWhenTheGameControllerIsCreatedFirst) {
+    Save::SaveCreator::Load(Json{{"save", Json::array({Json{{"SHP", Json::array({Json{{"fbk", false}}, Json{{"upp", false}}})}}})}});
+    engine::GameObject::Create("GameController")->AddComponent<FirstLoader>();
+    Open();
+    EXPECT_TRUE(log.Contains("Shop"));
+    EXPECT_FALSE(shop->chestIsReady);
+    EXPECT_FALSE(shop->firstBoostCharge);
+    EXPECT_FALSE(GameData::uniqPayUser);
+    EXPECT_TRUE(shop->adsLabel->ActiveSelf());
+}
+
 TEST_F(ShopTest, ClansOpeningGoesToTheMineAndLegalLinksOpenOnTheHost) {
     Open();
     screens.shopScreen->SetActive(true);

@@ -263,9 +263,9 @@ WorldScreens BuildWorldScreens(const WorldSettings& settings) {
     shop->subscribeText = subBuy.text;
 
     // Restore and legal links.
-    auto restore = MakeButton(screen, "Restore", "RESTORE", {300, 80}, {-330, -790}, 0x6E4529FFu, 30);
-    auto terms = MakeButton(screen, "Terms", "TERMS", {300, 80}, {0, -790}, 0x6E4529FFu, 30);
-    auto privacy = MakeButton(screen, "Privacy", "PRIVACY", {300, 80}, {330, -790}, 0x6E4529FFu, 30);
+    auto restore = MakeButton(screen, "Restore", "RESTORE", {300, 80}, {-330, -735}, 0x6E4529FFu, 30);
+    auto terms = MakeButton(screen, "Terms", "TERMS", {300, 80}, {0, -735}, 0x6E4529FFu, 30);
+    auto privacy = MakeButton(screen, "Privacy", "PRIVACY", {300, 80}, {330, -735}, 0x6E4529FFu, 30);
     {
         const engine::Ref<Shop> s(shop);
         subBuy.button->onClick.AddListener([s] { if (s) s->Subscribe(); });
@@ -374,6 +374,9 @@ WorldScreens AddWorldScreens() {
         screens.shopScreen->SetActive(true);
     if (open != nullptr && std::string_view(open) == "settings" && screens.settingsScreen != nullptr)
         screens.settingsScreen->SetActive(true);
+    // A sample of the reward popup: the part chest.
+    if (open != nullptr && std::string_view(open) == "reward" && screens.reward.popup != nullptr)
+        screens.reward.popup->OpenChestWithFullDetails({2, 2, 2, 2}, [] {});
     return screens;
 }
 

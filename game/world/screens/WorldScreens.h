@@ -58,8 +58,8 @@ struct SettingsScreenParts {
 SettingsScreenParts BuildSettingsScreen(ui::RectTransform* parent, const WorldSettings& settings);
 
 // The Main scene's part, after the economy: the world screens, the reward and new-resource popups
-// set on the scene's storage; DELVMAR_OPEN_SCREEN=shop or =settings opens that
-// screen at start.
+// set on the scene's storage; DELVMAR_OPEN_SCREEN=shop or =settings opens that screen at start,
+// =reward the reward popup with a sample part chest.
 WorldScreens AddWorldScreens();
 
 }  // namespace Korvel::Delvmar

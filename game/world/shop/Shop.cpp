@@ -100,6 +100,8 @@ void Shop::Start() {
         ladleBoostProgress->SetMaxValue(static_cast<float>(ladleBoostChargeCount * ladleBoostTime));
     }
     if (iosButtonBar) iosButtonBar->SetActive(false);
+    // Scene parts set after creation get their state here.
+    ShowAdsLabel(!firstBoostCharge);
     SetShopData();
     SetLvlUpTexts();
 }

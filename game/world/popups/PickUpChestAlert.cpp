@@ -17,6 +17,10 @@ using Managers::EventManager;
 
 namespace {
 
+void Put(const engine::Ref<ui::Text>& text, std::string value) {
+    if (text) text->text = std::move(value);
+}
+
 ui::Text* FirstText(const engine::Ref<engine::GameObject>& part) {
     return part ? part->GetComponentInChildren<ui::Text>(true) : nullptr;
 }
@@ -122,8 +126,8 @@ void PickUpChestAlert::OpenChestWithGold(ChestType chestType, bool withAdvert, c
                                          Block<> action, Block<> advAction, const std::string& goldCountX6) {
     ClearAll();
     AddListenerToButton(std::move(action), true);
-    if (moneyCount) moneyCount->SetText(goldCount);
-    if (moneyCountGoldChest) moneyCountGoldChest->SetText(goldCount);
+    if (moneyCount) Put(moneyCount, goldCount);
+    if (moneyCountGoldChest) Put(moneyCountGoldChest, goldCount);
     Show(elementsInChest[4], true);
     Show(moneyTopLabel, true);
 
@@ -154,8 +158,8 @@ void PickUpChestAlert::OpenChestWithGold(ChestType chestType, bool withAdvert, c
         Show(ChestImageGold, true);
         Show(goldElement, true);
         if (smallCatchText)
-            smallCatchText->SetText(DelvmarLocalizator::GetLocalizationString("BTN_CATCH", Modificator::ToUpper) + " " + goldCount);
-        if (goldCountInButton) goldCountInButton->SetText(goldCountX6);
+            Put(smallCatchText, DelvmarLocalizator::GetLocalizationString("BTN_CATCH", Modificator::ToUpper) + " " + goldCount);
+        if (goldCountInButton) Put(goldCountInButton, goldCountX6);
         if (smallAdvBtn) {
             const engine::Ref<PickUpChestAlert> self(this);
             smallAdvBtn->onClick.AddListener([self, advAction] {
@@ -200,12 +204,12 @@ void PickUpChestAlert::OpenChestWithFullDetails(const std::vector<int32_t>& deta
     }
     if (gold > 0.0) {
         const double whole = std::trunc(gold);
-        if (moneyCount) moneyCount->SetText(DrillFormatter::MoneyKFormatter(whole));
+        if (moneyCount) Put(moneyCount, DrillFormatter::MoneyKFormatter(whole));
         Show(elementsInChest[4], true);
         AddListenerToButton([whole] { EventManager::GiveMeMoneyEvent(whole); }, false);
     }
     for (size_t i = 0; i < lvlTexts.size() && i < detailsLvl.size(); ++i)
-        if (lvlTexts[i]) lvlTexts[i]->SetText(LevelText(detailsLvl[i]));
+        if (lvlTexts[i]) Put(lvlTexts[i], LevelText(detailsLvl[i]));
     if (chestImage) chestImage->SetSprite(detailChestSprite);
     OpenAlert();
 }
@@ -217,7 +221,7 @@ void PickUpChestAlert::OpenChestWithRandomDetail(int32_t detailIndex, int32_t de
     if (detailIndex >= 0 && detailIndex < static_cast<int32_t>(elementsInChest.size()))
         Show(elementsInChest[static_cast<size_t>(detailIndex)], true);
     if (detailIndex >= 0 && detailIndex < 4 && lvlTexts[static_cast<size_t>(detailIndex)])
-        lvlTexts[static_cast<size_t>(detailIndex)]->SetText(LevelText(detailLvl));
+        Put(lvlTexts[static_cast<size_t>(detailIndex)], LevelText(detailLvl));
     if (chestImage) chestImage->SetSprite(rouletteRandomDetailSprite);
     OpenAlert();
 }
@@ -225,14 +229,14 @@ void PickUpChestAlert::OpenChestWithRandomDetail(int32_t detailIndex, int32_t de
 void PickUpChestAlert::OpenChestWithSomeDetailsAndGold(int32_t detailIndex, int32_t detailLvl, const std::string& goldCount,
                                                        Block<> action) {
     OpenChestWithRandomDetail(detailIndex, detailLvl, std::move(action));
-    if (moneyCount) moneyCount->SetText(goldCount);
+    if (moneyCount) Put(moneyCount, goldCount);
     Show(elementsInChest[4], true);
     if (chestImage) chestImage->SetSprite(adsChestSprite);
 }
 
 void ResAlert::ShowResAlert(const ui::SpritePtr& resSprite, const std::string& name) {
     if (resImage) resImage->SetSprite(resSprite);
-    if (resName) resName->SetText(name);
+    if (resName) Put(resName, name);
     if (alert) alert->SetActive(true);
 }
 

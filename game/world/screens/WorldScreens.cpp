@@ -124,8 +124,10 @@ RewardPopupParts BuildRewardPopup(ui::RectTransform* parent, engine::GameObject*
     popup->goldElement = goldElement->GetGameObject();
     static const char* kIcons[] = {"icon_battery", "icon_battery", "icon_battery", "icon_battery", "icon_gold"};
     for (size_t i = 0; i < popup->elementsInChest.size(); ++i) {
-        const float x = -320.0f + 160.0f * static_cast<float>(i);
-        auto* element = ui::CreateRect("Element" + std::to_string(i), root, {150, 190}, {x, -120});
+        // The four parts in a row, the gold centred below them.
+        const bool gold = i == 4;
+        const float x = gold ? 0.0f : -240.0f + 160.0f * static_cast<float>(i);
+        auto* element = ui::CreateRect("Element" + std::to_string(i), root, {150, 190}, {x, gold ? -200.0f : -20.0f});
         Label(element, "Count", "", {150, 60}, {0, -70}, 30);
         Picture(element, "Icon", kIcons[i], {110, 110}, {0, 20});
         popup->elementsInChest[i] = element->GetGameObject();
@@ -145,6 +147,10 @@ RewardPopupParts BuildRewardPopup(ui::RectTransform* parent, engine::GameObject*
     parts.packCoins = MakeMover(root, "PackCoins", coinTemplate, goldCounter, {0, 240});
     popup->chestMoveCoin = parts.chestCoins;
     popup->packMoveCoin = parts.packCoins;
+    const auto chestSprite = GameSprite("chest"), goldSprite = GameSprite("icon_gold");
+    popup->smallChestSprite = popup->mediumChestSprite = popup->bigChestSprite = chestSprite;
+    popup->detailChestSprite = popup->adsChestSprite = popup->rouletteRandomDetailSprite = chestSprite;
+    popup->smallPackSprite = popup->mediumPackSprite = popup->bigPackSprite = popup->rouletteGoldSprite = goldSprite;
     popup->FindTexts();
     popup->ClearAll();
     root->GetGameObject()->SetActive(false);
@@ -374,9 +380,9 @@ WorldScreens AddWorldScreens() {
         screens.shopScreen->SetActive(true);
     if (open != nullptr && std::string_view(open) == "settings" && screens.settingsScreen != nullptr)
         screens.settingsScreen->SetActive(true);
-    // A sample of the reward popup: the part chest.
+    // A sample of the reward popup: a gold pack as bought.
     if (open != nullptr && std::string_view(open) == "reward" && screens.reward.popup != nullptr)
-        screens.reward.popup->OpenChestWithFullDetails({2, 2, 2, 2}, [] {});
+        screens.reward.popup->OpenChestWithGold(ChestType::GoldPackMedium, false, "14.4k", [] {}, [] {}, "");
     return screens;
 }
 

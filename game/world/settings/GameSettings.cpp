@@ -2,9 +2,9 @@
 
 #include <cctype>
 #include <memory>
+#include <utility>
 
 #include "framework/core/FeatureStorageUtils.h"
-#include "framework/crosspromo/DUZivarOzazeve.h"
 #include "framework/vibration/VibrationFeature.h"
 #include "game/core/events/EventManager.h"
 #include "game/core/save/GameSave.h"
@@ -33,6 +33,25 @@ ui::SpritePtr SpriteFromWholeTexture(const std::string& name, const std::string&
     sprite->picture = std::move(picture);
     return sprite;
 }
+
+namespace {
+
+class FeatureBanners : public IBannerSource {
+public:
+    explicit FeatureBanners(DUZivarOzazeve* feature) : feature_(feature) {}
+    bool DataLoaded() const override { return feature_->DataLoaded(); }
+    int BannersCount() const override { return feature_->BannersCount(); }
+    const BannerData* Item(int index) override { return feature_->Item(index); }
+    void AddOnBannersLoaded(Block<> listener) override { feature_->AddOnBannersLoaded(std::move(listener)); }
+    void LoadBanner(const BannerData* banner, Block<BannerTexturePtr> onLoad, FailBlock onFail) override {
+        feature_->LoadBanner(banner, std::move(onLoad), std::move(onFail));
+    }
+
+private:
+    DUZivarOzazeve* feature_;
+};
+
+}  // namespace
 
 std::string OurGameElement::CutName(const std::string& name) {
     const std::string marker = kMarker;
@@ -115,16 +134,26 @@ void GameSettings::Start() {
     if (musicToggle) musicToggle->onValueChanged.AddListener([self](bool on) { if (self) self->MusicOnOff(on); });
     if (vibroToggle) vibroToggle->onValueChanged.AddListener([self](bool on) { if (self) self->SwapVibroToggle(on); });
 
-    if (duZivarOzazeve == nullptr) duZivarOzazeve = FeatureStorageUtils::Get<DUZivarOzazeve>();
-    if (!engine::Application::InternetReachable() || duZivarOzazeve == nullptr) {
+    if (!engine::Application::InternetReachable()) {
         ShowStrip(false);
         return;
     }
-    if (duZivarOzazeve->DataLoaded()) {
+    if (banners == nullptr) {
+        if (auto* feature = FeatureStorageUtils::Get<DUZivarOzazeve>()) {
+            featureBanners_ = std::make_unique<FeatureBanners>(feature);
+            banners = featureBanners_.get();
+        }
+    }
+    if (banners == nullptr) {
+        ShowStrip(false);
+        return;
+    }
+    // A list loaded already (also an empty one) is shown now: its loaded event has passed.
+    if (banners->DataLoaded()) {
         OnLoadBanner();
         return;
     }
-    duZivarOzazeve->AddOnBannersLoaded([self] {
+    banners->AddOnBannersLoaded([self] {
         if (self) self->OnLoadBanner();
     });
 }
@@ -136,14 +165,14 @@ void GameSettings::ShowStrip(bool show) {
 
 void GameSettings::OnLoadBanner() {
     ShowStrip(false);
-    if (duZivarOzazeve == nullptr || duZivarOzazeve->BannersCount() == 0) return;
+    if (banners == nullptr || banners->BannersCount() == 0) return;
     ShowStrip(true);
     const engine::Ref<GameSettings> self(this);
-    for (int i = 0; i < duZivarOzazeve->BannersCount(); ++i) {
-        const BannerData* banner = duZivarOzazeve->Item(i);
+    for (int i = 0; i < banners->BannersCount(); ++i) {
+        const BannerData* banner = banners->Item(i);
         if (banner == nullptr) continue;
         const std::string name = banner->name, link = banner->link;
-        duZivarOzazeve->LoadBanner(
+        banners->LoadBanner(
             banner,
             [self, name, link](BannerTexturePtr texture) {
                 if (!self || !self->ourGameElement || !OurGameElement::IsPackageId(link)) return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,8 @@
 #include "platform/ui/Graphics.h"
 #include "platform/ui/RectTransform.h"
 
-class DUZivarOzazeve;
+#include "foundation/core/Delegates.h"
+#include "framework/crosspromo/DUZivarOzazeve.h"
 
 namespace Korvel::Delvmar {
 
@@ -38,6 +40,19 @@ public:
     static bool IsPackageId(const std::string& link);
 };
 
+// The list of the maker's other games as the settings screen reads it; the cross-promotion
+// feature serves it.
+class IBannerSource {
+public:
+    virtual ~IBannerSource() = default;
+    virtual bool DataLoaded() const = 0;
+    virtual int BannersCount() const = 0;
+    virtual const BannerData* Item(int index) = 0;
+    // Called once when the list has loaded (never when it is loaded already).
+    virtual void AddOnBannersLoaded(Block<> listener) = 0;
+    virtual void LoadBanner(const BannerData* banner, Block<BannerTexturePtr> onLoad, FailBlock onFail) = 0;
+};
+
 // The settings screen: vibration, sound and music switches, the support mail, two social pages
 // and the strip of the maker's other games.
 class GameSettings : public engine::Component {
@@ -53,7 +68,8 @@ public:
     engine::Ref<ui::RectTransform> scrollView;
     engine::Ref<OurGameElement> ourGameElement;
     std::string KorvelURL;
-    DUZivarOzazeve* duZivarOzazeve = nullptr;
+    // The cross-promotion list: the feature's unless a test sets its own.
+    IBannerSource* banners = nullptr;
     // Entries made so far, in the order their icons arrived.
     std::vector<engine::Ref<OurGameElement>> entries;
 
@@ -76,6 +92,7 @@ public:
 
 private:
     void ShowStrip(bool show);
+    std::unique_ptr<IBannerSource> featureBanners_;
 };
 
 }  // namespace Korvel::Delvmar

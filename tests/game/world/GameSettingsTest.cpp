@@ -18,15 +18,50 @@ namespace {
 using namespace Korvel::Delvmar;
 using Json = nlohmann::ordered_json;
 
+// A banner list the test loads; icons arrive when the test says.
+class FakeBanners : public IBannerSource {
+public:
+    bool loaded = false;
+    std::vector<BannerData> list;
+    std::vector<Block<>> listeners;
+    std::vector<std::pair<const BannerData*, Block<BannerTexturePtr>>> asked;
+
+    bool DataLoaded() const override { return loaded; }
+    int BannersCount() const override { return loaded ? static_cast<int>(list.size()) : 0; }
+    const BannerData* Item(int index) override { return &list.at(static_cast<size_t>(index)); }
+    void AddOnBannersLoaded(Block<> listener) override { listeners.push_back(std::move(listener)); }
+    void LoadBanner(const BannerData* banner, Block<BannerTexturePtr> onLoad, FailBlock) override {
+        asked.emplace_back(banner, std::move(onLoad));
+    }
+    void Load(std::vector<BannerData> banners) {
+        list = std::move(banners);
+        loaded = true;
+        for (auto& l : listeners) l();
+        listeners.clear();
+    }
+};
+
+BannerData Banner(const std::string& name, const std::string& link) {
+    BannerData b;
+    b.name = name;
+    b.link = link;
+    return b;
+}
+
 class SettingsScreen : public gametest::GameTest {
 protected:
     SettingsScreenParts parts;
-    void Open() {
+    void Open(IBannerSource* banners = nullptr) {
         auto* canvas = ui::CreateCanvas("Canvas", {1080, 1920});
         WorldSettings settings;
         settings.supportEmail = "help@example.org";
         parts = BuildSettingsScreen(canvas->GetComponent<ui::RectTransform>(), settings);
+        parts.settings->banners = banners;
         Frames(1, 0.02);
+    }
+    bool StripShown() const {
+        return parts.settings->ourGames->ActiveSelf() &&
+               parts.settings->settingsBar->SizeDelta().y == parts.settings->MenuOnlineSize.y;
     }
     void SavedGC(const Json& list) { Save::SaveCreator::Load(Json{{"save", Json::array({Json{{"GC", list}}})}}); }
 };
@@ -70,6 +105,41 @@ TEST_F(SettingsScreen, TheMailLinkIsEncodedAndTheSocialPagesOpen) {
     parts.settings->GoToVk();
     EXPECT_EQ(engine::Application::OpenedUrls().back(), WorldSettings{}.socialPages[0]);
     EXPECT_EQ(GameSettings::MyEscapeURL("a+b &c"), "a%2Bb%20%26c");
+}
+
+TEST_F(SettingsScreen, AnEmptyListHidesTheStripWhetherLoadedBeforeOrAfterTheStart) {
+    FakeBanners before;
+    before.loaded = true;
+    Open(&before);
+    EXPECT_FALSE(StripShown());
+    EXPECT_FALSE(parts.settings->ourGames->ActiveSelf());
+
+    FakeBanners after;
+    Open(&after);
+    ASSERT_EQ(after.listeners.size(), 1u) << "waits for the list";
+    after.Load({});
+    EXPECT_FALSE(StripShown());
+    EXPECT_TRUE(after.asked.empty());
+}
+
+TEST_F(SettingsScreen, EntriesComeInTheOrderTheirIconsArriveAndOnlyForPackageIds) {
+    FakeBanners banners;
+    Open(&banners);
+    banners.Load({Banner("[ANDROID ID] First", "com.maker.first"), Banner("Web", "https://example.org/x"),
+                  Banner("Second", "com.maker.second"), Banner("Lost", "com.maker.lost")});
+    EXPECT_TRUE(StripShown());
+    ASSERT_EQ(banners.asked.size(), 4u);
+    auto icon = std::make_shared<BannerTexture>();
+    banners.asked[2].second(icon);  // "Second" first
+    banners.asked[1].second(icon);  // a web link: no entry
+    banners.asked[0].second(icon);
+    // "Lost" never gets its icon.
+    const auto& entries = parts.settings->entries;
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0]->gameName->GetText(), "Second");
+    EXPECT_EQ(entries[1]->gameName->GetText(), "First");
+    entries[1]->goToGame->onClick.Invoke();
+    EXPECT_EQ(engine::Application::OpenedUrls().back(), "market://details?id=com.maker.first");
 }
 
 TEST(OurGameEntry, CutNameRemovesTheMarkerWhereItStands) {

@@ -8,16 +8,43 @@
 #include "game/standins/EconomyScene.h"
 #include "game/standins/MiningLoopScene.h"
 #include "game/world/screens/WorldScreens.h"
+#include "game/world/shop/Shop.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
+#include "platform/ui/Controls.h"
 
 namespace app {
+
+namespace {
+
+// On screen the mine's own shop and settings buttons open the world's screens; the world's plain
+// navigation buttons then stand aside so two buttons do not cover one corner.
+void RouteStandInButtons(const StandInButtons& standIn, const Korvel::Delvmar::WorldScreens& screens) {
+    if (standIn.shop != nullptr && screens.shop != nullptr && screens.shopScreen != nullptr) {
+        if (auto* own = screens.shop->goToShopButton.Get()) own->GetGameObject()->SetActive(false);
+        screens.shop->goToShopButton = engine::Ref<ui::Button>(standIn.shop);
+        const engine::Ref<engine::GameObject> shopScreen(screens.shopScreen);
+        standIn.shop->onClick.AddListener([shopScreen] {
+            if (auto* go = shopScreen.Get()) go->SetActive(true);
+        });
+    }
+    if (standIn.settings != nullptr && screens.settingsScreen != nullptr) {
+        if (auto* own = engine::GameObject::Find("GoToSettings")) own->SetActive(false);
+        const engine::Ref<engine::GameObject> settingsScreen(screens.settingsScreen);
+        standIn.settings->onClick.AddListener([settingsScreen] {
+            if (auto* go = settingsScreen.Get()) go->SetActive(true);
+        });
+    }
+}
+
+}  // namespace
 
 void RegisterMainScene(bool onScreen) {
     engine::SceneManager::RegisterScene("Main", [onScreen](engine::Scene&) {
         // The sound first: the screen's buttons tap through it.
         const GameAudio audio = BuildGameAudio();
-        if (onScreen) BuildStandInScreen(audio.tapSound);
+        StandInButtons standIn;
+        if (onScreen) standIn = BuildStandInScreen(audio.tapSound);
         engine::GameObject::Create("OVRALinkController")->AddComponent<Korvel::Delvmar::OVRALinkController>();
         // The storage, money, gem slot, haul and sale-all offer: before the components that spend or
         // credit through it. The spawner's yields for a kilometre may be built before or after it
@@ -26,7 +53,8 @@ void RegisterMainScene(bool onScreen) {
         // The shop, its popups and navigation, after the economy whose storage shows its popups and
         // before the mining loop, whose stand-in shop stays out then; the shop's execution order
         // starts it before the game controller, so it hears the first LoadGame.
-        Korvel::Delvmar::AddWorldScreens();
+        const Korvel::Delvmar::WorldScreens screens = Korvel::Delvmar::AddWorldScreens();
+        RouteStandInButtons(standIn, screens);
         // The mining loop, after the economy whose storage it brakes on: its controller starts after
         // the scene's other components, so its start step's offline replay and LoadGame reach them all.
         Korvel::Delvmar::BuildMiningLoop();

@@ -84,7 +84,7 @@ void MakeStartupCamera() {
     engine::DontDestroyOnLoad(go);
 }
 
-void BuildStandInScreen(render2d::AudioSource* tap) {
+StandInButtons BuildStandInScreen(render2d::AudioSource* tap) {
     // The ground, top to bottom: sky, grass, then ever darker rock around the drill's shaft.
     Band("Sky", 9.6f, 5.8f, Hex(0x7EC8F0FFu), 0);
     Band("Grass", 5.8f, 5.2f, Hex(0x5FAE3CFFu), 1);
@@ -120,22 +120,25 @@ void BuildStandInScreen(render2d::AudioSource* tap) {
 
     auto* depth = Caption(root, "Depth 42 m", {600, 80}, {0, 640}, 52, ui::TextAnchor::MiddleCenter);
     depth->color = Hex(0xFFFFFFFFu);
-    Picture(root, "Settings", "btn_settings", {130, 130}, {450, 690})->GetGameObject()->AddComponent<ui::Button>();
+    StandInButtons made;
+    made.settings =
+        Picture(root, "Settings", "btn_settings", {130, 130}, {450, 690})->GetGameObject()->AddComponent<ui::Button>();
     Picture(root, "Clans", "btn_clans", {130, 130}, {-450, 690})->GetGameObject()->AddComponent<ui::Button>();
 
     auto* buttons = ui::CreateRect("Buttons", root, {1080, 320}, {0, -760});
     Picture(buttons, "Garage", "btn_garage", {200, 200}, {-340, 0})->GetGameObject()->AddComponent<ui::Button>();
     Picture(buttons, "Charge", "btn_charge", {300, 300}, {0, 20})->GetGameObject()->AddComponent<ui::Button>();
-    Picture(buttons, "Shop", "btn_shop", {200, 200}, {340, 0})->GetGameObject()->AddComponent<ui::Button>();
+    made.shop = Picture(buttons, "Shop", "btn_shop", {200, 200}, {340, 0})->GetGameObject()->AddComponent<ui::Button>();
     Caption(buttons, "Garage", {240, 60}, {-340, -130}, 36, ui::TextAnchor::MiddleCenter);
     Caption(buttons, "Shop", {240, 60}, {340, -130}, 36, ui::TextAnchor::MiddleCenter);
 
-    if (tap == nullptr) return;
+    if (tap == nullptr) return made;
     engine::Ref<render2d::AudioSource> sound(tap);
     for (auto* button : canvas->GetGameObject()->GetComponentsInChildren<ui::Button>())
         button->onClick.AddListener([sound] {
             if (auto* s = sound.Get()) s->Play();
         });
+    return made;
 }
 
 }  // namespace app

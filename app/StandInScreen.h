@@ -1,6 +1,7 @@
 #pragma once
 
 namespace render2d { class AudioSource; }
+namespace ui { class Button; }
 
 namespace app {
 
@@ -10,6 +11,10 @@ void MakeStartupCamera();
 // What the stand-in game shows in "Main" until the game's own screens exist: a cave cut through
 // the ground with ores, drawn in the world, and the game's top bar and buttons on a canvas, all
 // from the "game" atlas. Its buttons play `tap` (when given) when clicked.
-void BuildStandInScreen(render2d::AudioSource* tap = nullptr);
+struct StandInButtons {
+    ui::Button* shop = nullptr;
+    ui::Button* settings = nullptr;
+};
+StandInButtons BuildStandInScreen(render2d::AudioSource* tap = nullptr);
 
 }  // namespace app

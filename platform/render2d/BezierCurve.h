@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Math.h"
+#include "platform/engine/Ref.h"
+
+namespace render2d {
+
+// One anchor of a curve: its object's world position and two handles relative to it (the one
+// towards the previous anchor and the one towards the next). Zero handles make straight segments.
+class BezierPoint : public engine::Component {
+public:
+    engine::Vector3 handle1;
+    engine::Vector3 handle2;
+
+    engine::Vector3 position() const;
+    void SetPosition(engine::Vector3 world);
+};
+
+// An ordered chain of anchors, each segment a cubic Bezier from one anchor to the next. The
+// length is approximated by sampling and kept until an anchor (position or handles) changes.
+class BezierCurve : public engine::Component {
+public:
+    int resolution = 24;  // samples per segment
+
+    size_t pointCount() const;
+    // Null past the end.
+    BezierPoint* GetAnchorPoint(size_t index) const;
+    engine::Vector3 GetAnchorPosition(size_t index) const;
+    std::vector<BezierPoint*> GetAnchorPoints() const;
+
+    void AddPoint(BezierPoint* point);
+    // A new anchor object under the curve at a world position, appended.
+    BezierPoint* AddPointAt(engine::Vector3 world);
+    void RemovePoint(BezierPoint* point);
+
+    float length() const;
+    // The point at a fraction of the length (clamped to 0..1); the curve's own position without
+    // anchors, the one anchor's with one.
+    engine::Vector3 GetPointAt(float fraction) const;
+
+private:
+    void Prune() const;
+    void Refresh() const;
+    engine::Vector3 SegmentPoint(size_t segment, float t) const;
+
+    mutable std::vector<engine::Ref<BezierPoint>> points_;
+    // Cache: the anchors as last measured (position, handle1, handle2 per anchor) and, per
+    // segment, the length sampled at each of resolution + 1 steps.
+    mutable std::vector<engine::Vector3> measured_;
+    mutable std::vector<float> sampled_;
+    mutable std::vector<float> segmentStart_;
+    mutable float length_ = 0.0f;
+    mutable int measuredResolution_ = 0;
+};
+
+}  // namespace render2d

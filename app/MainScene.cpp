@@ -4,6 +4,7 @@
 #include "app/StandInScreen.h"
 
 #include "game/core/save/GameSave.h"
+#include "game/world/cave/CaveScene.h"
 #include "game/core/start/SceneControllers.h"
 #include "game/standins/EconomyScene.h"
 #include "game/standins/MiningLoopScene.h"
@@ -14,7 +15,9 @@ namespace app {
 
 void RegisterMainScene(bool onScreen) {
     engine::SceneManager::RegisterScene("Main", [onScreen](engine::Scene&) {
-        // The sound first: the screen's buttons tap through it.
+        // The cave first: it is the mine's backdrop, and its camera is the one the world draws through.
+        Korvel::Delvmar::BuildMineCave();
+        // The sound next: the screen's buttons tap through it.
         const GameAudio audio = BuildGameAudio();
         if (onScreen) BuildStandInScreen(audio.tapSound);
         engine::GameObject::Create("OVRALinkController")->AddComponent<Korvel::Delvmar::OVRALinkController>();

@@ -117,6 +117,13 @@ engine::Vector3 BezierCurve::GetPointAt(float fraction) const {
     while (k < steps && table[k] < local) ++k;
     const float span = table[k] - table[k - 1];
     const float within = span > 0 ? std::clamp((local - table[k - 1]) / span, 0.0f, 1.0f) : 0.0f;
+    const engine::Vector3 zero{};
+    if (measured_[s * 3 + 2] == zero && measured_[(s + 1) * 3 + 1] == zero) {
+        // Without handles the segment is straight: the fraction of its length is exact.
+        const float segmentLength = table[steps];
+        return engine::Vector3::Lerp(measured_[s * 3], measured_[(s + 1) * 3],
+                                     segmentLength > 0 ? local / segmentLength : 0.0f);
+    }
     const float t = (static_cast<float>(k - 1) + within) / static_cast<float>(steps);
     return SegmentPoint(s, t);
 }

@@ -8,6 +8,7 @@
 #include "game/world/cave/CaveTexts.h"
 #include "platform/engine/Files.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Paths.h"
 
 namespace Korvel::Delvmar {
 
@@ -243,5 +244,11 @@ CaveHandles BuildCave(const CaveContent& content) {
     ground->SetCurves(1);
     return {cave, ground, emitter};
 }
+
+}  // namespace Korvel::Delvmar
+
+namespace Korvel::Delvmar {
+
+CaveHandles BuildMineCave() { return BuildCave(CaveContent::Load(engine::Paths::AssetsDir())); }
 
 }  // namespace Korvel::Delvmar

@@ -37,4 +37,7 @@ struct CaveHandles {
 // stone emitter, dressed for location 0 and drill-bit level 1 until the game says otherwise.
 CaveHandles BuildCave(const CaveContent& content);
 
+// BuildCave of the content under the engine's assets folder: the Main scene's one call.
+CaveHandles BuildMineCave();
+
 }  // namespace Korvel::Delvmar

@@ -3,11 +3,26 @@
 #include <algorithm>
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Time.h"
 
 namespace render2d {
 
 engine::Vector3 BezierPoint::position() const { return GetGameObject()->Position(); }
-void BezierPoint::SetPosition(engine::Vector3 world) { GetGameObject()->SetPosition(world); }
+void BezierPoint::SetPosition(engine::Vector3 world) {
+    GetGameObject()->SetPosition(world);
+    Changed();
+}
+void BezierPoint::SetHandle1(engine::Vector3 h) {
+    handle1 = h;
+    Changed();
+}
+void BezierPoint::SetHandle2(engine::Vector3 h) {
+    handle2 = h;
+    Changed();
+}
+void BezierPoint::Changed() {
+    if (auto* c = curve_.Get()) c->Invalidate();
+}
 
 void BezierCurve::Prune() const {
     std::erase_if(points_, [](const engine::Ref<BezierPoint>& p) { return !p; });
@@ -37,7 +52,10 @@ std::vector<BezierPoint*> BezierCurve::GetAnchorPoints() const {
 }
 
 void BezierCurve::AddPoint(BezierPoint* point) {
-    if (point != nullptr) points_.emplace_back(point);
+    if (point == nullptr) return;
+    points_.emplace_back(point);
+    point->curve_ = this;
+    Invalidate();
 }
 
 BezierPoint* BezierCurve::AddPointAt(engine::Vector3 world) {
@@ -50,6 +68,7 @@ BezierPoint* BezierCurve::AddPointAt(engine::Vector3 world) {
 
 void BezierCurve::RemovePoint(BezierPoint* point) {
     std::erase_if(points_, [point](const engine::Ref<BezierPoint>& p) { return !p || p.Get() == point; });
+    Invalidate();
 }
 
 engine::Vector3 BezierCurve::SegmentPoint(size_t segment, float t) const {
@@ -60,6 +79,9 @@ engine::Vector3 BezierCurve::SegmentPoint(size_t segment, float t) const {
 }
 
 void BezierCurve::Refresh() const {
+    const int64_t frame = engine::Time::FrameCount();
+    if (checkedFrame_ == frame && measured_.size() == points_.size() * 3) return;
+    checkedFrame_ = frame;
     Prune();
     const int steps = std::max(resolution, 1);
     bool same = measuredResolution_ == steps && measured_.size() == points_.size() * 3;
@@ -113,10 +135,6 @@ engine::Vector3 BezierCurve::GetPointAt(float fraction) const {
     const int steps = measuredResolution_;
     const float* table = &sampled_[s * static_cast<size_t>(steps + 1)];
     const float local = target - segmentStart_[s];
-    int k = 1;
-    while (k < steps && table[k] < local) ++k;
-    const float span = table[k] - table[k - 1];
-    const float within = span > 0 ? std::clamp((local - table[k - 1]) / span, 0.0f, 1.0f) : 0.0f;
     const engine::Vector3 zero{};
     if (measured_[s * 3 + 2] == zero && measured_[(s + 1) * 3 + 1] == zero) {
         // Without handles the segment is straight: the fraction of its length is exact.
@@ -124,6 +142,10 @@ engine::Vector3 BezierCurve::GetPointAt(float fraction) const {
         return engine::Vector3::Lerp(measured_[s * 3], measured_[(s + 1) * 3],
                                      segmentLength > 0 ? local / segmentLength : 0.0f);
     }
+    // The first sample at or past the distance (samples grow along the segment).
+    const int k = std::max(1, static_cast<int>(std::lower_bound(table + 1, table + steps, local) - table));
+    const float span = table[k] - table[k - 1];
+    const float within = span > 0 ? std::clamp((local - table[k - 1]) / span, 0.0f, 1.0f) : 0.0f;
     const float t = (static_cast<float>(k - 1) + within) / static_cast<float>(steps);
     return SegmentPoint(s, t);
 }

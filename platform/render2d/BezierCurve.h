@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "platform/engine/Component.h"
@@ -8,6 +9,8 @@
 #include "platform/engine/Ref.h"
 
 namespace render2d {
+
+class BezierCurve;
 
 // One anchor of a curve: its object's world position and two handles relative to it (the one
 // towards the previous anchor and the one towards the next). Zero handles make straight segments.
@@ -17,11 +20,21 @@ public:
     engine::Vector3 handle2;
 
     engine::Vector3 position() const;
+    // Through these the curve measures itself again at once; other changes (the anchor's object
+    // moved directly) are seen from the next frame.
     void SetPosition(engine::Vector3 world);
+    void SetHandle1(engine::Vector3 h);
+    void SetHandle2(engine::Vector3 h);
+
+private:
+    friend class BezierCurve;
+    void Changed();
+    engine::Ref<BezierCurve> curve_;
 };
 
 // An ordered chain of anchors, each segment a cubic Bezier from one anchor to the next. The
-// length is approximated by sampling and kept until an anchor (position or handles) changes.
+// length is approximated by sampling and kept until an anchor (position or handles) changes; the
+// anchors are compared with their last measure at most once a frame.
 class BezierCurve : public engine::Component {
 public:
     int resolution = 24;  // samples per segment
@@ -43,6 +56,8 @@ public:
     engine::Vector3 GetPointAt(float fraction) const;
 
 private:
+    friend class BezierPoint;
+    void Invalidate() { checkedFrame_ = -1; }
     void Prune() const;
     void Refresh() const;
     engine::Vector3 SegmentPoint(size_t segment, float t) const;
@@ -55,6 +70,7 @@ private:
     mutable std::vector<float> segmentStart_;
     mutable float length_ = 0.0f;
     mutable int measuredResolution_ = 0;
+    mutable int64_t checkedFrame_ = -1;
 };
 
 }  // namespace render2d

@@ -37,7 +37,7 @@ render2d::SpriteRenderer* TiledRenderer(engine::GameObject* go) {
 
 void CaveBackgroundController::Inject(Scaler* screenScale, float speed) {
     if (screenScale == nullptr) return;
-    cameraScaler = screenScale;
+    if (cameraScaler.Get() != screenScale) cameraScaler = screenScale;  // a handle copy is not free
     if (scrollSpeedModifier < 0.0f) scrollSpeedModifier = 0.0f;
     originalScrollSpeed = speed;
 }
@@ -86,7 +86,7 @@ void CaveBackgroundController::Update() {
 
 void CaveGroundController::Inject(Scaler* screenScale, float speed) {
     if (screenScale == nullptr) return;
-    cameraScaler = screenScale;
+    if (cameraScaler.Get() != screenScale) cameraScaler = screenScale;  // a handle copy is not free
     scrollSpeed = std::max(speed, 0.0f);
 }
 
@@ -135,7 +135,7 @@ void CaveElement::SetOrderInLayer(int index) { Renderer()->sortingOrder = std::m
 
 void CaveSideController::Inject(Scaler* screenScale, float speed) {
     if (screenScale == nullptr) return;
-    cameraScaler = screenScale;
+    if (cameraScaler.Get() != screenScale) cameraScaler = screenScale;  // a handle copy is not free
     if (scrollSpeedModifier < 0.0f) scrollSpeedModifier = 0.0f;
     originalScrollSpeed = speed;
 }

@@ -31,9 +31,12 @@ void StoneViewController::Awake() {
 }
 
 void StoneViewController::CopyColor() {
-    if (!colorControlUnitRenderer)
-        if (auto* unit = colorControlUnit.Get()) colorControlUnitRenderer = unit->GetComponent<render2d::SpriteRenderer>();
     auto* from = colorControlUnitRenderer.Get();
+    if (from == nullptr)
+        if (auto* unit = colorControlUnit.Get()) {
+            from = unit->GetComponent<render2d::SpriteRenderer>();
+            colorControlUnitRenderer = from;
+        }
     auto* to = mainRenderer.Get();
     if (from != nullptr && to != nullptr && !(from->color == to->color)) to->color = from->color;
 }
@@ -53,10 +56,11 @@ void StoneViewController::OnEnable() {
 
 void StoneViewController::Update() {
     CopyColor();
+    const float dt = FrameTime();
     engine::GameObject* go = GetGameObject();
-    go->SetLocalRotationZ(go->LocalRotationZ() + RotationSpeed * FrameTime());
+    go->SetLocalRotationZ(go->LocalRotationZ() + RotationSpeed * dt);
     engine::Vector3 p = go->LocalPosition();
-    float y = p.y + (amplitudeReached ? 1.0f : -1.0f) * FrameTime() * moveSpeed;
+    float y = p.y + (amplitudeReached ? 1.0f : -1.0f) * dt * moveSpeed;
     if (y <= -currentAmplitude) {
         amplitudeReached = true;
         y = -currentAmplitude;
@@ -128,13 +132,14 @@ void StoneController::OnEnable() {
 }
 
 void StoneController::Update() {
-    if (!curve) return;
+    const auto* path = curve.Get();
+    if (path == nullptr) return;
     curveSpeed = PerSecond();
     positionOnCurve += FrameTime() * curveSpeed;
     if (positionOnCurve >= 1.0f)
         SetMoveFinished(true);
     else
-        Place();
+        GetGameObject()->SetLocalPosition(path->GetPointAt(positionOnCurve));
     if (moveFinished)
         if (StonePool* p = Pool()) p->PutItem(engine::Ref<StoneController>(this));
 }

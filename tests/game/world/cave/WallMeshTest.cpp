@@ -120,7 +120,7 @@ TEST_F(WallMesh, BezierLengthIsKeptUntilAnAnchorMoves) {
     EXPECT_NEAR(curve->GetPointAt(0.75f).x, 50.0f, 1e-2);
     EXPECT_EQ(curve->GetAnchorPoint(1), b);
     EXPECT_EQ(curve->GetAnchorPoint(3), nullptr);
-    a->handle2 = {50, 0, 0};  // a bent first segment is longer than its chord
+    a->SetHandle2({50, 0, 0});  // a bent first segment is longer than its chord
     EXPECT_GT(curve->length(), 200.0f);
     curve->RemovePoint(a);
     EXPECT_EQ(curve->pointCount(), 2u);
@@ -128,6 +128,14 @@ TEST_F(WallMesh, BezierLengthIsKeptUntilAnAnchorMoves) {
     engine::DestroyImmediate(b->GetGameObject());
     EXPECT_EQ(curve->pointCount(), 1u);
     EXPECT_EQ(curve->GetPointAt(0.3f), (engine::Vector3{100, 100, 0}));
+    // An anchor moved directly is seen from the next frame.
+    auto* c = curve->GetAnchorPoint(0);
+    curve->AddPointAt({100, 0, 0});
+    EXPECT_NEAR(curve->length(), 100.0f, 1e-3);
+    c->GetGameObject()->SetPosition({100, 50, 0});
+    Frames(1, 0.1);
+    EXPECT_NEAR(curve->length(), 50.0f, 1e-3);
+    curve->RemovePoint(curve->GetAnchorPoint(1));
 }
 
 }  // namespace

@@ -149,6 +149,16 @@ CaveHandles BuildCave(const CaveContent& content) {
     auto* strip2 = Strip("Ground2", root, UnitQuad(), screen.y * 0.14f, settings.strip2Modifier, 10,
                          {0.62f, 0.58f, 0.55f, 1});
     auto* strip1 = Strip("Ground", root, UnitQuad(), screen.y, settings.strip1Modifier, 20, {1, 1, 1, 1});
+    // The ground's texture repeats at its own size across the screen (one unit a sprite pixel).
+    if (!content.groundTextures.empty() && content.groundTextures.front()) {
+        const ui::Sprite& texture = *content.groundTextures.front();
+        const float tw = texture.rect.width / texture.pixelsPerUnit, th = texture.rect.height / texture.pixelsPerUnit;
+        for (auto* strip : {strip1, strip2}) {
+            auto* material = strip->GetGameObject()->GetComponent<render2d::MeshRenderer>()->sharedMaterial.get();
+            if (tw > 0) material->SetFloat("_TilingX", screen.x / tw);
+            if (th > 0) material->SetFloat("_TilingY", strip->GetGameObject()->LocalScale().y / th);
+        }
+    }
 
     auto column = [&](const std::string& name, const CaveSettings::Column& values) {
         auto* side = engine::GameObject::Create(name, root)->AddComponent<CaveSideController>();

@@ -116,6 +116,25 @@ void BezierCurve::Refresh() const {
         }
         length_ += along;
     }
+    // The inverse table: for each of segments x steps + 1 evenly spaced distances, where it lies.
+    arcToParameter_.clear();
+    const size_t entries = segments * static_cast<size_t>(steps) + 1;
+    size_t segment = 0;
+    int k = 1;
+    for (size_t j = 0; segments > 0 && j < entries; ++j) {
+        const float target = length_ * static_cast<float>(j) / static_cast<float>(entries - 1);
+        while (segment + 1 < segments && segmentStart_[segment + 1] <= target) {
+            ++segment;
+            k = 1;
+        }
+        const float* table = &sampled_[segment * static_cast<size_t>(steps + 1)];
+        const float local = target - segmentStart_[segment];
+        while (k < steps && table[k] < local) ++k;
+        const float span = table[k] - table[k - 1];
+        const float within = span > 0 ? std::clamp((local - table[k - 1]) / span, 0.0f, 1.0f) : 0.0f;
+        arcToParameter_.push_back(static_cast<float>(segment) +
+                                  (static_cast<float>(k - 1) + within) / static_cast<float>(steps));
+    }
 }
 
 float BezierCurve::length() const {
@@ -125,29 +144,27 @@ float BezierCurve::length() const {
 
 engine::Vector3 BezierCurve::GetPointAt(float fraction) const {
     Refresh();
+    return GetPointAtMeasured(fraction);
+}
+
+engine::Vector3 BezierCurve::GetPointAtMeasured(float fraction) const {
+    if (measured_.size() != points_.size() * 3) Refresh();
     if (points_.empty()) return GetGameObject()->Position();
-    if (points_.size() == 1 || !(length_ > 0.0f)) return measured_[0];
-    const float target = std::clamp(fraction, 0.0f, 1.0f) * length_;
+    if (points_.size() == 1 || !(length_ > 0.0f) || arcToParameter_.size() < 2) return measured_[0];
     const size_t segments = points_.size() - 1;
-    size_t s = static_cast<size_t>(std::upper_bound(segmentStart_.begin(), segmentStart_.end(), target) -
-                                   segmentStart_.begin());
-    s = std::min(s == 0 ? 0 : s - 1, segments - 1);
-    const int steps = measuredResolution_;
-    const float* table = &sampled_[s * static_cast<size_t>(steps + 1)];
-    const float local = target - segmentStart_[s];
+    const float x = std::clamp(fraction, 0.0f, 1.0f) * static_cast<float>(arcToParameter_.size() - 1);
+    const size_t i = std::min(static_cast<size_t>(x), arcToParameter_.size() - 2);
+    const float u = arcToParameter_[i] + (arcToParameter_[i + 1] - arcToParameter_[i]) * (x - static_cast<float>(i));
+    const size_t s = std::min(static_cast<size_t>(u), segments - 1);
     const engine::Vector3 zero{};
     if (measured_[s * 3 + 2] == zero && measured_[(s + 1) * 3 + 1] == zero) {
         // Without handles the segment is straight: the fraction of its length is exact.
-        const float segmentLength = table[steps];
+        const float segmentLength = sampled_[s * static_cast<size_t>(measuredResolution_ + 1) + measuredResolution_];
+        const float local = std::clamp(fraction, 0.0f, 1.0f) * length_ - segmentStart_[s];
         return engine::Vector3::Lerp(measured_[s * 3], measured_[(s + 1) * 3],
                                      segmentLength > 0 ? local / segmentLength : 0.0f);
     }
-    // The first sample at or past the distance (samples grow along the segment).
-    const int k = std::max(1, static_cast<int>(std::lower_bound(table + 1, table + steps, local) - table));
-    const float span = table[k] - table[k - 1];
-    const float within = span > 0 ? std::clamp((local - table[k - 1]) / span, 0.0f, 1.0f) : 0.0f;
-    const float t = (static_cast<float>(k - 1) + within) / static_cast<float>(steps);
-    return SegmentPoint(s, t);
+    return SegmentPoint(s, std::clamp(u - static_cast<float>(s), 0.0f, 1.0f));
 }
 
 }  // namespace render2d

@@ -54,6 +54,9 @@ public:
     // The point at a fraction of the length (clamped to 0..1); the curve's own position without
     // anchors, the one anchor's with one.
     engine::Vector3 GetPointAt(float fraction) const;
+    // GetPointAt without comparing the anchors again: for a caller that has just read length() in
+    // the same frame (a mover stepping along the curve).
+    engine::Vector3 GetPointAtMeasured(float fraction) const;
 
 private:
     friend class BezierPoint;
@@ -68,6 +71,8 @@ private:
     mutable std::vector<engine::Vector3> measured_;
     mutable std::vector<float> sampled_;
     mutable std::vector<float> segmentStart_;
+    // Evenly spaced fractions of the length mapped to segment + parameter (segment index plus t).
+    mutable std::vector<float> arcToParameter_;
     mutable float length_ = 0.0f;
     mutable int measuredResolution_ = 0;
     mutable int64_t checkedFrame_ = -1;

@@ -134,12 +134,13 @@ void StoneController::OnEnable() {
 void StoneController::Update() {
     const auto* path = curve.Get();
     if (path == nullptr) return;
-    curveSpeed = PerSecond();
+    const float length = path->length();
+    curveSpeed = length > 0.0f ? speed / length : 1e30f;
     positionOnCurve += FrameTime() * curveSpeed;
     if (positionOnCurve >= 1.0f)
         SetMoveFinished(true);
     else
-        GetGameObject()->SetLocalPosition(path->GetPointAt(positionOnCurve));
+        GetGameObject()->SetLocalPosition(path->GetPointAtMeasured(positionOnCurve));
     if (moveFinished)
         if (StonePool* p = Pool()) p->PutItem(engine::Ref<StoneController>(this));
 }

@@ -3,10 +3,12 @@
 #include "app/GameAudio.h"
 #include "app/StandInScreen.h"
 
+#include "game/core/loop/GameController.h"
 #include "game/core/save/GameSave.h"
 #include "game/core/start/SceneControllers.h"
 #include "game/standins/EconomyScene.h"
 #include "game/standins/MiningLoopScene.h"
+#include "game/world/cave/CaveScene.h"
 #include "game/world/screens/WorldScreens.h"
 #include "game/world/shop/Shop.h"
 #include "platform/engine/GameObject.h"
@@ -37,11 +39,24 @@ void RouteStandInButtons(const StandInButtons& standIn, const Korvel::Delvmar::W
     }
 }
 
+// The loop drives the real cave and its stones, not the loop's stand-ins (which its own tests keep).
+void DriveCaveFromLoop(const Korvel::Delvmar::MiningLoopPieces& loop, const Korvel::Delvmar::CaveHandles& cave) {
+    if (loop.game == nullptr || !cave.cave) return;
+    engine::GameObject* standInCave = loop.game->caveController ? loop.game->caveController->GetGameObject() : nullptr;
+    engine::GameObject* standInStones = loop.game->stoneEmitter.Get();
+    loop.game->caveController = engine::Ref<engine::Component>(cave.cave.Get());
+    if (cave.stones) loop.game->stoneEmitter = engine::Ref<engine::GameObject>(cave.stones->GetGameObject());
+    if (standInCave != nullptr) engine::Destroy(standInCave);
+    if (cave.stones && standInStones != nullptr) engine::Destroy(standInStones);
+}
+
 }  // namespace
 
 void RegisterMainScene(bool onScreen) {
     engine::SceneManager::RegisterScene("Main", [onScreen](engine::Scene&) {
-        // The sound first: the screen's buttons tap through it.
+        // The cave first: it is the mine's backdrop, and its camera is the one the world draws through.
+        const Korvel::Delvmar::CaveHandles cave = Korvel::Delvmar::BuildMineCave();
+        // The sound next: the screen's buttons tap through it.
         const GameAudio audio = BuildGameAudio();
         StandInButtons standIn;
         if (onScreen) standIn = BuildStandInScreen(audio.tapSound);
@@ -57,7 +72,8 @@ void RegisterMainScene(bool onScreen) {
         RouteStandInButtons(standIn, screens);
         // The mining loop, after the economy whose storage it brakes on: its controller starts after
         // the scene's other components, so its start step's offline replay and LoadGame reach them all.
-        Korvel::Delvmar::BuildMiningLoop();
+        const Korvel::Delvmar::MiningLoopPieces loop = Korvel::Delvmar::BuildMiningLoop();
+        DriveCaveFromLoop(loop, cave);
         // Last: after the scene's first frame every saving component of it is in place.
         engine::GameObject::Create("GameSceneSaveGate")->AddComponent<Korvel::Delvmar::GameSceneSaveGate>();
     });

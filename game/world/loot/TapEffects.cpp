@@ -1,0 +1,153 @@
+#include "game/world/loot/TapEffects.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+
+#include "game/core/events/EventManager.h"
+#include "game/core/state/GameData.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Random.h"
+#include "platform/engine/Time.h"
+#include "platform/render2d/SpriteRenderer.h"
+
+namespace Korvel::Delvmar {
+
+namespace {
+constexpr float kReached = 0.001f;
+float Dt() { return static_cast<float>(engine::Time::DeltaTime()); }
+}  // namespace
+
+void ResTapReact::SetImage(ui::SpritePtr sprite) {
+    auto* renderer = GetGameObject()->GetComponent<render2d::SpriteRenderer>();
+    if (renderer == nullptr) renderer = GetGameObject()->AddComponent<render2d::SpriteRenderer>();
+    renderer->SetSprite(std::move(sprite));
+}
+
+void ResTapReact::StartAnimation(Drop::Loot* tapped, bool resource) {
+    isRes = resource;
+    parent = tapped;
+    actualTarget = isRes ? storageTarget : goldTarget;
+    StartRoutine(Bounce());
+}
+
+void ResTapReact::StartAnimation() {
+    actualTarget = storageTarget;
+    parent = nullptr;
+    StartRoutine(Bounce());
+}
+
+bool ResTapReact::MoveToPosition(float speed, engine::Vector3 targetPosition) {
+    engine::GameObject* self = GetGameObject();
+    const float d = Dt() * speed;
+    if (!alredyBounced) {
+        const engine::Vector3 over = targetPosition + engine::Vector3{0.0f, d, 0.0f};
+        self->SetPosition(engine::Vector3::MoveTowards(self->Position(), over, d));
+        if (engine::Vector3::Distance(self->Position(), over) < kReached) alredyBounced = true;
+        return false;
+    }
+    --tick;
+    self->SetPosition(engine::Vector3::MoveTowards(self->Position(), targetPosition, d / 4.0f));
+    return tick <= 0 || engine::Vector3::Distance(self->Position(), targetPosition) < kReached;
+}
+
+bool ResTapReact::MoveToEndPosition(float speed, engine::Vector3 targetPosition) {
+    engine::GameObject* self = GetGameObject();
+    self->SetPosition(engine::Vector3::MoveTowards(self->Position(), targetPosition, Dt() * speed));
+    return engine::Vector3::Distance(self->Position(), targetPosition) < kReached;
+}
+
+engine::Routine ResTapReact::Bounce() {
+    const engine::Vector3 p = GetGameObject()->Position();
+    const float rx = engine::Random::Range(confines.xMin, confines.xMax);
+    const float ry = engine::Random::Range(confines.yMin, confines.yMax);
+    const engine::Vector3 b{p.x + rx, isRes ? p.y + ry : p.y - ry, 0.0f};
+    do {
+        co_await engine::NextFrame();
+    } while (!MoveToPosition(moveUpSpeedAfterTap, b));
+    co_await engine::WaitForSeconds(toStorDelay);
+    StartRoutine(Flight());
+}
+
+engine::Routine ResTapReact::Flight() {
+    alredyBounced = false;
+    while (true) {
+        co_await engine::NextFrame();
+        // A counter that went away ends the flight where the icon is.
+        if (!actualTarget || MoveToEndPosition(moveToTargetSpeedAfterTap, actualTarget->Position())) break;
+    }
+    Arrive();
+}
+
+void ResTapReact::Arrive() {
+    if (parent) {
+        parent->ChildDestroy();
+        if (parent->CheckAllChild() <= 0) engine::Destroy(parent->GetGameObject());
+    }
+    engine::Destroy(GetGameObject());
+}
+
+std::string ResTapTextReact::CountText(double count) {
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.15G", count);
+    return buffer;
+}
+
+void ResTapTextReact::CreateCountResText(const MineMotion& controller, double countOfRes, engine::Color color) {
+    start = true;
+    gameController = controller;
+    if (!textMesh) textMesh = GetGameObject()->GetComponent<render2d::TextMesh>();
+    if (!textMesh) textMesh = GetGameObject()->AddComponent<render2d::TextMesh>();
+    textMesh->text = CountText(countOfRes);
+    textMesh->color = color;
+    StartRoutine(Fade());
+}
+
+void ResTapTextReact::Update() {
+    if (!start) return;
+    GetGameObject()->Translate({0.0f, Dt() * gameController.CaveSpeed(), 0.0f});
+}
+
+engine::Routine ResTapTextReact::Fade() {
+    engine::Color color = textMesh ? textMesh->color : engine::Color{};
+    while (true) {
+        co_await engine::NextFrame();
+        color.a -= kFadePerFrame;
+        if (textMesh) textMesh->color = color;
+        if (color.a <= 0.0f) break;
+    }
+    engine::Destroy(GetGameObject());
+}
+
+void SpawnResPoint::Awake() {
+    Managers::EventManager::GamePaused.Subscribe(this, [this] { paused = true; });
+    Managers::EventManager::GameUnpaused.Subscribe(this, [this] { paused = false; });
+}
+
+void SpawnResPoint::Start() { StartRoutine(Stream()); }
+
+engine::Routine SpawnResPoint::Stream() {
+    while (true) {
+        co_await engine::WaitForSeconds(kPause);
+        while (GameData::storageIsFull || paused) co_await engine::NextFrame();
+        for (int i = 0; static_cast<float>(i) < lootCount; ++i) {
+            co_await engine::WaitForSeconds(kBetweenIcons);
+            std::vector<Drop::Loot*> live;
+            for (auto& loot : lootList)
+                if (loot) live.push_back(loot.Get());
+            // Nothing seen yet (or only gone objects): this burst has nothing to show.
+            if (live.empty() || !resTapReact) break;
+            Drop::Loot* picked = live[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(live.size())))];
+            const engine::Vector3 at = GetGameObject()->Position();
+            ResTapReact* icon = engine::Instantiate(resTapReact.Get(), GetGameObject());
+            icon->GetGameObject()->SetPosition({at.x, at.y, -9.0f});
+            icon->GetGameObject()->SetRotationZ(0.0f);
+            auto* renderer = picked->GetGameObject()->GetComponent<render2d::SpriteRenderer>();
+            icon->SetImage(renderer != nullptr && renderer->GetSprite() ? renderer->GetSprite() : picked->GetResImage());
+            icon->GetGameObject()->SetActive(true);
+            icon->StartAnimation();
+        }
+    }
+}
+
+}  // namespace Korvel::Delvmar

@@ -7,6 +7,7 @@
 #include "game/core/start/SceneControllers.h"
 #include "game/standins/EconomyScene.h"
 #include "game/standins/MiningLoopScene.h"
+#include "game/world/WorldScene.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 
@@ -21,7 +22,12 @@ void RegisterMainScene(bool onScreen) {
         // The storage, money, gem slot, haul and sale-all offer: before the components that spend or
         // credit through it. The spawner's yields for a kilometre may be built before or after it
         // (the storage recomputes the coins per second behind every handler of the built scene).
-        Korvel::Delvmar::BuildEconomy();
+        const Korvel::Delvmar::EconomyScene economy = Korvel::Delvmar::BuildEconomy();
+        // The world's managers, camera, effects and hints; its time manager comes before anything
+        // that asks for timers.
+        Korvel::Delvmar::BuildGameWorld(Korvel::Delvmar::WorldSceneSettings::Load());
+        // The world's advert pacing takes over from the economy's advert stand-in.
+        if (economy.advert != nullptr) engine::DestroyImmediate(economy.advert->GetGameObject());
         // The mining loop, after the economy whose storage it brakes on: its controller starts after
         // the scene's other components, so its start step's offline replay and LoadGame reach them all.
         Korvel::Delvmar::BuildMiningLoop();

@@ -28,13 +28,22 @@ void ResTapReact::StartAnimation(Drop::Loot* tapped, bool resource) {
     isRes = resource;
     parent = tapped;
     actualTarget = isRes ? storageTarget : goldTarget;
-    StartRoutine(Bounce());
+    Begin();
 }
 
 void ResTapReact::StartAnimation() {
     actualTarget = storageTarget;
     parent = nullptr;
-    StartRoutine(Bounce());
+    Begin();
+}
+
+void ResTapReact::Begin() {
+    const engine::Vector3 p = GetGameObject()->Position();
+    const float rx = engine::Random::Range(confines.xMin, confines.xMax);
+    const float ry = engine::Random::Range(confines.yMin, confines.yMax);
+    bouncePoint_ = {p.x + rx, isRes ? p.y + ry : p.y - ry, 0.0f};
+    phase_ = Phase::Bounce;
+    startFrame_ = engine::Time::FrameCount();
 }
 
 bool ResTapReact::MoveToPosition(float speed, engine::Vector3 targetPosition) {
@@ -53,33 +62,49 @@ bool ResTapReact::MoveToPosition(float speed, engine::Vector3 targetPosition) {
 
 bool ResTapReact::MoveToEndPosition(float speed, engine::Vector3 targetPosition) {
     engine::GameObject* self = GetGameObject();
-    self->SetPosition(engine::Vector3::MoveTowards(self->Position(), targetPosition, Dt() * speed));
-    return engine::Vector3::Distance(self->Position(), targetPosition) < kReached;
-}
-
-engine::Routine ResTapReact::Bounce() {
-    const engine::Vector3 p = GetGameObject()->Position();
-    const float rx = engine::Random::Range(confines.xMin, confines.xMax);
-    const float ry = engine::Random::Range(confines.yMin, confines.yMax);
-    const engine::Vector3 b{p.x + rx, isRes ? p.y + ry : p.y - ry, 0.0f};
-    do {
-        co_await engine::NextFrame();
-    } while (!MoveToPosition(moveUpSpeedAfterTap, b));
-    co_await engine::WaitForSeconds(toStorDelay);
-    StartRoutine(Flight());
-}
-
-engine::Routine ResTapReact::Flight() {
-    alredyBounced = false;
-    while (true) {
-        co_await engine::NextFrame();
-        // A counter that went away ends the flight where the icon is.
-        if (!actualTarget || MoveToEndPosition(moveToTargetSpeedAfterTap, actualTarget->Position())) break;
+    // Move-towards and the distance left in one: the step leaves (distance - step) to go.
+    const engine::Vector3 p = self->Position();
+    const engine::Vector3 d = targetPosition - p;
+    const float left = d.Magnitude();
+    const float step = Dt() * speed;
+    if (left <= step || left == 0.0f) {
+        self->SetPosition(targetPosition);
+        return true;
     }
-    Arrive();
+    self->SetPosition(p + d * (step / left));
+    return left - step < kReached;
+}
+
+void ResTapReact::Update() {
+    if (phase_ == Phase::Idle || engine::Time::FrameCount() == startFrame_) return;
+    switch (phase_) {
+        case Phase::Bounce:
+            if (MoveToPosition(moveUpSpeedAfterTap, bouncePoint_)) {
+                phase_ = Phase::Rest;
+                restLeft_ = toStorDelay;
+            }
+            return;
+        case Phase::Rest:
+            restLeft_ -= engine::Time::DeltaTime();
+            if (restLeft_ <= 1e-9) {
+                alredyBounced = false;
+                phase_ = Phase::Flight;
+                startFrame_ = engine::Time::FrameCount();
+            }
+            return;
+        case Phase::Flight: {
+            // A counter that went away ends the flight where the icon is.
+            const engine::GameObject* target = actualTarget.Get();
+            if (target == nullptr || MoveToEndPosition(moveToTargetSpeedAfterTap, target->Position())) Arrive();
+            return;
+        }
+        case Phase::Idle:
+            return;
+    }
 }
 
 void ResTapReact::Arrive() {
+    phase_ = Phase::Idle;
     if (parent) {
         parent->ChildDestroy();
         if (parent->CheckAllChild() <= 0) engine::Destroy(parent->GetGameObject());
@@ -100,23 +125,20 @@ void ResTapTextReact::CreateCountResText(const MineMotion& controller, double co
     if (!textMesh) textMesh = GetGameObject()->AddComponent<render2d::TextMesh>();
     textMesh->text = CountText(countOfRes);
     textMesh->color = color;
-    StartRoutine(Fade());
+    color_ = color;
+    startFrame_ = engine::Time::FrameCount();
 }
 
 void ResTapTextReact::Update() {
     if (!start) return;
     GetGameObject()->Translate({0.0f, Dt() * gameController.CaveSpeed(), 0.0f});
-}
-
-engine::Routine ResTapTextReact::Fade() {
-    engine::Color color = textMesh ? textMesh->color : engine::Color{};
-    while (true) {
-        co_await engine::NextFrame();
-        color.a -= kFadePerFrame;
-        if (textMesh) textMesh->color = color;
-        if (color.a <= 0.0f) break;
+    if (engine::Time::FrameCount() == startFrame_) return;
+    color_.a -= kFadePerFrame;
+    if (textMesh) textMesh->color = color_;
+    if (color_.a <= 0.0f) {
+        start = false;
+        engine::Destroy(GetGameObject());
     }
-    engine::Destroy(GetGameObject());
 }
 
 void SpawnResPoint::Awake() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -38,10 +39,18 @@ public:
     bool MoveToPosition(float speed, engine::Vector3 targetPosition);
     bool MoveToEndPosition(float speed, engine::Vector3 targetPosition);
 
+    // The steps run in Update, a frame after the one that starts them (hundreds fly at once).
+    void Update() override;
+
 private:
-    engine::Routine Bounce();
-    engine::Routine Flight();
+    enum class Phase { Idle, Bounce, Rest, Flight };
+    void Begin();
     void Arrive();
+
+    Phase phase_ = Phase::Idle;
+    engine::Vector3 bouncePoint_;
+    double restLeft_ = 0.0;
+    int64_t startFrame_ = -1;  // the frame that started the current phase takes no step
 };
 
 // The floating number of a tap: it rises with the cave and fades out, 0.035 of alpha a frame.
@@ -56,10 +65,12 @@ public:
     // The general decimal form: up to 15 significant digits, "." as separator, no grouping.
     static std::string CountText(double count);
     void CreateCountResText(const MineMotion& controller, double countOfRes, engine::Color color);
+    // Rising and fading, from the frame after the one that set the number up.
     void Update() override;
 
 private:
-    engine::Routine Fade();
+    engine::Color color_;
+    int64_t startFrame_ = -1;
 };
 
 // An idle point beside the drill: every 5 s or more, unless the loop is paused or the storage

@@ -25,7 +25,8 @@ void RegisterMainScene(bool onScreen) {
         const Korvel::Delvmar::EconomyScene economy = Korvel::Delvmar::BuildEconomy();
         // The world's managers, camera, effects and hints; its time manager comes before anything
         // that asks for timers.
-        Korvel::Delvmar::BuildGameWorld(Korvel::Delvmar::WorldSceneSettings::Load());
+        Korvel::Delvmar::BuildGameWorld(Korvel::Delvmar::WorldSceneSettings::Load(),
+                                        {audio.music, audio.tapSound, audio.backgroundMusic});
         // The world's advert pacing takes over from the economy's advert stand-in.
         if (economy.advert != nullptr) engine::DestroyImmediate(economy.advert->GetGameObject());
         // The mining loop, after the economy whose storage it brakes on: its controller starts after

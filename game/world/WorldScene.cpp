@@ -6,6 +6,7 @@
 #include "game/world/ads/Analytic.h"
 #include "game/world/camera/CameraController.h"
 #include "game/world/loot/TapEffects.h"
+#include "game/world/managers/SoundManager.h"
 #include "game/world/managers/TimeManager.h"
 #include "game/world/tutorial/TutorialController.h"
 #include "game/world/ui/IsPointerOverUIObject.h"
@@ -138,11 +139,19 @@ WorldSceneSettings WorldSceneSettings::Load() {
     return s;
 }
 
-void BuildGameWorld(const WorldSceneSettings& s) {
+void BuildGameWorld(const WorldSceneSettings& s, const WorldAudio& audio) {
     engine::GameObject::Create("TimeManager")->AddComponent<TimeManager>();
     IsPointerOverUIObject::Install();
     engine::GameObject::Create("Advert")->AddComponent<Advert>();
     engine::GameObject::Create("Analytic")->AddComponent<Analytic>();
+    auto* sound = engine::GameObject::Create("SoundManager")->AddComponent<SoundManager>();
+    sound->_gameSound = s.gameSound;
+    sound->_gameMixerGroup = audio.mixerGroup;
+    sound->_tapSound = audio.tapSound;
+    sound->_backgroundMusic = audio.backgroundMusic;
+    sound->_gameMusicExposedName = s.gameMusicExposedName;
+    sound->_tapSoundExposedName = s.tapSoundExposedName;
+    sound->_backgroundMusicExposedName = s.backgroundMusicExposedName;
 
     // Templates live under one inactive holder.
     auto* templates = engine::GameObject::Create("~~WorldTemplates");

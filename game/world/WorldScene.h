@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "platform/engine/Math.h"
+#include "platform/render2d/AudioMixer.h"
+#include "platform/render2d/AudioSource.h"
 
 namespace Korvel::Delvmar {
 
@@ -36,10 +38,18 @@ struct WorldSceneSettings {
     static WorldSceneSettings Load();
 };
 
+// The scene's sound the sound manager drives (any group of the game's mixer, the tap and the
+// music sources); all may be unset.
+struct WorldAudio {
+    render2d::AudioMixerGroupPtr mixerGroup;
+    render2d::AudioSource* tapSound = nullptr;
+    render2d::AudioSource* backgroundMusic = nullptr;
+};
+
 // Makes the game world's pieces in the current scene, in this order: the time manager (every
 // later piece takes its timers from it), the pointer-over-interface hook, advert pacing, the
-// activation analytics, the mine camera with its tap marks, the idle points with their icon
+// activation analytics, the sound manager, the mine camera with its tap marks, the idle points with their icon
 // template, the floating-number template and the tutorial with its hands.
-void BuildGameWorld(const WorldSceneSettings& settings);
+void BuildGameWorld(const WorldSceneSettings& settings, const WorldAudio& audio = {});
 
 }  // namespace Korvel::Delvmar

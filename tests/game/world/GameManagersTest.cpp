@@ -5,6 +5,7 @@
 #include "framework/localnotifications/LocalNotificationFeature.h"
 #include "game/core/events/EventManager.h"
 #include "game/world/ads/Analytic.h"
+#include "game/world/managers/SoundManager.h"
 #include "platform/engine/Log.h"
 #include "platform/sdk/analytics/AnalyticsSdks.h"
 #include "tests/framework/OutsideHarness.h"
@@ -98,6 +99,59 @@ TEST_F(GameManagers, AnalyticReportsActivationsOnceTheSdkIsReadyAndTheAdvertEven
     ASSERT_EQ(social->events.size(), 1u);
     EXPECT_EQ(social->events[0].name, "ads_rew_view");
     EXPECT_FALSE(social->events[0].params.has_value());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace Korvel::Delvmar;
+
+class Sounds : public worldtest::WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        mixer = render2d::AudioMixer::Create("Game");
+        mixer->ExposeVolume(mixer->Master(), "GameVolume");
+        music = mixer->AddGroup("Music", nullptr, "BackgroundMusicVolume");
+        mixer->AddGroup("TapSound", nullptr, "TapSoundVolume");
+        tap = engine::GameObject::Create("TapSound")->AddComponent<render2d::AudioSource>();
+        manager = engine::GameObject::Create("SoundManager")->AddComponent<SoundManager>();
+        manager->_gameSound = -6;
+        manager->_gameMixerGroup = music;
+        manager->_tapSound = tap;
+        Frames(1, 0.02);
+    }
+    float Db(const char* name) const {
+        float v = 1000;
+        mixer->GetFloat(name, v);
+        return v;
+    }
+    std::shared_ptr<render2d::AudioMixer> mixer;
+    render2d::AudioMixerGroupPtr music;
+    render2d::AudioSource* tap = nullptr;
+    SoundManager* manager = nullptr;
+};
+
+TEST_F(Sounds, LevelsFollowTheSwitchesAndTheTapNeedsTheSoundSwitch) {
+    EXPECT_FLOAT_EQ(Db("GameVolume"), -6);
+    GameSettingsData::music = false;
+    Managers::EventManager::MuteMusicEvent();
+    EXPECT_FLOAT_EQ(Db("BackgroundMusicVolume"), -80);
+    GameSettingsData::music = true;
+    Managers::EventManager::MuteMusicEvent();
+    EXPECT_FLOAT_EQ(Db("BackgroundMusicVolume"), 20);
+
+    GameSettingsData::sound = false;
+    Managers::EventManager::PlaySoundEvent(SoundType::Tap);
+    EXPECT_EQ(tap->PlayCount(), 0);
+    GameSettingsData::sound = true;
+    Managers::EventManager::PlaySoundEvent(SoundType::Tap);
+    EXPECT_EQ(tap->PlayCount(), 1);
+    Managers::EventManager::PlaySoundEvent(SoundType::BackgroundMusic);  // changes nothing
+    EXPECT_EQ(tap->PlayCount(), 1);
+    EXPECT_FLOAT_EQ(Db("BackgroundMusicVolume"), 20);
+    EXPECT_FLOAT_EQ(Db("TapSoundVolume"), 0);  // not set by the code
 }
 
 }  // namespace

@@ -93,6 +93,20 @@ TEST_F(LootEffects, AnIconWhoseParentIsGoneStillArrivesAndGoes) {
     EXPECT_FALSE(alive);
 }
 
+TEST_F(LootEffects, AnIconWhoseCounterIsGoneEndsItsFlightWhereItIs) {
+    auto* lootObj = engine::GameObject::Create("res");
+    auto* loot = lootObj->AddComponent<Drop::Loot>();
+    loot->childAlive = 1;
+    const engine::Ref<engine::GameObject> lootAlive(lootObj);
+    auto* icon = Icon(lootObj, {0, 0, -9});
+    const engine::Ref<engine::GameObject> alive(icon->GetGameObject());
+    icon->StartAnimation(loot, true);
+    engine::DestroyImmediate(storage);
+    Frames(60, 0.02);
+    EXPECT_FALSE(alive);
+    EXPECT_FALSE(lootAlive);  // still counted down and gone with its last icon
+}
+
 TEST_F(LootEffects, FloatingNumbersShowTheGeneralFormRiseAndFadeIn29Frames) {
     struct Case {
         double count;

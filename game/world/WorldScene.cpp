@@ -6,6 +6,7 @@
 #include "game/world/ads/Analytic.h"
 #include "game/world/camera/CameraController.h"
 #include "game/world/loot/TapEffects.h"
+#include "game/world/managers/NotificationsManager.h"
 #include "game/world/managers/SoundManager.h"
 #include "game/world/managers/TimeManager.h"
 #include "game/world/tutorial/TutorialController.h"
@@ -141,6 +142,7 @@ WorldSceneSettings WorldSceneSettings::Load() {
 
 void BuildGameWorld(const WorldSceneSettings& s, const WorldAudio& audio) {
     engine::GameObject::Create("TimeManager")->AddComponent<TimeManager>();
+    engine::GameObject::Create("NotificationsManager")->AddComponent<NotificationsManagerHook>();
     IsPointerOverUIObject::Install();
     engine::GameObject::Create("Advert")->AddComponent<Advert>();
     engine::GameObject::Create("Analytic")->AddComponent<Analytic>();

@@ -46,7 +46,10 @@ void CameraController::Awake() {
     GameData::isBigScreen = bigScreen;
 }
 
-void CameraController::Start() { move = {}; }
+void CameraController::Start() {
+    move = {};
+    if (!gameController.caveSpeed) gameController = MineMotion::OfSceneGameController();
+}
 
 void CameraController::TuneFromSliders() {
     const auto tune = [](engine::Ref<ui::Slider>& slider, engine::Ref<ui::Text>& text, float& field) {
@@ -114,6 +117,8 @@ void CameraController::BeginTouch(const input::Touch& began) {
         engine::GameObject* copy = engine::Instantiate(mark.Get(), nullptr);
         copy->SetPosition(p);
         copy->SetRotationZ(0.0f);
+        if (auto* element = copy->GetComponent<TouchReactElement>(); element != nullptr && !element->gameController.caveSpeed)
+            element->gameController = gameController;
         copy->SetActive(true);
     }
     const auto hits = render2d::Physics2D::RaycastAll(p.XY(), {0.0f, 0.0f}, 0.0f);

@@ -12,6 +12,10 @@ struct MineMotion {
 
     float CaveSpeed() const { return caveSpeed ? caveSpeed() : 0.0f; }
     bool Paused() const { return paused && paused(); }
+
+    // The scene's game controller (the object tagged or named "GameController"), held by handle;
+    // unset when there is none.
+    static MineMotion OfSceneGameController();
 };
 
 }  // namespace Korvel::Delvmar

@@ -7,6 +7,7 @@
 #include "framework/core/FeatureStorageUtils.h"
 #include "framework/localnotifications/LocalNotificationFeature.h"
 #include "framework/rate/RateFeature.h"
+#include "game/core/offline/GameNotifications.h"
 
 namespace Korvel::Delvmar {
 
@@ -15,6 +16,20 @@ namespace {
 NotificationsManager::Clock& ClockSlot() {
     static NotificationsManager::Clock clock;
     return clock;
+}
+
+class Hook : public IGameNotifications {
+public:
+    void ClearAllNotif() override { NotificationsManager::ClearAllNotif(); }
+    void SetNotification(const std::string& title, const std::string& body, double seconds) override {
+        NotificationsManager::SetNotification(title, body, seconds);
+    }
+    void EnableNotification(bool enable) override { NotificationsManager::EnableNotification(enable); }
+};
+
+Hook& TheHook() {
+    static Hook hook;
+    return hook;
 }
 
 std::chrono::sys_seconds Now() {
@@ -52,6 +67,9 @@ void NotificationsManager::ClearAllNotif() {
 
 void NotificationsManager::SetClock(Clock clock) { ClockSlot() = std::move(clock); }
 void NotificationsManager::ResetForTests() { ClockSlot() = nullptr; }
+
+void NotificationsManagerHook::Start() { GameNotifications::SetCurrent(&TheHook()); }
+void NotificationsManagerHook::OnDestroy() { GameNotifications::Release(&TheHook()); }
 
 void RateManager::RateCall() {
     auto* feature = FeatureStorageUtils::Get<RateFeature>();

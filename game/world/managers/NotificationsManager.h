@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/engine/Component.h"
+
 namespace Korvel::Delvmar {
 
 // Schedules and clears the game's local notifications through the framework's local
@@ -23,6 +25,15 @@ public:
     using Clock = std::function<std::chrono::sys_seconds()>;
     static void SetClock(Clock clock);
     static void ResetForTests();
+};
+
+// Installs the notifications manager as the game core's notifications (GameNotifications) when
+// the scene starts, after every piece made with the scene (a stand-in installed at creation gives
+// way to it).
+class NotificationsManagerHook : public engine::Component {
+public:
+    void Start() override;
+    void OnDestroy() override;
 };
 
 // Asks the framework's rate feature for the rate prompt; the feature decides by its own rules.

@@ -4,7 +4,9 @@
 
 #include "framework/localnotifications/LocalNotificationFeature.h"
 #include "game/core/events/EventManager.h"
+#include "game/core/offline/GameNotifications.h"
 #include "game/world/ads/Analytic.h"
+#include "game/world/camera/MineMotion.h"
 #include "game/world/managers/SoundManager.h"
 #include "platform/engine/Log.h"
 #include "platform/sdk/analytics/AnalyticsSdks.h"
@@ -152,6 +154,33 @@ TEST_F(Sounds, LevelsFollowTheSwitchesAndTheTapNeedsTheSoundSwitch) {
     EXPECT_EQ(tap->PlayCount(), 1);
     EXPECT_FLOAT_EQ(Db("BackgroundMusicVolume"), 20);
     EXPECT_FLOAT_EQ(Db("TapSoundVolume"), 0);  // not set by the code
+}
+
+}  // namespace
+
+namespace {
+
+using namespace Korvel::Delvmar;
+
+struct CountingNotifications : IGameNotifications {
+    int clears = 0;
+    void ClearAllNotif() override { ++clears; }
+    void SetNotification(const std::string&, const std::string&, double) override {}
+    void EnableNotification(bool) override {}
+};
+
+TEST_F(GameManagers, TheNotificationsManagerTakesOverTheGameCoresNotificationsAtSceneStart) {
+    CountingNotifications standIn;
+    auto* hook = engine::GameObject::Create("NotificationsManager")->AddComponent<NotificationsManagerHook>();
+    GameNotifications::SetCurrent(&standIn);  // installed at creation, after the hook was made
+    Frames(1, 0.02);
+    ASSERT_NE(GameNotifications::Current(), nullptr);
+    EXPECT_NE(GameNotifications::Current(), &standIn);
+    GameNotifications::Current()->ClearAllNotif();  // no feature here: a warning, nothing else
+    EXPECT_EQ(standIn.clears, 0);
+    engine::DestroyImmediate(hook->GetGameObject());
+    EXPECT_EQ(GameNotifications::Current(), nullptr);
+    EXPECT_FALSE(MineMotion::OfSceneGameController().caveSpeed);  // no game controller in the scene
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "game/world/cave/CaveScene.h"
 #include "game/world/screens/WorldScreens.h"
 #include "game/world/shop/Shop.h"
+#include "game/world/WorldScene.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 #include "platform/ui/Controls.h"
@@ -64,7 +65,13 @@ void RegisterMainScene(bool onScreen) {
         // The storage, money, gem slot, haul and sale-all offer: before the components that spend or
         // credit through it. The spawner's yields for a kilometre may be built before or after it
         // (the storage recomputes the coins per second behind every handler of the built scene).
-        Korvel::Delvmar::BuildEconomy();
+        const Korvel::Delvmar::EconomyScene economy = Korvel::Delvmar::BuildEconomy();
+        // The world's managers, camera, effects and hints; its time manager comes before anything
+        // that asks for timers.
+        Korvel::Delvmar::BuildGameWorld(Korvel::Delvmar::WorldSceneSettings::Load(),
+                                        {audio.music, audio.tapSound, audio.backgroundMusic});
+        // The world's advert pacing takes over from the economy's advert stand-in.
+        if (economy.advert != nullptr) engine::DestroyImmediate(economy.advert->GetGameObject());
         // The shop, its popups and navigation, after the economy whose storage shows its popups and
         // before the mining loop, whose stand-in shop stays out then; the shop's execution order
         // starts it before the game controller, so it hears the first LoadGame.

@@ -17,7 +17,7 @@ namespace app {
 const char* Usage() {
     return "usage: delvmar [--headless | --window WxH | --screenshot FILE] [--frames N] [--assets DIR]\n"
            "               [--data DIR] [--settings FILE] [--bundles DIR] [--press-back FRAME]...\n"
-           "               [--launch-link URL] [--test-purchase FRAME:SKU]...\n";
+           "               [--launch-link URL] [--test-purchase FRAME:SKU]... [--open-clans]\n";
 }
 
 std::optional<AppOptions> ParseOptions(int argc, const char* const* argv, std::string& error) {
@@ -33,6 +33,8 @@ std::optional<AppOptions> ParseOptions(int argc, const char* const* argv, std::s
         };
         if (arg == "--headless") {
             o.headless = true;
+        } else if (arg == "--open-clans") {
+            o.openClans = true;
         } else if (arg == "--help" || arg == "-h") {
             o.help = true;
         } else if (arg == "--frames" || arg == "--press-back") {

@@ -28,6 +28,7 @@ struct AppOptions {
     int windowWidth = 540;               // --window WxH
     int windowHeight = 960;
     std::filesystem::path screenshot;    // --screenshot: the last frame, drawn offscreen, as PNG
+    bool openClans = false;              // --open-clans: the clans screen opens once the game has launched
     bool help = false;
 };
 

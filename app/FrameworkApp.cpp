@@ -1,6 +1,8 @@
 #include "app/FrameworkApp.h"
 
 #include "app/MainScene.h"
+#include "app/OpenClansOnLaunch.h"
+#include "game/world/screens/WorldScreens.h"
 #include "app/StandInScreen.h"
 #include "app/StartupCaches.h"
 
@@ -13,6 +15,7 @@
 #include "backend/gameserver/ServerConnection.h"
 #include "backend/referrals/ReferalsModule.h"
 #include "clans/core/ClanCore.h"
+#include "clans/screens/ClansController.h"
 #include "framework/core/DOZA.h"
 #include "framework/core/FeatureStorageUtils.h"
 #include "framework/core/Settings.h"
@@ -109,9 +112,10 @@ std::optional<FrameworkApp> MakeFrameworkApp(const AppOptions& options, std::str
     const std::filesystem::path bundles =
         options.bundlesDir.empty() ? std::filesystem::path(DELVMAR_DEFAULT_BUNDLES_DIR) : options.bundlesDir;
     result.startUp.firstScene = "Startup";
-    result.startUp.registerScenes = [settings, exitCode, headless, bundles] {
+    const bool openClans = options.openClans;
+    result.startUp.registerScenes = [settings, exitCode, headless, bundles, openClans] {
         RegisterMainScene(/*onScreen=*/!headless);
-        engine::SceneManager::RegisterScene("Startup", [settings, exitCode, headless, bundles](engine::Scene&) {
+        engine::SceneManager::RegisterScene("Startup", [settings, exitCode, headless, bundles, openClans](engine::Scene&) {
             const auto& app = settings->app;
             engine::Application::SetVersion(TextSetting(app, "version", engine::Application::Version()));
             ExternalServices services = MakeStandInServices(&DeviceUtcNow);
@@ -119,7 +123,9 @@ std::optional<FrameworkApp> MakeFrameworkApp(const AppOptions& options, std::str
             services.clock = std::make_shared<TimeModuleAdapter>();
             services.gameServer = std::make_shared<GameServer::ConnectionService>();
             services.referals = std::make_shared<Referals::ReferalsService>();
-            services.clans = std::make_shared<Clans::ClansService>();
+            Clans::ClanCoreServices clanServices;
+            clanServices.screens = std::make_shared<Clans::UI::ClansScreens>();
+            services.clans = std::make_shared<Clans::ClansService>(clanServices);
             services.playServices =
                 std::make_shared<gameservices::DesktopGameServices>(engine::Paths::DataDir() / "cloud");
             services.appVersion = engine::Application::Version();
@@ -136,8 +142,10 @@ std::optional<FrameworkApp> MakeFrameworkApp(const AppOptions& options, std::str
             controller->serviceCanvas = canvas;
             controller->bundler = caches.bundler;
             controller->configName = TextSetting(settings->game, "configName", controller->configName);
+            Korvel::Delvmar::WorldSettings::Current() = Korvel::Delvmar::WorldSettings::From(settings->game);
             controller->makePlayersManager = [] { return std::make_unique<Korvel::Delvmar::GamePlayersManager>(); };
             controller->loader = MakeLoader();
+            if (openClans) controller->GetGameObject()->AddComponent<OpenClansOnLaunch>(controller);
             if (headless) {
                 engine::GameObject::Create("HeadlessStartupGuard")
                     ->AddComponent<HeadlessStartupGuard>(IntSetting(app, "headlessStartupRetries", 2),

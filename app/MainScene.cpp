@@ -3,28 +3,116 @@
 #include "app/GameAudio.h"
 #include "app/StandInScreen.h"
 
+#include "game/core/loop/GameController.h"
 #include "game/core/save/GameSave.h"
 #include "game/core/start/SceneControllers.h"
 #include "game/standins/EconomyScene.h"
 #include "game/standins/MiningLoopScene.h"
+#include "game/world/ads/Advert.h"
+#include "game/world/beams/BeamSpawner.h"
+#include "game/world/cave/CaveScene.h"
+#include "game/world/locations/Location.h"
+#include "game/world/locations/LocationController.h"
+#include "game/world/mine/BeamSettings.h"
+#include "game/world/mine/BeamsAndLocations.h"
+#include "game/world/screens/WorldScreens.h"
+#include "game/world/shop/Shop.h"
+#include "game/world/WorldScene.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
+#include "platform/ui/Controls.h"
 
 namespace app {
 
+namespace {
+
+// On screen the mine's own shop and settings buttons open the world's screens; the world's plain
+// navigation buttons then stand aside so two buttons do not cover one corner.
+void RouteStandInButtons(const StandInButtons& standIn, const Korvel::Delvmar::WorldScreens& screens) {
+    if (standIn.shop != nullptr && screens.shop != nullptr && screens.shopScreen != nullptr) {
+        if (auto* own = screens.shop->goToShopButton.Get()) own->GetGameObject()->SetActive(false);
+        screens.shop->goToShopButton = engine::Ref<ui::Button>(standIn.shop);
+        const engine::Ref<engine::GameObject> shopScreen(screens.shopScreen);
+        standIn.shop->onClick.AddListener([shopScreen] {
+            if (auto* go = shopScreen.Get()) go->SetActive(true);
+        });
+    }
+    if (standIn.settings != nullptr && screens.settingsScreen != nullptr) {
+        if (auto* own = engine::GameObject::Find("GoToSettings")) own->SetActive(false);
+        const engine::Ref<engine::GameObject> settingsScreen(screens.settingsScreen);
+        standIn.settings->onClick.AddListener([settingsScreen] {
+            if (auto* go = settingsScreen.Get()) go->SetActive(true);
+        });
+    }
+}
+
+// The loop drives the real cave and its stones, not the loop's stand-ins (which its own tests keep).
+void DriveCaveFromLoop(const Korvel::Delvmar::MiningLoopPieces& loop, const Korvel::Delvmar::CaveHandles& cave) {
+    if (loop.game == nullptr || !cave.cave) return;
+    engine::GameObject* standInCave = loop.game->caveController ? loop.game->caveController->GetGameObject() : nullptr;
+    engine::GameObject* standInStones = loop.game->stoneEmitter.Get();
+    loop.game->caveController = engine::Ref<engine::Component>(cave.cave.Get());
+    if (cave.stones) loop.game->stoneEmitter = engine::Ref<engine::GameObject>(cave.stones->GetGameObject());
+    if (standInCave != nullptr) engine::Destroy(standInCave);
+    if (cave.stones && standInStones != nullptr) engine::Destroy(standInStones);
+}
+
+// The locations set the loop's conditions; the beams' adverts go through the world's advert pacing.
+void ConnectBeamsAndLocations(const Korvel::Delvmar::BeamsAndLocations& mine, const Korvel::Delvmar::MiningLoopPieces& loop) {
+    if (loop.game == nullptr) return;
+    const engine::Ref<Korvel::Delvmar::GameController> game(loop.game);
+    if (mine.locations != nullptr) {
+        mine.locations->gameControllerObject = engine::Ref<engine::GameObject>(loop.game->GetGameObject());
+        mine.locations->setLocationConditions = [game](const Korvel::Delvmar::Location::States& s) {
+            if (auto* g = game.Get())
+                g->SetLocationConditions(s.speed, s.production, s.rigidity, s.visualRigidity, s.constantSpeed,
+                                         s.constantLocationSpeed);
+        };
+    }
+    engine::GameObject* advertObject = engine::GameObject::Find("Advert");
+    auto* advert = advertObject != nullptr ? advertObject->GetComponent<Korvel::Delvmar::Advert>() : nullptr;
+    if (mine.beams != nullptr && advert != nullptr) {
+        const engine::Ref<Korvel::Delvmar::Advert> pacing(advert);
+        mine.beams->showRewardedAdvert = [pacing](Block<> action) {
+            if (auto* a = pacing.Get()) a->ShowRewardedAdvertWithCallBack(std::move(action));
+        };
+    }
+}
+
+}  // namespace
+
 void RegisterMainScene(bool onScreen) {
     engine::SceneManager::RegisterScene("Main", [onScreen](engine::Scene&) {
-        // The sound first: the screen's buttons tap through it.
+        // The cave first: it is the mine's backdrop, and its camera is the one the world draws through.
+        const Korvel::Delvmar::CaveHandles cave = Korvel::Delvmar::BuildMineCave();
+        // The sound next: the screen's buttons tap through it.
         const GameAudio audio = BuildGameAudio();
-        if (onScreen) BuildStandInScreen(audio.tapSound);
+        StandInButtons standIn;
+        if (onScreen) standIn = BuildStandInScreen(audio.tapSound);
         engine::GameObject::Create("OVRALinkController")->AddComponent<Korvel::Delvmar::OVRALinkController>();
         // The storage, money, gem slot, haul and sale-all offer: before the components that spend or
         // credit through it. The spawner's yields for a kilometre may be built before or after it
         // (the storage recomputes the coins per second behind every handler of the built scene).
-        Korvel::Delvmar::BuildEconomy();
+        const Korvel::Delvmar::EconomyScene economy = Korvel::Delvmar::BuildEconomy();
+        // The world's managers, camera, effects and hints; its time manager comes before anything
+        // that asks for timers.
+        Korvel::Delvmar::BuildGameWorld(Korvel::Delvmar::WorldSceneSettings::Load(),
+                                        {audio.music, audio.tapSound, audio.backgroundMusic});
+        // The world's advert pacing takes over from the economy's advert stand-in.
+        if (economy.advert != nullptr) engine::DestroyImmediate(economy.advert->GetGameObject());
+        // The shop, its popups and navigation, after the economy whose storage shows its popups and
+        // before the mining loop, whose stand-in shop stays out then; the shop's execution order
+        // starts it before the game controller, so it hears the first LoadGame.
+        const Korvel::Delvmar::WorldScreens screens = Korvel::Delvmar::AddWorldScreens();
+        RouteStandInButtons(standIn, screens);
         // The mining loop, after the economy whose storage it brakes on: its controller starts after
         // the scene's other components, so its start step's offline replay and LoadGame reach them all.
-        Korvel::Delvmar::BuildMiningLoop();
+        // The locations and beams, before the mining loop, whose stand-ins of them stay out then.
+        const Korvel::Delvmar::BeamsAndLocations mine =
+            Korvel::Delvmar::BuildBeamsAndLocations(Korvel::Delvmar::BeamSettings::FromAssets());
+        const Korvel::Delvmar::MiningLoopPieces loop = Korvel::Delvmar::BuildMiningLoop();
+        DriveCaveFromLoop(loop, cave);
+        ConnectBeamsAndLocations(mine, loop);
         // Last: after the scene's first frame every saving component of it is in place.
         engine::GameObject::Create("GameSceneSaveGate")->AddComponent<Korvel::Delvmar::GameSceneSaveGate>();
     });

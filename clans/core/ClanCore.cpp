@@ -342,6 +342,7 @@ ClanCore* ClansService::Init(ClanFullSettings settings) {
         GameCore::Logger::Warning(ClanCore::logTag, "'ClanCore.Init' called twice.");
         return instance_.get();
     }
+    if (services_.screens) services_.screens->PrepareSettings(settings);
     instance_ = std::make_unique<ClanCore>(std::move(settings), services_);
     return instance_.get();
 }

@@ -45,6 +45,8 @@ class IClansControllerFactory {
 public:
     virtual ~IClansControllerFactory() = default;
     virtual std::unique_ptr<IClansController> Create(ClanCore& core, const ClanFullSettings& settings) = 0;
+    // Fills what the screens own in the settings (their templates) before the core is made.
+    virtual void PrepareSettings(ClanFullSettings&) {}
 };
 
 // A build without the clans screens: opening only logs, the screen is never shown.
@@ -174,6 +176,8 @@ public:
     std::shared_ptr<Clans::IState> SharedState() const { return state_; }
     const Clans::ClanParams& Params() const { return settings_.parameters; }
     const Clans::ClanFullSettings& Settings() const { return settings_; }
+    // The clans screen's controller (the logging one without the screens).
+    Clans::IClansController& ScreenController() const { return *controller_; }
     int64_t ActualTime() const;
     // Null without the game-server client.
     IGameServerConnection* GameServer() const;

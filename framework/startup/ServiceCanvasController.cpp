@@ -66,9 +66,10 @@ ServiceCanvasController* ServiceCanvasController::Build(const ServiceCanvasOptio
     auto* controller = object->AddComponent<ServiceCanvasController>();
     controller->clanCanvasGroup = clanGroup;
     controller->alertsCanvas = alertsCanvas;
-    controller->clans = Root("clans", clansRoot, options.onScreen);
+    // The clans build their panels headless too (nothing is drawn), so they get their roots always.
+    controller->clans = Root("clans", clansRoot, true);
     controller->alerts = Root("alerts", alertsRect, options.onScreen);
-    controller->clansFragment = Root("clansFragment", fragmentRoot, options.onScreen);
+    controller->clansFragment = Root("clansFragment", fragmentRoot, true);
     controller->notificationController = toastView;
     controller->toastRoot = toasts;
     controller->flyoutRoot = flyouts;

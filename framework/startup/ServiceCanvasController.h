@@ -19,8 +19,8 @@ namespace GameCore {
 // How the service canvas is built.
 struct ServiceCanvasOptions {
     // Someone looks at a screen: the roots get their on-screen objects and an event system is
-    // made when the scene has none. Headless (false) the roots stay without objects, so alerts and
-    // the clans only log.
+    // made when the scene has none. Headless (false) the alerts root stays without its object, so
+    // alerts only log; the clans roots always carry theirs (their panels run headless, undrawn).
     bool onScreen = false;
     engine::Vector2 referenceResolution{1080, 1920};
     // Above the game's canvases.

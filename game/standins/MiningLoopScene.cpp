@@ -85,9 +85,13 @@ MiningLoopPieces BuildMiningLoop(const MainSceneSettings& settings) {
     power->tremorAlertAnimator = animator;
     pieces.power = power;
 
-    auto* location = GameObject::Create("LocationController")->AddComponent<StandInLocationController>();
-    GameObject::Create("BeamSpawner")->AddComponent<StandInBeamSpawner>();
-    GameObject::Create("Shop")->AddComponent<StandInShop>();
+    // Only while the scene has no location controller or beam spawner of its own (one saver per list).
+    StandInLocationController* location = nullptr;
+    if (GameObject::Find("LocationController") == nullptr)
+        location = GameObject::Create("LocationController")->AddComponent<StandInLocationController>();
+    if (GameObject::Find("BeamSpawner") == nullptr) GameObject::Create("BeamSpawner")->AddComponent<StandInBeamSpawner>();
+    // Only while the scene has no shop of its own (one "Shop" saves "SHP").
+    if (GameObject::Find("Shop") == nullptr) GameObject::Create("Shop")->AddComponent<StandInShop>();
 
     auto* game = loopObject->AddComponent<GameController>();
     game->caveController = pieces.cave;
@@ -98,7 +102,7 @@ MiningLoopPieces BuildMiningLoop(const MainSceneSettings& settings) {
     game->blockingTouchArea = blocking;
     depth->gameController = game;
     power->gameController = game;
-    location->gameController = game;
+    if (location != nullptr) location->gameController = game;
     pieces.game = game;
     return pieces;
 }

@@ -39,6 +39,17 @@ AnimationClip& AnimationClip::Call(float time, std::function<void(Animator&)> ca
     return *this;
 }
 
+AnimationClip& AnimationClip::With(std::shared_ptr<StateMachineBehaviour> behaviour) {
+    if (behaviour) behaviours.push_back(std::move(behaviour));
+    return *this;
+}
+
+AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int /*layer*/) const {
+    if (currentIndex_ < 0) return {};
+    const AnimationClip& clip = states_[static_cast<size_t>(currentIndex_)];
+    return AnimatorStateInfo{clip.name, clip.length, clip.loop};
+}
+
 Animator::Animator(const Animator& other)
     : engine::Component(other),
       speed(other.speed),
@@ -138,6 +149,8 @@ float Animator::NormalizedTime() const {
 }
 
 void Animator::Enter(int stateIndex, double startTime) {
+    const int previous = currentIndex_;
+    const AnimatorStateInfo left = GetCurrentAnimatorStateInfo();
     currentIndex_ = stateIndex;
     current_ = states_[static_cast<size_t>(stateIndex)].name;
     time_ = startTime;
@@ -145,6 +158,22 @@ void Animator::Enter(int stateIndex, double startTime) {
     reachedEnd_ = false;
     windowInclusive_ = true;
     ++entries_;
+    // Behaviours by copy: one may add states or play another, which moves the vectors.
+    const engine::Ref<Animator> self(this);
+    const uint64_t entry = entries_;
+    if (previous >= 0) {
+        const auto exits = states_[static_cast<size_t>(previous)].behaviours;
+        for (const auto& b : exits) {
+            b->OnStateExit(*this, left, 0);
+            if (!self || entries_ != entry) return;
+        }
+    }
+    const auto enters = states_[static_cast<size_t>(stateIndex)].behaviours;
+    const AnimatorStateInfo entered = GetCurrentAnimatorStateInfo();
+    for (const auto& b : enters) {
+        b->OnStateEnter(*this, entered, 0);
+        if (!self || entries_ != entry) return;
+    }
 }
 
 void Animator::EnterDefaultIfNone() {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -24,6 +25,24 @@ struct AnimationEvent {
     std::function<void(Animator&)> callback;
 };
 
+// What a state behaviour learns of the state it is told about.
+struct AnimatorStateInfo {
+    std::string name;
+    float length = 0.0f;  // seconds of one pass
+    bool loop = false;
+    bool IsName(std::string_view state) const { return name == state; }
+};
+
+// Code attached to a state: told when the animator enters and leaves it. Behaviours are shared
+// by the copies of a template, so they act on the animator they are handed, never on a
+// component they hold.
+class StateMachineBehaviour {
+public:
+    virtual ~StateMachineBehaviour() = default;
+    virtual void OnStateEnter(Animator& /*animator*/, const AnimatorStateInfo& /*state*/, int /*layer*/) {}
+    virtual void OnStateExit(Animator& /*animator*/, const AnimatorStateInfo& /*state*/, int /*layer*/) {}
+};
+
 // A scripted clip: a length, a loop flag and its events in time order (nothing is drawn). Events
 // added directly to `events` must keep that order.
 struct AnimationClip {
@@ -31,6 +50,7 @@ struct AnimationClip {
     float length = 0.0f;
     bool loop = false;
     std::vector<AnimationEvent> events;
+    std::vector<std::shared_ptr<StateMachineBehaviour>> behaviours;
 
     AnimationClip() = default;
     AnimationClip(std::string clipName, float clipLength, bool looping = false)
@@ -38,6 +58,7 @@ struct AnimationClip {
     // Adds an event sending `message` at `time`; returns the clip for chaining.
     AnimationClip& At(float time, std::string message);
     AnimationClip& Call(float time, std::function<void(Animator&)> callback);
+    AnimationClip& With(std::shared_ptr<StateMachineBehaviour> behaviour);
 };
 
 // A way out of a state. `from` empty: from any state but its own target. It is taken when the trigger (if any) is
@@ -92,6 +113,8 @@ public:
     float StateTime() const { return static_cast<float>(time_); }  // seconds into the current pass
     // Passes done plus the share of the current one; 0 for a clip of no length.
     float NormalizedTime() const;
+    // The current state (an empty name before the first state is entered).
+    AnimatorStateInfo GetCurrentAnimatorStateInfo(int layer = 0) const;
 
     Animator() = default;
     Animator(const Animator& other);

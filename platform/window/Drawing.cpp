@@ -372,13 +372,31 @@ void Presenter::Impl::DrawWorld() {
     toScreen.tx = static_cast<float>(width) * 0.5f - centre.x * toScreen.a;
     toScreen.ty = static_cast<float>(height) * 0.5f - centre.y * toScreen.d;
     const ui::Affine2 cameraToPixels = Flip(height) * toScreen;
-    for (render2d::SpriteRenderer* renderer2d : render2d::SpriteRenderer::InDrawOrder()) {
+    // Sprites and meshes interleaved by layer and order; a sprite goes first on a tie.
+    const std::vector<render2d::SpriteRenderer*> sprites = render2d::SpriteRenderer::InDrawOrder();
+    const std::vector<render2d::MeshRenderer*> meshes = render2d::MeshRenderer::InDrawOrder();
+    size_t nextMesh = 0;
+    auto drawMeshesBefore = [&](const render2d::SpriteRenderer* before) {
+        for (; nextMesh < meshes.size(); ++nextMesh) {
+            const render2d::MeshRenderer* m = meshes[nextMesh];
+            if (before != nullptr && (m->sortingLayer > before->sortingLayer ||
+                                      (m->sortingLayer == before->sortingLayer && m->sortingOrder >= before->sortingOrder)))
+                return;
+            DrawMesh(*m, cameraToPixels);
+        }
+    };
+    for (render2d::SpriteRenderer* renderer2d : sprites) {
+        drawMeshesBefore(renderer2d);
         const ui::Sprite* sprite = renderer2d->sprite.get();
         if (sprite == nullptr || renderer2d->color.a <= 0) continue;
         ++stats.images;
         engine::GameObject* go = renderer2d->GetGameObject();
         const engine::Vector3 p = go->Position(), s = go->LossyScale();
         const ui::Affine2 m = cameraToPixels * ui::Affine2::Compose({p.x, p.y}, go->RotationZ(), {s.x, s.y});
+        if (renderer2d->drawMode == render2d::SpriteRenderer::DrawMode::Tiled) {
+            DrawTiledSprite(*renderer2d, m);
+            continue;
+        }
         const float ppu = std::max(sprite->pixelsPerUnit, 1e-3f);
         const float w = sprite->rect.width / ppu, h = sprite->rect.height / ppu;
         const float x0 = -sprite->pivot.x * w, y0 = -sprite->pivot.y * h;
@@ -397,6 +415,7 @@ void Presenter::Impl::DrawWorld() {
             DrawQuads(texture, {q}, m, ToSdl(renderer2d->color));
         }
     }
+    drawMeshesBefore(nullptr);
 }
 
 void Presenter::Impl::ForgetUnused() {

@@ -8,6 +8,7 @@
 #include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Screen.h"
+#include "platform/input/Touch.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/InputField.h"
 #include "platform/window/PresenterImpl.h"
@@ -204,16 +205,19 @@ void Presenter::Impl::Handle(const SDL_Event& e) {
             mouseY = e.button.y;
             if (e.button.button != SDL_BUTTON_LEFT) break;
             mouseDown = true;
+            input::Touches::Queue({0, input::TouchEventKind::Down, ToScreen(e.button.x, e.button.y)});
             if (es) es->QueuePointerDown(0, ToScreen(e.button.x, e.button.y));
             break;
         case SDL_MOUSEMOTION:
             mouseX = e.motion.x;
             mouseY = e.motion.y;
+            if (mouseDown) input::Touches::Queue({0, input::TouchEventKind::Move, ToScreen(e.motion.x, e.motion.y)});
             if (mouseDown && es) es->QueuePointerMove(0, ToScreen(e.motion.x, e.motion.y));
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.button != SDL_BUTTON_LEFT || !mouseDown) break;
             mouseDown = false;
+            input::Touches::Queue({0, input::TouchEventKind::Up, ToScreen(e.button.x, e.button.y)});
             if (es) es->QueuePointerUp(0, ToScreen(e.button.x, e.button.y));
             break;
         case SDL_MOUSEWHEEL: {

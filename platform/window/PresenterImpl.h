@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/engine/Ref.h"
+#include "platform/render2d/Mesh.h"
+#include "platform/render2d/SpriteRenderer.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/window/Presenter.h"
@@ -67,6 +69,9 @@ struct Presenter::Impl {
     // Drawing (Drawing.cpp).
     void DrawFrame();
     void DrawWorld();
+    // The world's tiled sprites and meshes (WorldDrawing.cpp).
+    void DrawTiledSprite(const render2d::SpriteRenderer& renderer, const ui::Affine2& objectToPixels);
+    void DrawMesh(const render2d::MeshRenderer& renderer, const ui::Affine2& cameraToPixels);
     void DrawNode(engine::GameObject* object);
     void DrawImage(const ui::Image& image, const ui::RectTransform& rect);
     void DrawText(const ui::Text& text, const ui::RectTransform& rect);

@@ -570,12 +570,14 @@ TEST(OnScreenStartup, TheForcedUpdateGateShowsItsAlertOnScreen) {
     EXPECT_FALSE(log.Contains("Alerts Feature: Alert shown"));
 }
 
-TEST(OnScreenStartup, AHeadlessCanvasHasRootsWithoutObjectsAndMakesNoEventSystem) {
+TEST(OnScreenStartup, AHeadlessCanvasHasAnAlertsRootWithoutObjectClansRootsWithThemAndNoEventSystem) {
     App app(FreshDir("headless_canvas"), AllFeatures());
     EXPECT_TRUE(app.canvas->Alerts());
     EXPECT_FALSE(app.canvas->Alerts().object);
-    EXPECT_FALSE(app.canvas->Clans().object);
-    EXPECT_FALSE(app.canvas->ClansFragment().object);
+    // The clans panels run headless (undrawn) inside their roots.
+    ASSERT_TRUE(app.canvas->Clans().object);
+    ASSERT_TRUE(app.canvas->ClansFragment().object);
+    EXPECT_NE(app.canvas->Clans().object.Get(), app.canvas->ClansFragment().object.Get());
     EXPECT_EQ(ui::EventSystem::Current(), nullptr);
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "game/core/config/GameConfiguration.h"
+#include "game/core/drop/PointerOverUI.h"
 #include "game/core/events/EventManager.h"
 #include "game/core/offline/GameNotifications.h"
 #include "game/core/save/GameSave.h"
@@ -27,6 +28,7 @@ inline void ResetGameStatics() {
     Korvel::Delvmar::MySaveManager::ResetForTests();
     Korvel::Delvmar::TrustedTime::ResetForTests();
     Korvel::Delvmar::GameNotifications::ResetForTests();
+    Korvel::Delvmar::PointerOverUI::ResetForTests();
 }
 
 // A fresh engine per test with the game's static holders reset before and after.

@@ -7,6 +7,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Screen.h"
+#include "platform/input/Touch.h"
 #include "platform/ui/InputField.h"
 #include "tests/framework/FrameworkFakes.h"
 #include "tests/platform/window/TestScreens.h"
@@ -214,6 +215,31 @@ TEST_F(Input, FocusIsPauseAndResumeAndResizeIsTheScreenSize) {
     pictures::Picture shot;
     ASSERT_TRUE(screen.presenter->ReadPixels(shot));
     EXPECT_EQ(shot.width, 300);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Input, LeftMouseButtonIsTouchZero) {
+    const int h = engine::Screen::Height();
+    Mouse(SDL_MOUSEBUTTONDOWN, 100, 40);
+    Frame();
+    ASSERT_EQ(input::Touches::Count(), 1);
+    EXPECT_EQ(input::Touches::Get(0).phase, input::TouchPhase::Began);
+    EXPECT_FLOAT_EQ(input::Touches::Get(0).position.y, static_cast<float>(h - 40));
+    Mouse(SDL_MOUSEMOTION, 100, 30);
+    Frame();
+    EXPECT_EQ(input::Touches::Get(0).phase, input::TouchPhase::Moved);
+    EXPECT_FLOAT_EQ(input::Touches::Get(0).deltaPosition.y, 10.0f);  // up the window is up the screen
+    Mouse(SDL_MOUSEBUTTONUP, 100, 30);
+    Frame();
+    EXPECT_EQ(input::Touches::Get(0).phase, input::TouchPhase::Ended);
+    Frame();
+    EXPECT_EQ(input::Touches::Count(), 0);
+    Mouse(SDL_MOUSEMOTION, 120, 30);  // moving without the button is no touch
+    Frame();
+    EXPECT_EQ(input::Touches::Count(), 0);
 }
 
 }  // namespace

@@ -1,0 +1,217 @@
+#include "clans/fragments/FragmentsController.h"
+
+#include <fmt/format.h>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/tween/Tween.h"
+
+namespace Clans::UI {
+
+void FragmentsController::Awake() {
+    if (auto* own = controls.Get()) own->Inject(this);
+}
+
+void FragmentsController::OnDestroy() {
+    tween::CancelAll(GetGameObject());
+    if (pendingClose != -1) tween::Cancel(pendingClose);
+    pendingClose = -1;
+}
+
+void FragmentsController::Inject(ClanCore* coreValue, const ClanFullSettings* settingsValue,
+                                 ContextController* contextValue) {
+    core = coreValue;
+    settings = settingsValue;
+    contextController = contextValue;
+}
+
+ui::RectTransform* FragmentsController::RectTransform() {
+    if (!rectTransform) rectTransform = pagesRoot ? pagesRoot.Get() : GetComponent<ui::RectTransform>();
+    return rectTransform.Get();
+}
+
+Fragment* FragmentsController::CreatePage(engine::GameObject* pageTemplate) {
+    if (pageTemplate == nullptr || pageTemplate->GetComponent<Fragment>() == nullptr) return nullptr;
+    engine::GameObject* copy = engine::Instantiate(pageTemplate, GetGameObject());
+    copy->SetActive(true);
+    return copy->GetComponent<Fragment>();
+}
+
+void FragmentsController::ShowPlayerEdit() {
+    // The profile editor takes the core, the hard-currency pack, the icons and the flags here.
+    auto* config = Config();
+    if (auto* page = config != nullptr ? CreatePage(config->fragments.ProfileEdit()) : nullptr) AddFragment(page);
+}
+
+void FragmentsController::ShowInvites() {
+    // The invites page takes the core, referrals, the icons, the currency pack and the toasts here.
+    auto* config = Config();
+    if (auto* page = config != nullptr ? CreatePage(config->fragments.Invites()) : nullptr) AddFragment(page);
+}
+
+void FragmentsController::ShowSupport() {
+    auto* config = Config();
+    if (auto* page = config != nullptr ? CreatePage(config->fragments.Support()) : nullptr) AddFragment(page);
+}
+
+void FragmentsController::ShowFragment(FragmentKind kind) {
+    switch (kind) {
+        case FragmentKind::PlayerEdit: ShowPlayerEdit(); break;
+        case FragmentKind::Invites: ShowInvites(); break;
+        default: break;
+    }
+}
+
+void FragmentsController::ShowCustomFragment(const std::string& fragmentKey, const nlohmann::ordered_json& data) {
+    auto* config = Config();
+    if (config == nullptr) return;
+    Fragment* page = CreatePage(config->externalFragments.GetFragmentWithKey(fragmentKey));
+    if (page == nullptr) return;
+    if (auto* injecting = dynamic_cast<IDataInjectingFragment*>(page)) {
+        FragmentData values;
+        if (data.is_object()) {
+            for (const auto& [key, value] : data.items()) values[key] = value;
+        }
+        values[coreDataKey] = core;
+        values[settingsDataKey] = settings;
+        injecting->Inject(std::move(values));
+    }
+    AddFragment(page);
+}
+
+void FragmentsController::AddFragment(Fragment* fragment) {
+    if (fragment == nullptr) return;
+    Show();
+    for (auto it = fragments.end(); it != fragments.begin();) {
+        --it;
+        Fragment* page = it->Get();
+        if (page == nullptr || (page != fragment && page->FragmentId() == fragment->FragmentId())) {
+            Fragment* old = page;
+            it = fragments.erase(it);
+            DestroyPage(old);
+        }
+    }
+    if (Fragment* top = CurrentFragment()) {
+        top->SetScrollControl(nullptr);
+        top->LostFocus();
+    }
+    fragments.emplace_front(fragment);
+
+    ui::RectTransform* rect = fragment->RectTransform();
+    if (rect != nullptr) {
+        const engine::Vector3 scale = rect->GetGameObject()->LocalScale();
+        const engine::Vector2 size = rect->SizeDelta();
+        rect->GetGameObject()->SetParent(RectTransform()->GetGameObject(), true);
+        rect->GetGameObject()->SetAsLastSibling();
+        rect->GetGameObject()->SetLocalScale(scale);
+        rect->SetSizeDelta(size);
+        rect->SetAnchoredPosition({0, 0});
+    }
+    fragment->SetController(this);
+    fragment->SetScrollControl(scrollControl.Get());
+    fragment->SetPrefabs(loaderPrefab.Get(), errorPrefab.Get());
+    fragment->Show(true);
+    Log("opened", fragment);
+    RaiseCount();
+}
+
+void FragmentsController::CloseCurrent() {
+    if (fragments.empty()) return;
+    if (fragments.size() == 1) {
+        CloseAll();
+        return;
+    }
+    Fragment* removed = fragments.front().Get();
+    fragments.pop_front();
+    if (Fragment* top = CurrentFragment()) {
+        top->SetScrollControl(scrollControl.Get());
+        top->OnFocus();
+    }
+    DestroyPage(removed);
+    Log("closed", removed);
+    RaiseCount();
+    HideCheck();
+}
+
+void FragmentsController::Close(Fragment* fragment) {
+    if (fragment == nullptr || fragments.empty()) return;
+    if (fragments.front().Get() == fragment) {
+        CloseCurrent();
+        return;
+    }
+    for (auto it = fragments.begin(); it != fragments.end(); ++it) {
+        if (it->Get() != fragment) continue;
+        fragments.erase(it);
+        DestroyPage(fragment);
+        Log("closed", fragment);
+        RaiseCount();
+        HideCheck();
+        return;
+    }
+}
+
+void FragmentsController::CloseAll() {
+    while (!fragments.empty()) {
+        Fragment* page = fragments.front().Get();
+        fragments.pop_front();
+        DestroyPage(page);
+        Log("closed", page);
+    }
+    RaiseCount();
+    Hide();
+}
+
+void FragmentsController::BackRequest() {
+    Fragment* top = CurrentFragment();
+    if (top != nullptr && !top->BackRequest()) CloseCurrent();
+}
+
+void FragmentsController::Show() {
+    // A push while the last close is still waiting keeps the stack up.
+    if (pendingClose != -1) {
+        tween::Cancel(pendingClose);
+        pendingClose = -1;
+    }
+    if (showed) return;
+    showed = true;
+    GetGameObject()->SetActive(true);
+    if (auto* own = controls.Get()) own->Show();
+}
+
+void FragmentsController::Hide() {
+    if (!showed) return;
+    showed = false;
+    if (auto* own = controls.Get()) own->Hide();
+    pendingClose = tween::DelayedCall(GetGameObject(), closeDelay, engine::Guarded(engine::Ref<FragmentsController>(this), [this] {
+        pendingClose = -1;
+        GetGameObject()->SetActive(false);
+        onClosed.Invoke();
+    }));
+}
+
+void FragmentsController::RaiseCount() { onFragmentsCountChanged.Invoke(FragmentsCount()); }
+
+void FragmentsController::HideCheck() {
+    if (showed && fragments.empty()) Hide();
+}
+
+void FragmentsController::DestroyPage(Fragment* fragment) {
+    if (fragment == nullptr) return;
+    fragment->SetScrollControl(nullptr);
+    engine::GameObject* object = fragment->GetGameObject();
+    if (object->ActiveInHierarchy()) {
+        const engine::Ref<engine::GameObject> target(object);
+        fragment->Hide([target] {
+            if (auto* alive = target.Get()) engine::Destroy(alive);
+        });
+    } else {
+        engine::Destroy(object);
+    }
+}
+
+void FragmentsController::Log(const char* what, const Fragment* fragment) const {
+    if (fragment == nullptr) return;
+    engine::LogInfo(fmt::format("Clans: page {} {} ({})", FragmentKindName(fragment->Kind()), what, FragmentsCount()));
+}
+
+}  // namespace Clans::UI

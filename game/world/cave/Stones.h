@@ -1,0 +1,114 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "game/world/cave/Pools.h"
+#include "platform/engine/Component.h"
+#include "platform/render2d/BezierCurve.h"
+#include "platform/render2d/SpriteRenderer.h"
+
+namespace Korvel::Delvmar {
+
+class StonePool;
+
+// A stone's picture: spins, bobs below its carrier and takes the location's stone colour.
+class StoneViewController : public engine::Component {
+public:
+    engine::Ref<engine::GameObject> colorControlUnit;
+    engine::Ref<render2d::SpriteRenderer> colorControlUnitRenderer;
+    engine::Ref<render2d::SpriteRenderer> mainRenderer;
+    float currentAmplitude = 0.0f;
+    float moveSpeed = 0.0f;
+    bool amplitudeReached = false;
+    float Scale = 1.0f;
+    float RotationSpeed = 0.0f;
+    engine::Vector2 ShakeAmplitude;
+    engine::Vector2 ShakePeriod{1, 1};
+
+    float Size() const;
+
+    void Awake() override;
+    void OnEnable() override;
+    void Update() override;
+
+private:
+    void CopyColor();
+    void DrawBob();
+};
+
+// A stone flying once along a curve and then back into its pool.
+class StoneController : public engine::Component {
+public:
+    engine::Ref<StoneViewController> view;
+    engine::Ref<render2d::BezierCurve> curve;
+    float speed = 0.0f;
+    float positionOnCurve = 0.0f;
+    float curveSpeed = 0.0f;
+    bool moveFinished = false;
+
+    StonePool* Pool() const;
+    void SetPool(StonePool* pool);
+
+    // Curve before Speed: the speed is turned into a fraction of the curve per second.
+    void SetSpeed(float value);
+    void SetCurve(render2d::BezierCurve* value);
+    bool MoveFinished() const { return moveFinished; }
+    void SetMoveFinished(bool value);
+    float GetScale() const;
+    void SetScale(float value);
+    float GetRotationSpeed() const;
+    void SetRotationSpeed(float value);
+    engine::Vector2 GetShakeAmplitude() const;
+    void SetShakeAmplitude(engine::Vector2 value);
+    engine::Vector2 GetShakePeriod() const;
+    void SetShakePeriod(engine::Vector2 value);
+
+    void OnEnable() override;
+    void Update() override;
+
+private:
+    float PerSecond() const;
+    void Place();
+    StonePool* pool_ = nullptr;
+    std::weak_ptr<const void> poolToken_;
+};
+
+// The stones' pool: names each stone it makes "stone_<n>" and tells it its pool.
+class StonePool : public ComponentPool<StoneController> {
+public:
+    StonePool(StoneController* templ, int count, engine::GameObject* parent);
+    int createdCounter = 0;
+
+protected:
+    Item CreateItem(const Item& from) override;
+};
+
+// Launches stones along random curves at random intervals, speeds, scales and spins.
+class StoneEmitterController : public engine::Component {
+public:
+    engine::Ref<StoneController> stoneTemplate;
+    std::vector<engine::Ref<render2d::BezierCurve>> curves;
+    engine::Vector2 speedRange;
+    engine::Vector2 emitIntervalRange;
+    engine::Vector2 scaleRange{1, 1};
+    engine::Vector2 rotationSpeedRange;
+    engine::Vector2 shakeAmplitude;
+    engine::Vector2 shakePeriod{1, 1};
+    int stoneCount = 0;
+    std::unique_ptr<StonePool> pool;
+    float timeElapsed = 0.0f;
+    float randomInterval = 0.0f;
+    float randomSpeed = 0.0f;
+    float randomScale = 0.0f;
+    float randomRotationSpeed = 0.0f;
+    bool destroyed = false;
+    float speedMultiplier = 1.0f;
+
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+    void UpdateRandomFields();
+};
+
+}  // namespace Korvel::Delvmar

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/engine/Math.h"
+#include "platform/ui/Graphics.h"
+
+namespace render2d {
+
+// What a mesh is drawn with: a main texture (a sprite's rectangle of its picture), a tint and
+// named float properties the shader reads. The 2D shader knows one: "_Offset" shifts the texture
+// vertically by that many texture heights. Copying makes an independent material.
+class Material {
+public:
+    Material() = default;
+    explicit Material(std::string name) : name(std::move(name)) {}
+    Material(const Material&) = default;
+    Material& operator=(const Material&) = default;
+
+    std::string name;
+    engine::Color color{1, 1, 1, 1};
+
+    const ui::SpritePtr& mainTexture() const { return mainTexture_; }
+    void SetMainTexture(ui::SpritePtr texture) { mainTexture_ = std::move(texture); }
+
+    // 0 for a property never set.
+    float GetFloat(const std::string& property) const;
+    void SetFloat(const std::string& property, float value) { floats_[property] = value; }
+    bool HasProperty(const std::string& property) const { return floats_.count(property) != 0; }
+
+private:
+    ui::SpritePtr mainTexture_;
+    std::map<std::string, float, std::less<>> floats_;
+};
+using MaterialPtr = std::shared_ptr<Material>;
+
+// The texture's height in pixels (its sprite rectangle), 0 without one.
+float TextureHeight(const ui::SpritePtr& texture);
+
+}  // namespace render2d

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Math.h"
+
+namespace render2d {
+
+// A particle effect at its object's position. Nothing is simulated: it records its plays and
+// the start colour of the particles it would emit; a non-looping effect stops after `duration`
+// seconds of scaled time.
+class ParticleSystem : public engine::Component {
+public:
+    engine::Color startColor{1, 1, 1, 1};
+    float duration = 1.0f;
+    bool loop = false;
+    bool playOnAwake = false;
+
+    void Play();
+    void Stop();
+    bool IsPlaying() const { return playing_; }
+    int PlayCount() const { return plays_; }
+    float Time() const { return time_; }
+
+    void Awake() override;
+    void Update() override;
+
+private:
+    bool playing_ = false;
+    int plays_ = 0;
+    float time_ = 0.0f;
+};
+
+}  // namespace render2d

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Math.h"
+
+namespace render2d {
+
+enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+
+// A text placed in the 2D world at its object's position (the floating numbers of the cave).
+// Headless it is only a record of what it would show.
+class TextMesh : public engine::Component {
+public:
+    std::string text;
+    engine::Color color{1, 1, 1, 1};
+    float characterSize = 1.0f;
+    int fontSize = 0;  // 0: the font's own size
+    TextAnchor anchor = TextAnchor::MiddleCenter;
+    int sortingOrder = 0;
+};
+
+}  // namespace render2d

@@ -1,0 +1,142 @@
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/GameObject.h"
+#include "platform/window/PresenterImpl.h"
+
+namespace window {
+
+namespace {
+
+constexpr int kMaxTiles = 4096;      // per renderer and frame: a size gone wild draws a part
+constexpr int kMaxCells = 4096;      // texture repeats per mesh triangle, for the same reason
+
+SDL_Color Tint(engine::Color c) {
+    auto byte = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
+}
+
+// A mesh corner on its way to the screen: world position and texture position in repeats.
+struct Corner {
+    float x, y, u, v;
+};
+
+Corner Mix(const Corner& a, const Corner& b, float t) {
+    return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.u + (b.u - a.u) * t, a.v + (b.v - a.v) * t};
+}
+
+// Keeps the part of the polygon where (axis u or v) compared with `edge` holds (>= when `lower`).
+void Clip(std::vector<Corner>& poly, std::vector<Corner>& scratch, bool onU, float edge, bool lower) {
+    scratch.clear();
+    auto inside = [&](const Corner& c) { return lower ? (onU ? c.u : c.v) >= edge : (onU ? c.u : c.v) <= edge; };
+    for (size_t i = 0; i < poly.size(); ++i) {
+        const Corner& a = poly[i];
+        const Corner& b = poly[(i + 1) % poly.size()];
+        const bool ia = inside(a), ib = inside(b);
+        if (ia) scratch.push_back(a);
+        if (ia != ib) {
+            const float da = (onU ? a.u : a.v) - edge, db = (onU ? b.u : b.v) - edge;
+            scratch.push_back(Mix(a, b, da / (da - db)));
+        }
+    }
+    poly.swap(scratch);
+}
+
+}  // namespace
+
+void Presenter::Impl::DrawTiledSprite(const render2d::SpriteRenderer& r, const ui::Affine2& m) {
+    const ui::Sprite& sprite = *r.sprite;
+    const float ppu = std::max(sprite.pixelsPerUnit, 1e-3f);
+    const float tw = sprite.rect.width / ppu, th = sprite.rect.height / ppu;
+    const float w = r.size.x, h = r.size.y;
+    if (!(tw > 0) || !(th > 0) || !(w > 0) || !(h > 0)) return;
+    const int columns = static_cast<int>(std::min(std::ceil(w / tw), static_cast<float>(kMaxTiles)));
+    const int rows = static_cast<int>(std::min(std::ceil(h / th), static_cast<float>(kMaxTiles / std::max(columns, 1))));
+    const float x0 = -sprite.pivot.x * w, y0 = -sprite.pivot.y * h;
+    std::vector<Quad> quads;
+    quads.reserve(static_cast<size_t>(columns) * static_cast<size_t>(rows));
+    for (int j = 0; j < rows; ++j) {
+        const float fy = std::min(1.0f, (h - static_cast<float>(j) * th) / th);
+        for (int i = 0; i < columns; ++i) {
+            const float fx = std::min(1.0f, (w - static_cast<float>(i) * tw) / tw);
+            const float lx = x0 + static_cast<float>(i) * tw, ly = y0 + static_cast<float>(j) * th;
+            // A cut tile keeps its left and bottom part.
+            quads.push_back({sprite.rect.x, sprite.rect.y + sprite.rect.height * (1 - fy),
+                             sprite.rect.x + sprite.rect.width * fx, sprite.rect.y + sprite.rect.height, lx, ly,
+                             lx + tw * fx, ly + th * fy});
+        }
+    }
+    DrawQuads(TextureOf(sprite), quads, m, Tint(r.color));
+}
+
+void Presenter::Impl::DrawMesh(const render2d::MeshRenderer& r, const ui::Affine2& cameraToPixels) {
+    const engine::GameObject* go = r.GetGameObject();
+    const auto* filter = go->GetComponent<render2d::MeshFilter>();
+    const render2d::Material* material = r.sharedMaterial.get();
+    if (filter == nullptr || !filter->mesh || material == nullptr || material->color.a <= 0) return;
+    const render2d::Mesh& mesh = *filter->mesh;
+    const ui::Sprite* sprite = material->mainTexture().get();
+    SDL_Texture* texture = sprite != nullptr ? TextureOf(*sprite) : nullptr;
+    int pw = 1, ph = 1;
+    if (texture != nullptr) {
+        SDL_QueryTexture(texture, nullptr, nullptr, &pw, &ph);
+        // The tint goes with the vertices here.
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
+    }
+    if (texture != nullptr && (sprite->rect.width <= 0 || sprite->rect.height <= 0)) return;
+    ++stats.images;
+    const SDL_Color color = Tint(material->color);
+    // The 2D shader: texture coordinates times the tiling, shifted up by "_Offset" heights.
+    const float tilingX = material->HasProperty("_TilingX") ? material->GetFloat("_TilingX") : 1.0f;
+    const float tilingY = material->HasProperty("_TilingY") ? material->GetFloat("_TilingY") : 1.0f;
+    const float offset = material->GetFloat("_Offset");
+    const bool hasUv = mesh.uv().size() == mesh.vertices().size();
+    std::vector<Corner> poly, scratch, cell;
+    std::vector<SDL_FPoint> local, uv;
+    for (size_t t = 0; t + 2 < mesh.triangles().size(); t += 3) {
+        if (!mesh.TriangleValid(t)) continue;
+        poly.clear();
+        for (size_t k = t; k < t + 3; ++k) {
+            const auto index = static_cast<size_t>(mesh.triangles()[k]);
+            const engine::Vector3 p = go->TransformPoint(mesh.vertices()[index]);
+            const engine::Vector2 q = hasUv ? mesh.uv()[index] : engine::Vector2{};
+            poly.push_back({p.x, p.y, q.x * tilingX, q.y * tilingY - offset});
+        }
+        if (texture == nullptr) {
+            local = {{poly[0].x, poly[0].y}, {poly[1].x, poly[1].y}, {poly[2].x, poly[2].y}};
+            DrawPolygon(nullptr, local, {}, cameraToPixels, color);
+            continue;
+        }
+        float u0 = poly[0].u, u1 = u0, v0 = poly[0].v, v1 = v0;
+        for (const auto& c : poly) {
+            u0 = std::min(u0, c.u), u1 = std::max(u1, c.u), v0 = std::min(v0, c.v), v1 = std::max(v1, c.v);
+        }
+        if (!std::isfinite(u0) || !std::isfinite(u1) || !std::isfinite(v0) || !std::isfinite(v1)) continue;
+        const float ku0 = std::floor(u0), kv0 = std::floor(v0);
+        const float cellsU = std::max(1.0f, std::ceil(u1) - ku0), cellsV = std::max(1.0f, std::ceil(v1) - kv0);
+        if (cellsU * cellsV > static_cast<float>(kMaxCells)) continue;
+        // Each texture repeat of the triangle is drawn on its own: the picture holds many sprites.
+        for (float ku = ku0; ku < ku0 + cellsU; ku += 1.0f) {
+            for (float kv = kv0; kv < kv0 + cellsV; kv += 1.0f) {
+                cell = poly;
+                Clip(cell, scratch, true, ku, true);
+                if (!cell.empty()) Clip(cell, scratch, true, ku + 1.0f, false);
+                if (!cell.empty()) Clip(cell, scratch, false, kv, true);
+                if (!cell.empty()) Clip(cell, scratch, false, kv + 1.0f, false);
+                if (cell.size() < 3) continue;
+                local.clear();
+                uv.clear();
+                for (const auto& c : cell) {
+                    local.push_back({c.x, c.y});
+                    const float fu = std::clamp(c.u - ku, 0.0f, 1.0f), fv = std::clamp(c.v - kv, 0.0f, 1.0f);
+                    uv.push_back({(sprite->rect.x + fu * sprite->rect.width) / static_cast<float>(pw),
+                                  (sprite->rect.y + (1.0f - fv) * sprite->rect.height) / static_cast<float>(ph)});
+                }
+                DrawPolygon(texture, local, uv, cameraToPixels, color);
+            }
+        }
+    }
+}
+
+}  // namespace window

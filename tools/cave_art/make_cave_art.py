@@ -1,0 +1,176 @@
+#!/usr/bin/env python3
+"""Draws the cave's pictures (SVG, one set per location), their sprite sheets and the stone
+palette. Deterministic: run it again after changing a colour or a size.
+
+    tools/cave_art/make_cave_art.py   (from the project folder)
+"""
+import json
+import math
+import random
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[2]
+ART = ROOT / "assets" / "art" / "game"
+SHEETS = ROOT / "assets" / "atlases" / "game"
+CAVE = ROOT / "assets" / "cave"
+
+# The rock of each location, in play order (red, green, blue from 0 to 1).
+ROCK = [
+    (0.62, 0.47, 0.33),  # sandstone
+    (0.58, 0.32, 0.22),  # red clay
+    (0.70, 0.55, 0.25),  # ochre
+    (0.42, 0.44, 0.47),  # slate
+    (0.36, 0.26, 0.19),  # umber
+    (0.43, 0.45, 0.28),  # moss
+    (0.66, 0.36, 0.18),  # rust
+    (0.30, 0.33, 0.40),  # basalt
+    (0.75, 0.72, 0.64),  # chalk
+    (0.30, 0.22, 0.28),  # obsidian
+]
+
+
+def hexc(c, k=1.0):
+    return "#%02x%02x%02x" % tuple(max(0, min(255, round(v * k * 255))) for v in c)
+
+
+def svg(w, h, body):
+    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" viewBox="0 0 {w} {h}">\n'
+            + body + "</svg>\n")
+
+
+def blob(rng, cx, cy, r, points=9):
+    pts = []
+    for i in range(points):
+        a = 2 * math.pi * i / points
+        rr = r * rng.uniform(0.7, 1.15)
+        pts.append(f"{cx + rr * math.cos(a):.1f},{cy + rr * 0.8 * math.sin(a):.1f}")
+    return " ".join(pts)
+
+
+def wrapped(w, h, cx, cy, r):
+    """The copies of a shape near an edge that keep the picture seamless when repeated."""
+    out = []
+    for dx in (-w, 0, w):
+        for dy in (-h, 0, h):
+            x, y = cx + dx, cy + dy
+            if -r <= x <= w + r and -r <= y <= h + r:
+                out.append((x, y))
+    return out
+
+
+def ground(rng, c):
+    w, h = 256, 512
+    body = f'<rect width="{w}" height="{h}" fill="{hexc(c)}"/>\n'
+    # Strata: bands of a lighter and a darker rock, periodic in x and y.
+    for band in range(8):
+        y0 = band * 64 + rng.uniform(0, 20)
+        k = rng.choice([0.82, 0.9, 1.08, 1.15])
+        amp, phase = rng.uniform(4, 12), rng.uniform(0, 2 * math.pi)
+        top = [(x, y0 + amp * math.sin(2 * math.pi * x / w + phase)) for x in range(0, w + 1, 16)]
+        thick = rng.uniform(10, 26)
+        pts = " ".join(f"{x},{y:.1f}" for x, y in top) + " " + " ".join(
+            f"{x},{y + thick:.1f}" for x, y in reversed(top))
+        for dy in (-h, 0, h):
+            body += f'<polygon points="{pts}" fill="{hexc(c, k)}" transform="translate(0 {dy})"/>\n'
+    # Pebbles and their shadows.
+    for _ in range(70):
+        cx, cy, r = rng.uniform(0, w), rng.uniform(0, h), rng.uniform(3, 13)
+        k = rng.choice([0.6, 0.7, 1.25, 1.35])
+        shape = blob(rng, 0, 0, r)
+        for x, y in wrapped(w, h, cx, cy, r * 1.3):
+            body += (f'<polygon points="{shape}" fill="{hexc(c, 0.5)}" transform="translate({x + 1.5:.1f} {y + 2:.1f})"/>'
+                     f'<polygon points="{shape}" fill="{hexc(c, k)}" transform="translate({x:.1f} {y:.1f})"/>\n')
+    return svg(w, h, body)
+
+
+def wall(rng, c):
+    w, h = 128, 256
+    # A column of rock, solid in the middle, ragged on both sides; the edges meet themselves at
+    # the top and the bottom, so pieces stack without a seam.
+    steps = 16
+    left = [rng.uniform(10, 38) for _ in range(steps)]
+    right = [rng.uniform(10, 38) for _ in range(steps)]
+    left.append(left[0])
+    right.append(right[0])
+    pts = [f"{left[i]:.1f},{i * h / steps:.1f}" for i in range(steps + 1)]
+    pts += [f"{w - right[i]:.1f},{i * h / steps:.1f}" for i in reversed(range(steps + 1))]
+    body = f'<polygon points="{" ".join(pts)}" fill="{hexc(c, 0.55)}"/>\n'
+    inner = [f"{left[i] + 8:.1f},{i * h / steps:.1f}" for i in range(steps + 1)]
+    inner += [f"{w - right[i] - 8:.1f},{i * h / steps:.1f}" for i in reversed(range(steps + 1))]
+    body += f'<polygon points="{" ".join(inner)}" fill="{hexc(c, 0.72)}"/>\n'
+    for _ in range(14):
+        cx, cy, r = rng.uniform(44, 84), rng.uniform(10, h - 10), rng.uniform(5, 12)
+        body += f'<polygon points="{blob(rng, cx, cy, r)}" fill="{hexc(c, rng.choice([0.5, 0.9, 1.0]))}"/>\n'
+    for _ in range(4):
+        x, y = rng.uniform(48, 80), rng.uniform(0, h - 40)
+        body += (f'<polyline points="{x:.1f},{y:.1f} {x + rng.uniform(-8, 8):.1f},{y + 20:.1f} '
+                 f'{x + rng.uniform(-8, 8):.1f},{y + 40:.1f}" fill="none" stroke="{hexc(c, 0.4)}" stroke-width="2"/>\n')
+    return svg(w, h, body)
+
+
+def background(rng, c):
+    w = h = 128
+    dark = tuple(v * 0.42 for v in c)
+    body = f'<rect width="{w}" height="{h}" fill="{hexc(dark)}"/>\n'
+    for _ in range(16):
+        cx, cy, r = rng.uniform(0, w), rng.uniform(0, h), rng.uniform(6, 20)
+        shape = blob(rng, 0, 0, r, 7)
+        k = rng.choice([0.8, 0.9, 1.15, 1.25])
+        for x, y in wrapped(w, h, cx, cy, r * 1.3):
+            body += f'<polygon points="{shape}" fill="{hexc(dark, k)}" transform="translate({x:.1f} {y:.1f})"/>\n'
+    return svg(w, h, body)
+
+
+def beam_ground(rng, c):
+    w, h = 128, 64
+    top = [(x, rng.uniform(6, 16)) for x in range(0, w + 1, 16)]
+    pts = " ".join(f"{x},{y:.1f}" for x, y in top) + f" {w},{h} 0,{h}"
+    body = f'<polygon points="{pts}" fill="{hexc(c, 0.8)}"/>\n'
+    for _ in range(10):
+        body += f'<polygon points="{blob(rng, rng.uniform(8, w - 8), rng.uniform(24, 56), rng.uniform(4, 9))}" fill="{hexc(c, 0.6)}"/>\n'
+    return svg(w, h, body)
+
+
+def stone():
+    rng = random.Random(99)
+    body = f'<polygon points="{blob(rng, 16, 16, 13, 8)}" fill="#d8d8d8" stroke="#6a6a6a" stroke-width="1.5"/>\n'
+    body += '<polygon points="9,11 15,7 20,10 14,14" fill="#ffffff" opacity="0.7"/>\n'
+    return svg(32, 32, body)
+
+
+def main():
+    ART.mkdir(parents=True, exist_ok=True)
+    palette = []
+    for n, c in enumerate(ROCK):
+        rng = random.Random(1000 + n)
+        (ART / f"cave_ground_{n}.svg").write_text(ground(rng, c))
+        (ART / f"cave_wall_{n}_a.svg").write_text(wall(rng, c))
+        (ART / f"cave_wall_{n}_b.svg").write_text(wall(rng, c))
+        for k in range(3):
+            (ART / f"cave_bg_{n}_{k}.svg").write_text(background(rng, c))
+        (ART / f"cave_beam_ground_{n}.svg").write_text(beam_ground(rng, c))
+        sprites = [
+            {"name": f"cave_ground_{n}", "rect": [0, 0, 256, 512]},
+            {"name": f"cave_wall_{n}_a", "rect": [256, 0, 128, 256]},
+            {"name": f"cave_wall_{n}_b", "rect": [384, 0, 128, 256]},
+            {"name": f"cave_bg_{n}_0", "rect": [256, 256, 128, 128]},
+            {"name": f"cave_bg_{n}_1", "rect": [384, 256, 128, 128]},
+            {"name": f"cave_bg_{n}_2", "rect": [256, 384, 128, 128]},
+            {"name": f"cave_beam_ground_{n}", "rect": [384, 384, 128, 64]},
+        ]
+        if n == 0:
+            sprites.append({"name": "cave_stone", "rect": [384, 448, 48, 48]})
+        sheet = {"width": 512, "height": 512, "sprites": sprites}
+        (SHEETS / f"cave_{n}.sprites.json").write_text(
+            "{\n  \"width\": 512,\n  \"height\": 512,\n  \"sprites\": [\n"
+            + ",\n".join("    " + json.dumps(s) for s in sheet["sprites"]) + "\n  ]\n}\n")
+        # The stones are a lighter shade of the rock.
+        palette.append({str(n + 1): [round(min(1.0, v * 1.25 + 0.08), 3) for v in c]})
+    (ART / "cave_stone.svg").write_text(stone())
+    CAVE.mkdir(parents=True, exist_ok=True)
+    (CAVE / "stone_palette.json").write_text(
+        "{\"Colors\": [\n" + ",\n".join("  " + json.dumps(p) for p in palette) + "\n]}\n")
+
+
+if __name__ == "__main__":
+    main()

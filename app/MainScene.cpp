@@ -8,6 +8,7 @@
 #include "game/core/start/SceneControllers.h"
 #include "game/standins/EconomyScene.h"
 #include "game/standins/MiningLoopScene.h"
+#include "game/standins/SpawnScene.h"
 #include "game/world/cave/CaveScene.h"
 #include "game/world/screens/WorldScreens.h"
 #include "game/world/shop/Shop.h"
@@ -81,6 +82,9 @@ void RegisterMainScene(bool onScreen) {
         // the scene's other components, so its start step's offline replay and LoadGame reach them all.
         const Korvel::Delvmar::MiningLoopPieces loop = Korvel::Delvmar::BuildMiningLoop();
         DriveCaveFromLoop(loop, cave);
+        // The spawn timers: after the loop, whose controller starts last, so its first LoadGame
+        // restores them.
+        Korvel::Delvmar::BuildSpawning();
         // Last: after the scene's first frame every saving component of it is in place.
         engine::GameObject::Create("GameSceneSaveGate")->AddComponent<Korvel::Delvmar::GameSceneSaveGate>();
     });

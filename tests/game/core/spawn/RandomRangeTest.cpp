@@ -5,12 +5,16 @@
 
 #include "game/core/spawn/SpawnTypes.h"
 #include "platform/engine/Random.h"
+#include "tests/game/core/GameCoreTestSupport.h"
 
 namespace {
 
 using namespace Korvel::Delvmar;
 
-TEST(Spawner, TheWeightedDrawWalksTheRunningShares) {
+// The draw reads the engine's random source.
+class Spawner : public gametest::GameTest {};
+
+TEST_F(Spawner, TheWeightedDrawWalksTheRunningShares) {
     struct Case {
         std::vector<IntRange> ranges;
         float value;
@@ -28,7 +32,7 @@ TEST(Spawner, TheWeightedDrawWalksTheRunningShares) {
     for (const auto& c : cases) EXPECT_EQ(RandomRange::Range(c.ranges, c.value), c.expected) << c.value;
 }
 
-TEST(Spawner, AnEmptyDrawIsASetUpError) {
+TEST_F(Spawner, AnEmptyDrawIsASetUpError) {
     try {
         RandomRange::Range(std::vector<IntRange>{});
         FAIL() << "no error";
@@ -37,7 +41,7 @@ TEST(Spawner, AnEmptyDrawIsASetUpError) {
     }
 }
 
-TEST(Spawner, TheDrawFollowsTheWeights) {
+TEST_F(Spawner, TheDrawFollowsTheWeights) {
     engine::Random::Seed(19);
     const std::vector<IntRange> ranges = {{10, 1.0f}, {20, 3.0f}};
     int twenties = 0;

@@ -77,6 +77,7 @@ protected:
         EventManager::NewKmDeepEvent();
     }
 
+public:
     OnlineClock clock;
     SpawnTimeController* timers = nullptr;
     bool advertsReady = true;

@@ -8,6 +8,7 @@
 #include "game/core/start/SceneControllers.h"
 #include "game/standins/EconomyScene.h"
 #include "game/standins/MiningLoopScene.h"
+#include "game/standins/SpawnScene.h"
 #include "game/world/ads/Advert.h"
 #include "game/world/beams/BeamSpawner.h"
 #include "game/world/cave/CaveScene.h"
@@ -105,14 +106,17 @@ void RegisterMainScene(bool onScreen) {
         // starts it before the game controller, so it hears the first LoadGame.
         const Korvel::Delvmar::WorldScreens screens = Korvel::Delvmar::AddWorldScreens();
         RouteStandInButtons(standIn, screens);
-        // The mining loop, after the economy whose storage it brakes on: its controller starts after
-        // the scene's other components, so its start step's offline replay and LoadGame reach them all.
         // The locations and beams, before the mining loop, whose stand-ins of them stay out then.
         const Korvel::Delvmar::BeamsAndLocations mine =
             Korvel::Delvmar::BuildBeamsAndLocations(Korvel::Delvmar::BeamSettings::FromAssets());
+        // The mining loop, after the economy whose storage it brakes on: its controller starts after
+        // the scene's other components, so its start step's offline replay and LoadGame reach them all.
         const Korvel::Delvmar::MiningLoopPieces loop = Korvel::Delvmar::BuildMiningLoop();
         DriveCaveFromLoop(loop, cave);
         ConnectBeamsAndLocations(mine, loop);
+        // The spawn timers: after the loop, whose controller starts last, so its first LoadGame
+        // restores them.
+        Korvel::Delvmar::BuildSpawning();
         // Last: after the scene's first frame every saving component of it is in place.
         engine::GameObject::Create("GameSceneSaveGate")->AddComponent<Korvel::Delvmar::GameSceneSaveGate>();
     });

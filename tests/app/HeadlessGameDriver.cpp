@@ -2,7 +2,7 @@
 //   delvmar_headless_game_driver <delvmar> <work folder> <shipped settings.json>
 // Run 1: the shipped settings: exit 0, the save document's "game" entry of "version" 1 holds
 // "playerData", "S" with the shipped capacity and "brrsk" with no gem, the mining loop's "GC" and
-// its stand-ins' "LC", "BSC" and "SHP"; a fresh game has no save to replay. Run 2: the same without
+// its stand-ins' "LC", "BSC" and "SHP", the spawn timers' "TSC"; a fresh game has no save to replay. Run 2: the same without
 // the chronometer feature: the player cannot be validated, the run logs the validation error and
 // exits 1.
 // Exit 0 when every check holds; the failed checks are printed.
@@ -71,6 +71,11 @@ int main(int argc, char** argv) {
             if (value.is_object() && value.size() == 1) gcKeys.push_back(value.begin().key());
         Check(gcKeys == std::vector<std::string>{"dd", "sc", "mc", "fnu", "fsss"}, "the entry holds \"GC\": " + game.dump());
         Check(lists.contains("GC") && lists["GC"].back() == Json{{"fsss", false}}, "\"fsss\" is saved false");
+        // The spawn timers' remainders by position: small beam, box, chest, booster.
+        std::vector<std::string> tscKeys;
+        for (const auto& value : lists.value("TSC", Json::array()))
+            if (value.is_object() && value.size() == 1) tscKeys.push_back(value.begin().key());
+        Check(tscKeys == std::vector<std::string>{"sbst", "bstk", "cstk", "bstk"}, "the entry holds \"TSC\": " + game.dump());
         for (const char* key : {"LC", "BSC", "SHP"})
             Check(lists.contains(key), std::string("the entry holds \"") + key + "\": " + game.dump());
         // The economy's lists: the shipped capacity of storage level 1 and an empty gem slot.

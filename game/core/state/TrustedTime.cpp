@@ -21,6 +21,11 @@ int64_t TrustedTime::TimeFromLastSave() {
     return clock != nullptr ? clock->TimeFromLastSave() : 0;
 }
 
+int64_t TrustedTime::OnlineTime() {
+    auto* clock = Clock();
+    return clock != nullptr ? clock->OnlineTime() : 0;
+}
+
 bool TrustedTime::IsValid() {
     auto* clock = Clock();
     return clock != nullptr && clock->IsValid();

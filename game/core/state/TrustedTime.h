@@ -16,6 +16,8 @@ public:
     static ITimeModule* Clock();
     static int64_t ActualTime();
     static int64_t TimeFromLastSave();
+    // Play seconds of all sessions, the current one included.
+    static int64_t OnlineTime();
     static bool IsValid();
     static bool IsOffline();
 

@@ -1,8 +1,10 @@
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Scene.h"
 #include "platform/render2d/Camera.h"
 #include "platform/render2d/SpriteRenderer.h"
 #include "platform/window/PresenterImpl.h"
@@ -280,6 +282,38 @@ void Presenter::Impl::DrawImage(const ui::Image& image, const ui::RectTransform&
     DrawQuads(texture, {{sx, sy, sx + sw, sy + sh, x0, y0, x1, y1}}, m, color);
 }
 
+const Presenter::Impl::TextEntry* Presenter::Impl::CachedText(const engine::Component& owner, const std::string& text,
+                                                             int pixelSize, int wrapWidth, int column) {
+    TextEntry& entry = texts[&owner];
+    if (entry.owner.Get() != &owner || entry.text != text || entry.pixelSize != pixelSize ||
+        entry.wrapWidth != wrapWidth || entry.column != column || entry.texture == nullptr) {
+        if (entry.texture) SDL_DestroyTexture(entry.texture);
+        entry = TextEntry{};
+        entry.owner = engine::Ref<engine::Component>(const_cast<engine::Component*>(&owner));
+        entry.text = text;
+        entry.pixelSize = pixelSize;
+        entry.wrapWidth = wrapWidth;
+        entry.column = column;
+        if (TTF_Font* font = Font(pixelSize)) {
+            TTF_SetFontWrappedAlign(font, column == 0   ? TTF_WRAPPED_ALIGN_LEFT
+                                          : column == 1 ? TTF_WRAPPED_ALIGN_CENTER
+                                                        : TTF_WRAPPED_ALIGN_RIGHT);
+            // Drawn white once; the colour is applied when it is copied.
+            if (SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), {255, 255, 255, 255},
+                                                                static_cast<Uint32>(wrapWidth))) {
+                entry.texture = SDL_CreateTextureFromSurface(renderer, s);
+                entry.w = s->w;
+                entry.h = s->h;
+                SDL_FreeSurface(s);
+                if (entry.texture) SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+            }
+        }
+        ++stats.textsRendered;
+    }
+    entry.usedFrame = frame;
+    return entry.texture != nullptr ? &entry : nullptr;
+}
+
 void Presenter::Impl::DrawText(const ui::Text& text, const ui::RectTransform& rect) {
     const engine::Color display = text.DisplayColor();
     if (display.a <= 0.0f || text.text.empty()) return;
@@ -292,37 +326,10 @@ void Presenter::Impl::DrawText(const ui::Text& text, const ui::RectTransform& re
     const int pixelSize = std::max(1, static_cast<int>(std::lround(static_cast<float>(text.fontSize) * scale)));
     const int wrapWidth = std::max(1, static_cast<int>(box.w));
 
-    TextEntry& entry = texts[&text];
-    if (entry.owner.Get() != &text || entry.text != text.text || entry.pixelSize != pixelSize ||
-        entry.wrapWidth != wrapWidth || entry.alignment != text.alignment || entry.texture == nullptr) {
-        if (entry.texture) SDL_DestroyTexture(entry.texture);
-        entry = TextEntry{};
-        entry.owner = engine::Ref<ui::Text>(const_cast<ui::Text*>(&text));
-        entry.text = text.text;
-        entry.pixelSize = pixelSize;
-        entry.wrapWidth = wrapWidth;
-        entry.alignment = text.alignment;
-        if (TTF_Font* font = Font(pixelSize)) {
-            const int column = static_cast<int>(text.alignment) % 3;
-            TTF_SetFontWrappedAlign(font, column == 0   ? TTF_WRAPPED_ALIGN_LEFT
-                                          : column == 1 ? TTF_WRAPPED_ALIGN_CENTER
-                                                        : TTF_WRAPPED_ALIGN_RIGHT);
-            // Drawn white once; the colour is applied when it is copied.
-            if (SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, text.text.c_str(), {255, 255, 255, 255},
-                                                                static_cast<Uint32>(wrapWidth))) {
-                entry.texture = SDL_CreateTextureFromSurface(renderer, s);
-                entry.w = s->w;
-                entry.h = s->h;
-                SDL_FreeSurface(s);
-                if (entry.texture) SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
-            }
-        }
-        ++stats.textsRendered;
-    }
-    entry.usedFrame = frame;
-    if (entry.texture == nullptr) return;
-
     const int column = static_cast<int>(text.alignment) % 3, row = static_cast<int>(text.alignment) / 3;
+    const TextEntry* cached = CachedText(text, text.text, pixelSize, wrapWidth, column);
+    if (cached == nullptr) return;
+    const TextEntry& entry = *cached;
     const float x = column == 0 ? box.x : column == 1 ? box.x + (box.w - entry.w) * 0.5f : box.x + box.w - entry.w;
     const float y = row == 0 ? box.y : row == 1 ? box.y + (box.h - entry.h) * 0.5f : box.y + box.h - entry.h;
     const SDL_FRect dst{std::round(x), std::round(y), static_cast<float>(entry.w), static_cast<float>(entry.h)};
@@ -372,50 +379,65 @@ void Presenter::Impl::DrawWorld() {
     toScreen.tx = static_cast<float>(width) * 0.5f - centre.x * toScreen.a;
     toScreen.ty = static_cast<float>(height) * 0.5f - centre.y * toScreen.d;
     const ui::Affine2 cameraToPixels = Flip(height) * toScreen;
-    // Sprites and meshes interleaved by layer and order; a sprite goes first on a tie.
-    const std::vector<render2d::SpriteRenderer*> sprites = render2d::SpriteRenderer::InDrawOrder();
-    const std::vector<render2d::MeshRenderer*> meshes = render2d::MeshRenderer::InDrawOrder();
-    size_t nextMesh = 0;
-    auto drawMeshesBefore = [&](const render2d::SpriteRenderer* before) {
-        for (; nextMesh < meshes.size(); ++nextMesh) {
-            const render2d::MeshRenderer* m = meshes[nextMesh];
-            if (before != nullptr && (m->sortingLayer > before->sortingLayer ||
-                                      (m->sortingLayer == before->sortingLayer && m->sortingOrder >= before->sortingOrder)))
-                return;
-            DrawMesh(*m, cameraToPixels);
-        }
+    // Everything of the world interleaved by layer and order; on a tie sprites go first, then
+    // meshes, texts and particles, each in its own order.
+    struct Item {
+        int layer, order;
+        std::function<void()> draw;
     };
-    for (render2d::SpriteRenderer* renderer2d : sprites) {
-        drawMeshesBefore(renderer2d);
-        const ui::Sprite* sprite = renderer2d->sprite.get();
-        if (sprite == nullptr || renderer2d->color.a <= 0) continue;
-        ++stats.images;
-        engine::GameObject* go = renderer2d->GetGameObject();
-        const engine::Vector3 p = go->Position(), s = go->LossyScale();
-        const ui::Affine2 m = cameraToPixels * ui::Affine2::Compose({p.x, p.y}, go->RotationZ(), {s.x, s.y});
-        if (renderer2d->drawMode == render2d::SpriteRenderer::DrawMode::Tiled) {
-            DrawTiledSprite(*renderer2d, m);
-            continue;
-        }
-        const float ppu = std::max(sprite->pixelsPerUnit, 1e-3f);
-        const float w = sprite->rect.width / ppu, h = sprite->rect.height / ppu;
-        const float x0 = -sprite->pivot.x * w, y0 = -sprite->pivot.y * h;
-        float sx0 = sprite->rect.x, sx1 = sprite->rect.x + sprite->rect.width;
-        float sy0 = sprite->rect.y, sy1 = sprite->rect.y + sprite->rect.height;
-        if (renderer2d->flipX) std::swap(sx0, sx1);
-        if (renderer2d->flipY) std::swap(sy0, sy1);
-        SDL_Texture* texture = TextureOf(*sprite);
-        Quad q{sx0, sy0, sx1, sy1, x0, y0, x0 + w, y0 + h};
-        if (renderer2d->flipX || renderer2d->flipY) {
-            // Mirrored: always through triangles, which take reversed texture coordinates.
-            ui::Affine2 tilt = m;
-            tilt.b += 1e-7f;
-            DrawQuads(texture, {q}, tilt, ToSdl(renderer2d->color));
-        } else {
-            DrawQuads(texture, {q}, m, ToSdl(renderer2d->color));
+    std::vector<Item> items;
+    for (render2d::SpriteRenderer* r : render2d::SpriteRenderer::InDrawOrder())
+        items.push_back({r->sortingLayer, r->sortingOrder, [this, r, &cameraToPixels] { DrawSprite(*r, cameraToPixels); }});
+    for (render2d::MeshRenderer* r : render2d::MeshRenderer::InDrawOrder())
+        items.push_back({r->sortingLayer, r->sortingOrder, [this, r, &cameraToPixels] { DrawMesh(*r, cameraToPixels); }});
+    std::vector<render2d::TextMesh*> textMeshes;
+    std::vector<render2d::ParticleSystem*> particles;
+    for (engine::Scene* scene : engine::SceneManager::LoadedScenes()) {
+        for (engine::GameObject* root : scene->RootObjects()) {
+            for (auto* t : root->GetComponentsInChildren<render2d::TextMesh>()) textMeshes.push_back(t);
+            for (auto* p : root->GetComponentsInChildren<render2d::ParticleSystem>()) particles.push_back(p);
         }
     }
-    drawMeshesBefore(nullptr);
+    for (render2d::TextMesh* t : textMeshes)
+        if (t->IsActiveAndEnabled())
+            items.push_back({0, t->sortingOrder, [this, t, &cameraToPixels] { DrawTextMesh(*t, cameraToPixels); }});
+    for (render2d::ParticleSystem* p : particles)
+        if (p->IsActiveAndEnabled())
+            items.push_back({0, 0, [this, p, &cameraToPixels] { DrawParticles(*p, cameraToPixels); }});
+    std::stable_sort(items.begin(), items.end(), [](const Item& x, const Item& y) {
+        return x.layer != y.layer ? x.layer < y.layer : x.order < y.order;
+    });
+    for (const Item& item : items) item.draw();
+}
+
+void Presenter::Impl::DrawSprite(const render2d::SpriteRenderer& r, const ui::Affine2& cameraToPixels) {
+    const ui::Sprite* sprite = r.sprite.get();
+    if (sprite == nullptr || r.color.a <= 0) return;
+    ++stats.images;
+    const engine::GameObject* go = r.GetGameObject();
+    const engine::Vector3 p = go->Position(), s = go->LossyScale();
+    const ui::Affine2 m = cameraToPixels * ui::Affine2::Compose({p.x, p.y}, go->RotationZ(), {s.x, s.y});
+    if (r.drawMode == render2d::SpriteRenderer::DrawMode::Tiled) {
+        DrawTiledSprite(r, m);
+        return;
+    }
+    const float ppu = std::max(sprite->pixelsPerUnit, 1e-3f);
+    const float w = sprite->rect.width / ppu, h = sprite->rect.height / ppu;
+    const float x0 = -sprite->pivot.x * w, y0 = -sprite->pivot.y * h;
+    float sx0 = sprite->rect.x, sx1 = sprite->rect.x + sprite->rect.width;
+    float sy0 = sprite->rect.y, sy1 = sprite->rect.y + sprite->rect.height;
+    if (r.flipX) std::swap(sx0, sx1);
+    if (r.flipY) std::swap(sy0, sy1);
+    SDL_Texture* texture = TextureOf(*sprite);
+    Quad q{sx0, sy0, sx1, sy1, x0, y0, x0 + w, y0 + h};
+    if (r.flipX || r.flipY) {
+        // Mirrored: always through triangles, which take reversed texture coordinates.
+        ui::Affine2 tilt = m;
+        tilt.b += 1e-7f;
+        DrawQuads(texture, {q}, tilt, ToSdl(r.color));
+    } else {
+        DrawQuads(texture, {q}, m, ToSdl(r.color));
+    }
 }
 
 void Presenter::Impl::ForgetUnused() {

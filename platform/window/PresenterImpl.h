@@ -10,7 +10,9 @@
 
 #include "platform/engine/Ref.h"
 #include "platform/render2d/Mesh.h"
+#include "platform/render2d/ParticleSystem.h"
 #include "platform/render2d/SpriteRenderer.h"
+#include "platform/render2d/TextMesh.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/window/Presenter.h"
@@ -41,16 +43,16 @@ struct Presenter::Impl {
     std::map<const ui::SpritePicture*, PictureEntry> pictures;
 
     struct TextEntry {
-        engine::Ref<ui::Text> owner;
+        engine::Ref<engine::Component> owner;  // a canvas text or a world text
         std::string text;
         int pixelSize = 0;
-        int wrapWidth = 0;
-        ui::TextAnchor alignment = ui::TextAnchor::UpperLeft;
+        int wrapWidth = 0;  // 0: lines break only at line feeds
+        int column = 0;     // 0 left, 1 centre, 2 right
         SDL_Texture* texture = nullptr;
         int w = 0, h = 0;
         uint64_t usedFrame = 0;
     };
-    std::map<const ui::Text*, TextEntry> texts;
+    std::map<const engine::Component*, TextEntry> texts;
     uint64_t frame = 0;
 
     std::vector<SDL_Rect> clips;  // the mask stack, in renderer pixels
@@ -72,9 +74,15 @@ struct Presenter::Impl {
     // The world's tiled sprites and meshes (WorldDrawing.cpp).
     void DrawTiledSprite(const render2d::SpriteRenderer& renderer, const ui::Affine2& objectToPixels);
     void DrawMesh(const render2d::MeshRenderer& renderer, const ui::Affine2& cameraToPixels);
+    void DrawSprite(const render2d::SpriteRenderer& renderer, const ui::Affine2& cameraToPixels);
+    void DrawTextMesh(const render2d::TextMesh& text, const ui::Affine2& cameraToPixels);
+    void DrawParticles(const render2d::ParticleSystem& system, const ui::Affine2& cameraToPixels);
     void DrawNode(engine::GameObject* object);
     void DrawImage(const ui::Image& image, const ui::RectTransform& rect);
     void DrawText(const ui::Text& text, const ui::RectTransform& rect);
+    // The white picture of a text, laid out again only when it changed; null when it cannot be.
+    const TextEntry* CachedText(const engine::Component& owner, const std::string& text, int pixelSize, int wrapWidth,
+                                int column);
     SDL_Texture* TextureOf(const ui::Sprite& sprite);
     TTF_Font* Font(int pixelSize);
     void DrawQuads(SDL_Texture* texture, const std::vector<Quad>& quads, const ui::Affine2& toScreen, SDL_Color color);

@@ -10,6 +10,9 @@ namespace {
 
 constexpr int kMaxTiles = 4096;      // per renderer and frame: a size gone wild draws a part
 constexpr int kMaxCells = 4096;      // texture repeats per mesh triangle, for the same reason
+constexpr float kPointsPerUnit = 10.0f;  // a world text's font size over its line height in units
+constexpr float kOwnFontSize = 10.0f;    // a world text without a size: one unit high
+constexpr float kParticleSize = 0.1f;    // world units
 
 SDL_Color Tint(engine::Color c) {
     auto byte = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
@@ -137,6 +140,42 @@ void Presenter::Impl::DrawMesh(const render2d::MeshRenderer& r, const ui::Affine
             }
         }
     }
+}
+
+void Presenter::Impl::DrawTextMesh(const render2d::TextMesh& t, const ui::Affine2& cameraToPixels) {
+    if (t.color.a <= 0 || t.text.empty()) return;
+    ++stats.texts;
+    const engine::GameObject* go = t.GetGameObject();
+    const engine::Vector3 at = go->Position();
+    const float points = t.fontSize > 0 ? static_cast<float>(t.fontSize) : kOwnFontSize;
+    const float lineHeight = points / kPointsPerUnit * t.characterSize * std::fabs(go->LossyScale().y);
+    const float pixels = lineHeight * std::fabs(cameraToPixels.d);
+    if (!std::isfinite(pixels) || pixels < 1.0f) return;
+    const int pixelSize = static_cast<int>(std::lround(std::min(pixels, 512.0f)));
+    const int column = static_cast<int>(t.anchor) % 3, row = static_cast<int>(t.anchor) / 3;
+    const TextEntry* entry = CachedText(t, t.text, pixelSize, 0, column);
+    if (entry == nullptr) return;
+    // The anchor names the point of the text's box that stands at the object.
+    const ui::Vector2 p = cameraToPixels.Apply({at.x, at.y});
+    const auto w = static_cast<float>(entry->w), h = static_cast<float>(entry->h);
+    const float x = column == 0 ? p.x : column == 1 ? p.x - w * 0.5f : p.x - w;
+    const float y = row == 0 ? p.y : row == 1 ? p.y - h * 0.5f : p.y - h;
+    const SDL_FRect dst{std::round(x), std::round(y), w, h};
+    const SDL_Color color = Tint(t.color);
+    SDL_SetTextureColorMod(entry->texture, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(entry->texture, color.a);
+    SDL_RenderCopyF(renderer, entry->texture, nullptr, &dst);
+}
+
+void Presenter::Impl::DrawParticles(const render2d::ParticleSystem& system, const ui::Affine2& cameraToPixels) {
+    // The effect keeps no particles of its own: while it plays, one square of its start colour
+    // stands for them at its place.
+    if (!system.IsPlaying() || system.startColor.a <= 0) return;
+    ++stats.images;
+    const engine::GameObject* go = system.GetGameObject();
+    const engine::Vector3 p = go->Position(), s = go->LossyScale();
+    const float hw = kParticleSize * 0.5f * std::fabs(s.x), hh = kParticleSize * 0.5f * std::fabs(s.y);
+    DrawQuads(nullptr, {{0, 0, 0, 0, p.x - hw, p.y - hh, p.x + hw, p.y + hh}}, cameraToPixels, Tint(system.startColor));
 }
 
 }  // namespace window

@@ -207,49 +207,6 @@ void BuildOverlays(LandingClanPanel* panel, ui::RectTransform* content) {
 
 }  // namespace
 
-ContextController* BuildContextMenu(engine::GameObject* parent) {
-    auto* rect = Stretched("ContextMenu", parent);
-    rect->GetGameObject()->AddComponent<ui::CanvasGroup>();
-    ui::AddImage(rect, ColorUtils::FromHex(0x1F212833u));  // takes the presses outside the menu
-    auto* overlay = rect->GetGameObject()->AddComponent<ContextController>();
-    overlay->preferences = MenuBuilderPreferences::Default();
-
-    constexpr float kWidth = 560, kHeader = 120, kRow = 96;
-    auto* panelRect = ui::CreateRect("Menu", rect, {kWidth, kHeader + 5 * kRow + 20});
-    panelRect->SetAnchors({0, 0}, {0, 0});
-    ui::Image* background = ui::AddImage(panelRect);
-    background->SetSprite(CoreSprite(kMenuSprite));
-    background->type = ui::Image::Type::Sliced;
-    auto* menu = panelRect->GetGameObject()->AddComponent<MenuController>();
-    overlay->menuController = menu;
-
-    auto* headerRect = TopStrip("Profile", panelRect, 10, kHeader);
-    auto* header = headerRect->GetGameObject()->AddComponent<ProfileMenuItemController>();
-    ui::AddImage(headerRect, ColorUtils::FromHex(0xFFFFFF00u));
-    header->icon = WidgetTemplates::BuildPredefinedIconView(headerRect->GetGameObject(), false, {90, 90});
-    header->icon->GetComponent<ui::RectTransform>()->SetAnchoredPosition({-kWidth / 2 + 70, 0});
-    header->nicknameText = LeftLabel(headerRect, "Nickname", {kWidth - 160, 70}, {50, 0}, 38);
-    header->nicknameText->SetColor(ColorUtils::FromHex(MenuBuilderPreferences::kTextColor));
-    menu->profileItem = header;
-
-    auto* items = Stretched("Items", panelRect->GetGameObject(), 0, 0, kHeader + 10, 10);
-    auto* layout = items->GetGameObject()->AddComponent<ui::VerticalLayoutGroup>();
-    layout->childControlHeight = false;
-    layout->childForceExpandHeight = false;
-    menu->itemsRoot = items;
-
-    auto* rowRect = ui::CreateRect("Row", items, {kWidth, kRow});
-    auto* row = rowRect->GetGameObject()->AddComponent<IconTextMenuItemController>();
-    ui::AddImage(rowRect, ColorUtils::FromHex(0xFFFFFF00u));
-    auto* icon = ui::CreateRect("Icon", rowRect, {64, 64}, {-kWidth / 2 + 70, 0});
-    row->iconImage = ui::AddImage(icon);
-    row->iconImage->raycastTarget = false;
-    row->text = LeftLabel(rowRect, "Text", {kWidth - 160, 70}, {50, 0}, 36);
-    rowRect->GetGameObject()->SetActive(false);
-    menu->iconTextItem = row;
-    return overlay;
-}
-
 LandingClanPanel* BuildLandingPanel(engine::GameObject* parent) {
     auto* rect = Stretched("LandingClanPanel", parent != nullptr ? parent : ClanTemplates::Root());
     auto* panel = rect->GetGameObject()->AddComponent<LandingClanPanel>();
@@ -278,7 +235,7 @@ LandingClanPanel* BuildLandingPanel(engine::GameObject* parent) {
     panel->gameSectionRoot = section;
 
     panel->fragmentsController = FragmentTemplates::BuildFragmentsController(content->GetGameObject());
-    panel->contextController = BuildContextMenu(content->GetGameObject());
+    panel->contextController = WidgetTemplates::BuildContextMenu(content->GetGameObject());
     BuildOverlays(panel, content);
     return panel;
 }

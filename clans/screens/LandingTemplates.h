@@ -13,10 +13,8 @@ inline constexpr const char* kRiseSprite = "clan_rise_mark";
 inline constexpr const char* kShadowSprite = "clan_header_shadow";
 inline constexpr const char* kRankingsSprite = "clan_btn_rankings";
 inline constexpr const char* kSupportSprite = "clan_btn_support";
-inline constexpr const char* kMenuSprite = "clan_menu_bg";
 
 // Under the clans templates' root when no parent is given.
 LandingClanPanel* BuildLandingPanel(engine::GameObject* parent = nullptr);
-ContextController* BuildContextMenu(engine::GameObject* parent);
 
 }  // namespace Clans::UI::LandingTemplates

@@ -158,15 +158,15 @@ void MenuController::OnItemSelected(const std::shared_ptr<MenuItem>& menuItem) {
 }
 
 void ContextController::SetUp() {
-    if (setUp) return;
     setUp = true;
-    canvasGroup = GetComponent<ui::CanvasGroup>();
-    if (auto* panel = menuController.Get()) panel->SetContext(this);
+    if (!canvasGroup) canvasGroup = GetComponent<ui::CanvasGroup>();
+    // The panel may be set after the overlay woke (a template built in code).
+    if (auto* panel = menuController.Get(); panel != nullptr && panel->Context() != this) panel->SetContext(this);
 }
 
 void ContextController::Awake() {
-    if (setUp) return;
     SetUp();
+    if (IsShown()) return;  // woken by its first Show
     if (auto* group = canvasGroup.Get()) group->alpha = 0;
     GetGameObject()->SetActive(false);
 }

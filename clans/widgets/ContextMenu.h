@@ -234,3 +234,12 @@ private:
 };
 
 }  // namespace Clans::UI
+
+namespace Clans::UI::WidgetTemplates {
+
+inline constexpr const char* kContextMenuSprite = "clan_menu_bg";
+
+// The full-screen overlay with its popup: a player header and a row template for five rows.
+ContextController* BuildContextMenu(engine::GameObject* parent);
+
+}  // namespace Clans::UI::WidgetTemplates

@@ -180,7 +180,11 @@ void ClanInfoPlate::Inject(ClanCore* coreValue, std::shared_ptr<const Predefined
                            const SpritePack* scoreIcon) {
     core = coreValue;
     if (auto* icon = iconController.Get(); icon != nullptr && core != nullptr) icon->Inject(core->SharedState(), std::move(clanIcons));
-    if (auto* image = scoreImage.Get()) image->SetSpritePack(scoreIcon);
+    if (auto* image = scoreImage.Get()) {
+        image->SetSpritePack(scoreIcon);
+        // No score icon: no blank square beside the score.
+        if (image->image) image->GetGameObject()->SetActive(image->image->GetSprite() != nullptr);
+    }
 }
 
 void ClanInfoPlate::Validate() {

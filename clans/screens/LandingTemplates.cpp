@@ -102,31 +102,31 @@ void BuildHeader(LandingClanPanel* panel, ui::RectTransform* body) {
     plate->iconController = WidgetTemplates::BuildPlayerClanIcon(infoBlock->GetGameObject(), false);
     auto* iconRect = plate->iconController->GetComponent<ui::RectTransform>();
     iconRect->SetSizeDelta({130, 130});
-    iconRect->SetAnchoredPosition({-400, 0});
-    plate->nameText = LeftLabel(infoBlock, "Name", {520, 60}, {-70, 40}, 42);
+    iconRect->SetAnchoredPosition({-330, 0});
+    plate->nameText = LeftLabel(infoBlock, "Name", {480, 60}, {-10, 45}, 42);
     plate->nameText->SetColor(kDark);
-    auto* scoreIcon = ui::CreateRect("ScoreIcon", infoBlock, {44, 44}, {-305, -30});
+    auto* scoreIcon = ui::CreateRect("ScoreIcon", infoBlock, {44, 44}, {-225, -8});
     plate->scoreImage = scoreIcon->GetGameObject()->AddComponent<SpritePackView>();
     plate->scoreImage->image = ui::AddImage(scoreIcon);
     plate->scoreImage->image->raycastTarget = false;
-    plate->scoreText = LeftLabel(infoBlock, "Score", {220, 50}, {-165, -30}, 34);
-    plate->placeText = LeftLabel(infoBlock, "Place", {130, 50}, {30, -30}, 34);
+    plate->scoreText = LeftLabel(infoBlock, "Score", {200, 50}, {-95, -8}, 34);
+    plate->placeText = LeftLabel(infoBlock, "Place", {120, 50}, {75, -8}, 34);
     plate->placeText->SetColor(kAccent);
-    auto* rise = ui::CreateRect("RiseMark", infoBlock, {34, 34}, {110, -30});
+    auto* rise = ui::CreateRect("RiseMark", infoBlock, {34, 34}, {150, -8});
     plate->placeChangeIcon = SpriteImage(rise, kRiseSprite);
-    plate->playerPlaceText = LeftLabel(infoBlock, "PlayerPlace", {330, 44}, {-90, -80}, 28);
+    plate->playerPlaceText = LeftLabel(infoBlock, "PlayerPlace", {480, 44}, {-10, -55}, 28);
 
     // The join-request badge: shifting the info block aside uncovers its count.
-    auto* badgeRect = ui::CreateRect("JoinRequests", plateRect, {120, 120}, {420, 0});
+    auto* badgeRect = ui::CreateRect("JoinRequests", plateRect, {110, 110}, {400, 0});
     auto* badge = badgeRect->GetGameObject()->AddComponent<ClanRequestController>();
-    badge->buttonHorizontalShift = 130;
-    badge->noRequestsColor = ColorUtils::FromHex(0xB9B0A8FFu);
+    badge->buttonHorizontalShift = 110;
+    badge->noRequestsColor = ColorUtils::FromHex(0xFFFFFF00u);  // hidden under the info block at rest
     badge->hasRequestsColor = ColorUtils::FromHex(0xC54343FFu);
     badge->clanInfoRect = infoBlock;
     badge->backgroundImage = ui::AddImage(badgeRect);
     badge->backgroundImage->SetSprite(CoreSprite(kBadgeSprite));
     panel->clanJoinRequestsButton = ui::AddButton(badgeRect);
-    auto* glare = ui::CreateRect("Glare", badgeRect, {120, 40}, {0, -55});
+    auto* glare = ui::CreateRect("Glare", badgeRect, {110, 36}, {0, -55});
     SpriteImage(glare, kGlareSprite);
     glare->GetGameObject()->AddComponent<JoinRequestsGlareController>();
     glare->GetGameObject()->SetActive(false);

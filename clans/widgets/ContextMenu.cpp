@@ -158,7 +158,6 @@ void MenuController::OnItemSelected(const std::shared_ptr<MenuItem>& menuItem) {
 }
 
 void ContextController::SetUp() {
-    setUp = true;
     if (!canvasGroup) canvasGroup = GetComponent<ui::CanvasGroup>();
     // The panel may be set after the overlay woke (a template built in code).
     if (auto* panel = menuController.Get(); panel != nullptr && panel->Context() != this) panel->SetContext(this);

@@ -229,7 +229,6 @@ private:
     void SetUp();
 
     engine::Ref<ui::CanvasGroup> canvasGroup;
-    bool setUp = false;
     int fadeTween = -1;
 };
 

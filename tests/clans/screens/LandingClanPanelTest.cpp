@@ -296,6 +296,9 @@ TEST_F(ClansLandingFlow, AValidatedMemberSeesThePlateAndAFailedViewShowsTheError
     EXPECT_EQ(plate->placeText->GetText(), "#12");
     EXPECT_EQ(plate->playerPlaceText->GetText(), "Your place: 2 of 3");
     EXPECT_TRUE(plate->placeChangeIcon->GetGameObject()->ActiveSelf());
+    // A player missing from the member list has place -1.
+    plate->UpdateViews(*core->State().Clan(), Clans::ClanUser(Json{{"player_id", "p9"}, {"clan_id", "c1"}, {"role", 1}}));
+    EXPECT_EQ(plate->playerPlaceText->GetText(), "Your place: -1 of 3");
 
     // Opened again while the view fails: the error plate, hidden by a repeat that succeeds.
     PressBack();

@@ -318,3 +318,38 @@ TEST_F(ClansLandingFlow, AValidatedMemberSeesThePlateAndAFailedViewShowsTheError
 }
 
 }  // namespace
+
+namespace {
+
+class ContextController : public LandingHarness {};
+
+TEST_F(ContextController, TheHeaderShowsACachedNicknameWithItsAvatar) {
+    ScriptView(Member(2));
+    LandingClanPanel& panel = Open();
+    ASSERT_TRUE(Shown(0));
+    gameServer.nicks = {{"p2", "Gravel King"}};
+    bool loaded = false;
+    core->State().ProfileCache()->GetPlayerAsync("p2", [&](Clans::IPlayerProfile*) { loaded = true; }, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return loaded; }));
+    auto* menu = panel.contextController.Get();
+    const size_t asked = gameServer.asked.size();
+    struct Case {
+        const char* id;
+        std::string shown;
+        bool avatar;
+    };
+    for (const Case& c : std::vector<Case>{{"p2", "Gravel King", true}, {"p7", "Player#p7", false}}) {
+        SCOPED_TRACE(c.id);
+        Clans::UI::Menu::Builder builder(menu->Preferences());
+        menu->ShowContextMenu(builder.AddPlayerMenuItem(c.id, nullptr, true).Build(), {100, 100});
+        auto* header = menu->menuController->profileItem.Get();
+        EXPECT_EQ(header->nicknameText->GetText(), c.shown);
+        EXPECT_EQ(header->icon->GetGameObject()->ActiveSelf(), c.avatar);
+        EXPECT_EQ(menu->menuController->Rows()[0]->text->GetText(), "Profile");
+        menu->Close();
+        Seconds(0.3);
+    }
+    EXPECT_EQ(gameServer.asked.size(), asked);  // the header never asks the server
+}
+
+}  // namespace

@@ -195,4 +195,21 @@ TEST_F(HeaderController, FoldsWithTheFeedAndComesBackWhenTheFeedHides) {
     EXPECT_NEAR(dataRect->AnchoredPosition().x, start.x, 1e-3);
 }
 
+class JoinRequestsGlareController : public LandingParts {};
+
+TEST_F(JoinRequestsGlareController, SweepsEveryPeriod) {
+    panel->clanPlate->GetGameObject()->SetActive(true);  // hidden until a clan is validated
+    auto* glare = panel->clanRequests->animationImage->GetGameObject();
+    glare->SetActive(true);
+    auto* rect = glare->GetComponent<ui::RectTransform>();
+    rect->SetAnchoredPosition({0, 0});
+    Run(1);
+    Run(38);  // 1.95 s: still waiting
+    EXPECT_EQ(rect->AnchoredPosition().y, 0);
+    Run(2);
+    EXPECT_NEAR(rect->AnchoredPosition().y, -55 + 110 * (0.05f / 0.3f), 25);
+    Run(7);
+    EXPECT_NEAR(rect->AnchoredPosition().y, 55, 1e-3);
+}
+
 }  // namespace

@@ -40,6 +40,12 @@ public:
     void ShowPlayerEdit();
     void ShowInvites();
     void ShowSupport();
+    // The landing panel's pages; each opens its template's page once that page exists.
+    void ShowClanEdit() { ShowPage(Config() != nullptr ? Config()->fragments.ClanEdit() : nullptr); }
+    void ShowClanTop() { ShowPage(Config() != nullptr ? Config()->fragments.ClanTop() : nullptr); }
+    void ShowClanInfo() { ShowPage(Config() != nullptr ? Config()->fragments.ClanInfo() : nullptr); }
+    void ShowPlayerInfo() { ShowPage(Config() != nullptr ? Config()->fragments.Profile() : nullptr); }
+    void ShowClanJoinRequests() { ShowPage(Config() != nullptr ? Config()->fragments.ClanJoinRequests() : nullptr); }
     // Only PlayerEdit and Invites open a page.
     void ShowFragment(FragmentKind kind);
     // No template under the key: nothing. A page taking data gets it with the core and settings.
@@ -70,6 +76,9 @@ public:
     // A page made from a template under this stack, not yet pushed; null without a template or
     // when the template holds no page.
     Fragment* CreatePage(engine::GameObject* pageTemplate);
+    void ShowPage(engine::GameObject* pageTemplate) {
+        if (Fragment* page = CreatePage(pageTemplate)) AddFragment(page);
+    }
 
 private:
     void RaiseCount();

@@ -1,6 +1,7 @@
 #include "clans/screens/ClanTemplates.h"
 
 #include "clans/fragments/FragmentTemplates.h"
+#include "clans/screens/LandingTemplates.h"
 #include "clans/widgets/ScreenHelpers.h"
 #include "clans/widgets/WidgetTemplates.h"
 #include "foundation/core/ColorUtils.h"
@@ -147,10 +148,13 @@ FragmentsPanel* BuildFragmentsPanel(engine::GameObject* parent) {
 void Fill(ClansConfiguration& configuration) {
     static engine::Ref<engine::GameObject> registration;
     static engine::Ref<engine::GameObject> pages;
+    static engine::Ref<engine::GameObject> landing;
     if (!registration) registration = BuildPlayerRegisterPanel()->GetGameObject();
     if (!pages) pages = BuildFragmentsPanel()->GetGameObject();
+    if (!landing) landing = LandingTemplates::BuildLandingPanel()->GetGameObject();
     if (!configuration.panels.playerRegister) configuration.panels.playerRegister = registration;
     if (!configuration.panels.fragmentsPanel) configuration.panels.fragmentsPanel = pages;
+    if (!configuration.panels.landing) configuration.panels.landing = landing;
 }
 
 }  // namespace Clans::UI::ClanTemplates

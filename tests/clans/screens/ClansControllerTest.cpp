@@ -108,6 +108,13 @@ protected:
         withLanding = false;
         ClansController::SetUp();
     }
+    // The screens fill an empty landing slot with their template; a slot holding no panel
+    // stands for a build without one.
+    Clans::ClanFullSettings Settings() override {
+        Clans::ClanFullSettings settings = ClansController::Settings();
+        settings.configuration->panels.landing = Holder();
+        return settings;
+    }
 };
 
 TEST_F(ClansControllerWithoutLanding, AnEmptySlotOpensNothingAndWarnsOnce) {

@@ -15,12 +15,6 @@ namespace {
 
 constexpr float kButton = 120;
 
-ui::RectTransform* Stretched(const char* name, engine::GameObject* parent) {
-    auto* rect = ui::CreateRect(name, parent);
-    ui::Stretch(rect);
-    return rect;
-}
-
 void Corner(ui::RectTransform* rect, engine::Vector2 anchor, engine::Vector2 at) {
     rect->SetAnchors(anchor, anchor);
     rect->SetPivot(anchor);
@@ -30,7 +24,7 @@ void Corner(ui::RectTransform* rect, engine::Vector2 anchor, engine::Vector2 at)
 }  // namespace
 
 FragmentLoaderController* BuildLoaderOverlay(engine::GameObject* parent) {
-    auto* rect = Stretched("PageLoader", parent);
+    auto* rect = ui::CreateStretchedRect("PageLoader", parent);
     rect->GetGameObject()->AddComponent<ui::CanvasGroup>();
     auto* loader = rect->GetGameObject()->AddComponent<FragmentLoaderController>();
     loader->background = ui::AddImage(rect, ColorUtils::FromHex(0xF6F1EBE6u));
@@ -41,7 +35,7 @@ FragmentLoaderController* BuildLoaderOverlay(engine::GameObject* parent) {
 }
 
 FragmentErrorController* BuildErrorOverlay(engine::GameObject* parent) {
-    auto* rect = Stretched("PageError", parent);
+    auto* rect = ui::CreateStretchedRect("PageError", parent);
     rect->GetGameObject()->AddComponent<ui::CanvasGroup>();
     ui::AddImage(rect, ColorUtils::FromHex(0xF6F1EBFFu));
     auto* error = rect->GetGameObject()->AddComponent<FragmentErrorController>();
@@ -56,11 +50,11 @@ FragmentErrorController* BuildErrorOverlay(engine::GameObject* parent) {
 }
 
 FragmentsController* BuildFragmentsController(engine::GameObject* parent) {
-    auto* rect = Stretched("FragmentsController", parent);
+    auto* rect = ui::CreateStretchedRect("FragmentsController", parent);
     auto* stack = rect->GetGameObject()->AddComponent<FragmentsController>();
-    stack->pagesRoot = Stretched("Pages", rect->GetGameObject());
+    stack->pagesRoot = ui::CreateStretchedRect("Pages", rect->GetGameObject());
 
-    auto* controlsRect = Stretched("Controls", rect->GetGameObject());
+    auto* controlsRect = ui::CreateStretchedRect("Controls", rect->GetGameObject());
     auto* controls = controlsRect->GetGameObject()->AddComponent<FragmentControls>();
     controlsRect->GetGameObject()->AddComponent<ui::CanvasGroup>()->alpha = 0;
     // The swipe strip: the drag surface along the left edge, over the pages.

@@ -19,12 +19,6 @@ const engine::Color kInactive = ColorUtils::FromHex(0xB9B0A8FFu);
 
 engine::GameObject* ParentOr(engine::GameObject* parent) { return parent != nullptr ? parent : Root(); }
 
-ui::RectTransform* Stretched(const char* name, engine::GameObject* parent) {
-    auto* rect = ui::CreateRect(name, parent);
-    ui::Stretch(rect);
-    return rect;
-}
-
 void TopCentre(ui::RectTransform* rect, float y) {
     rect->SetAnchors({0.5f, 1}, {0.5f, 1});
     rect->SetPivot({0.5f, 1});
@@ -64,18 +58,18 @@ IconEditController* BuildIconEdit(ui::RectTransform* parent, engine::Vector2 at)
 }
 
 PlayerRegisterClanPanel* BuildPlayerRegisterPanel(engine::GameObject* parent) {
-    auto* rect = Stretched("PlayerRegisterClanPanel", ParentOr(parent));
+    auto* rect = ui::CreateStretchedRect("PlayerRegisterClanPanel", ParentOr(parent));
     auto* panel = rect->GetGameObject()->AddComponent<PlayerRegisterClanPanel>();
 
-    auto* background = Stretched("Background", rect->GetGameObject());
+    auto* background = ui::CreateStretchedRect("Background", rect->GetGameObject());
     ui::AddImage(background, ColorUtils::FromHex(0x1F2128CCu));
     panel->backgroundGroup = background->GetGameObject()->AddComponent<ui::CanvasGroup>();
 
     // The content root rests at (0, 0); the sheet inside it leaves the top of the game visible.
-    auto* root = Stretched("Content", rect->GetGameObject());
+    auto* root = ui::CreateStretchedRect("Content", rect->GetGameObject());
     panel->contentGroup = root->GetGameObject()->AddComponent<ui::CanvasGroup>();
     panel->contentRoot = root;
-    auto* content = Stretched("Sheet", root->GetGameObject());
+    auto* content = ui::CreateStretchedRect("Sheet", root->GetGameObject());
     ui::Stretch(content, 0, 0, 120, -40);
     ui::Image* sheet = ui::AddImage(content);
     sheet->SetSprite(WidgetTemplates::CoreSprite(kPanelBackground));
@@ -89,7 +83,7 @@ PlayerRegisterClanPanel* BuildPlayerRegisterPanel(engine::GameObject* parent) {
     closeRect->SetPivot({1, 1});
     closeRect->SetAnchoredPosition({-30, -40});
 
-    auto* settings = Stretched("Settings", content->GetGameObject());
+    auto* settings = ui::CreateStretchedRect("Settings", content->GetGameObject());
     ui::Stretch(settings, 0, 0, 180, 300);
     panel->settingsRoot = settings;
     panel->nickSettingKeyboardOffset = 200;
@@ -139,7 +133,7 @@ PlayerRegisterClanPanel* BuildPlayerRegisterPanel(engine::GameObject* parent) {
 }
 
 FragmentsPanel* BuildFragmentsPanel(engine::GameObject* parent) {
-    auto* rect = Stretched("FragmentsPanel", ParentOr(parent));
+    auto* rect = ui::CreateStretchedRect("FragmentsPanel", ParentOr(parent));
     auto* panel = rect->GetGameObject()->AddComponent<FragmentsPanel>();
     panel->fragmentsController = FragmentTemplates::BuildFragmentsController(rect->GetGameObject());
     return panel;

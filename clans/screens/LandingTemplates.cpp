@@ -19,23 +19,6 @@ namespace {
 const engine::Color kAccent = ColorUtils::FromHex(0x8D2109FFu);
 const engine::Color kDark = ColorUtils::FromHex(0x382E28FFu);
 
-ui::RectTransform* Stretched(const char* name, engine::GameObject* parent, float left = 0, float right = 0, float top = 0,
-                             float bottom = 0) {
-    auto* rect = ui::CreateRect(name, parent);
-    ui::Stretch(rect, left, right, top, bottom);
-    return rect;
-}
-
-// A strip across the parent's width, its top `top` below the parent's top.
-ui::RectTransform* TopStrip(const char* name, ui::RectTransform* parent, float top, float height) {
-    auto* rect = ui::CreateRect(name, parent, {0, height});
-    rect->SetAnchors({0, 1}, {1, 1});
-    rect->SetPivot({0.5f, 1});
-    rect->SetSizeDelta({0, height});
-    rect->SetAnchoredPosition({0, -top});
-    return rect;
-}
-
 ui::Image* SpriteImage(ui::RectTransform* rect, const char* sprite, bool sliced = false) {
     ui::Image* image = ui::AddImage(rect);
     image->SetSprite(CoreSprite(sprite));
@@ -60,11 +43,11 @@ ui::Button* TextButton(ui::RectTransform* parent, const char* name, const char* 
 
 // The header: title and buttons, the player info and the clan plate with its badge.
 void BuildHeader(LandingClanPanel* panel, ui::RectTransform* body) {
-    auto* header = TopStrip("Header", body, 0, 430);
+    auto* header = ui::CreateTopStrip("Header", body, 0, 430);
     auto* controller = header->GetGameObject()->AddComponent<HeaderController>();
     panel->header = controller;
 
-    auto* menu = TopStrip("HeaderMenu", header, 0, 100);
+    auto* menu = ui::CreateTopStrip("HeaderMenu", header, 0, 100);
     controller->headerMenu = menu;
     BuildLabel(menu, "Title", "CLANS_LANDING_TITLE", {560, 90}, {0, 0}, 50, true);
     panel->clansButton = BuildSpriteButton(menu, "Rankings", kRankingsSprite, {96, 96}, {-470, 0});
@@ -72,7 +55,7 @@ void BuildHeader(LandingClanPanel* panel, ui::RectTransform* body) {
     panel->closeButtons.emplace_back(BuildSpriteButton(menu, "Close", FragmentTemplates::kCloseSprite, {96, 96}, {470, 0}));
 
     // The player info: icon, nickname and subscription mark; a tap opens the profile.
-    auto* info = TopStrip("PlayerInfo", header, 110, 130);
+    auto* info = ui::CreateTopStrip("PlayerInfo", header, 110, 130);
     auto* player = info->GetGameObject()->AddComponent<PlayerInfoController>();
     panel->playerInfo = player;
     ui::AddImage(info, ColorUtils::FromHex(0xFFFFFF00u));
@@ -87,8 +70,8 @@ void BuildHeader(LandingClanPanel* panel, ui::RectTransform* body) {
     subscription->GetGameObject()->SetActive(false);
 
     // The clan plate: the data block folds out sideways, the badge sits at its right end.
-    auto* fold = TopStrip("Fold", header, 250, 170);
-    auto* plateRect = Stretched("ClanPlate", fold->GetGameObject(), 30, 30, 0, 0);
+    auto* fold = ui::CreateTopStrip("Fold", header, 250, 170);
+    auto* plateRect = ui::CreateStretchedRect("ClanPlate", fold->GetGameObject(), 30, 30, 0, 0);
     auto* plate = plateRect->GetGameObject()->AddComponent<ClanInfoPlate>();
     panel->clanPlate = plate;
     ui::Image* plateImage = ui::AddImage(plateRect);
@@ -96,9 +79,9 @@ void BuildHeader(LandingClanPanel* panel, ui::RectTransform* body) {
     plateImage->type = ui::Image::Type::Sliced;
     panel->clanButton = ui::AddButton(plateRect);
 
-    auto* data = Stretched("Data", plateRect->GetGameObject(), 0, 0, 0, 0);
+    auto* data = ui::CreateStretchedRect("Data", plateRect->GetGameObject(), 0, 0, 0, 0);
     controller->foldController = data->GetGameObject()->AddComponent<ClanPlateDataFoldController>();
-    auto* infoBlock = Stretched("Info", data->GetGameObject(), 0, 0, 0, 0);
+    auto* infoBlock = ui::CreateStretchedRect("Info", data->GetGameObject(), 0, 0, 0, 0);
     plate->iconController = WidgetTemplates::BuildPlayerClanIcon(infoBlock->GetGameObject(), false);
     auto* iconRect = plate->iconController->GetComponent<ui::RectTransform>();
     iconRect->SetSizeDelta({130, 130});
@@ -144,7 +127,7 @@ void BuildHeader(LandingClanPanel* panel, ui::RectTransform* body) {
 }
 
 NoClanViewsContainer* StatusViews(ui::RectTransform* parent, const char* name, const char* title, const char* text) {
-    auto* rect = Stretched(name, parent->GetGameObject());
+    auto* rect = ui::CreateStretchedRect(name, parent->GetGameObject());
     BuildLabel(rect, "Title", title, {960, 80}, {0, 470}, 50, true);
     BuildLabel(rect, "Text", text, {960, 130}, {0, 380}, 34, true);
     NoClanViewsContainer* views = WidgetTemplates::BuildNoClanViews(rect->GetGameObject());
@@ -153,12 +136,12 @@ NoClanViewsContainer* StatusViews(ui::RectTransform* parent, const char* name, c
 }
 
 void BuildNoClan(LandingClanPanel* panel, ui::RectTransform* body) {
-    auto* rect = Stretched("NoClan", body->GetGameObject(), 0, 0, 450, 0);
+    auto* rect = ui::CreateStretchedRect("NoClan", body->GetGameObject(), 0, 0, 450, 0);
     rect->GetGameObject()->AddComponent<ui::CanvasGroup>()->alpha = 0;
     auto* part = rect->GetGameObject()->AddComponent<NoClanController>();
     panel->noClan = part;
 
-    auto* newbie = Stretched("Newbie", rect->GetGameObject());
+    auto* newbie = ui::CreateStretchedRect("Newbie", rect->GetGameObject());
     BuildLabel(newbie, "Title", "CLANS_NEWBIE_TITLE", {960, 80}, {0, 470}, 50, true);
     BuildLabel(newbie, "Text", "CLANS_NEWBIE_TEXT", {960, 200}, {0, 330}, 34, true);
     part->newbiePanel = newbie->GetGameObject();
@@ -169,7 +152,7 @@ void BuildNoClan(LandingClanPanel* panel, ui::RectTransform* body) {
     part->clanDisbandedViews->kickerName = nullptr;
     part->disbandedPanel = part->clanDisbandedViews->GetComponent<ui::RectTransform>()->ParentRect()->GetGameObject();
 
-    auto* request = Stretched("Request", rect->GetGameObject());
+    auto* request = ui::CreateStretchedRect("Request", rect->GetGameObject());
     BuildLabel(request, "Title", "CLANS_REQUEST_TITLE", {960, 80}, {0, 470}, 50, true);
     BuildLabel(request, "Text", "CLANS_REQUEST_TEXT", {960, 130}, {0, 380}, 34, true);
     part->requestClanViews = WidgetTemplates::BuildRequestClanViews(request->GetGameObject());
@@ -185,7 +168,7 @@ void BuildNoClan(LandingClanPanel* panel, ui::RectTransform* body) {
 }
 
 void BuildOverlays(LandingClanPanel* panel, ui::RectTransform* content) {
-    auto* loaderRect = Stretched("Loader", content->GetGameObject());
+    auto* loaderRect = ui::CreateStretchedRect("Loader", content->GetGameObject());
     loaderRect->GetGameObject()->AddComponent<ui::CanvasGroup>()->alpha = 0;
     ui::AddImage(loaderRect, ColorUtils::FromHex(0xF6F1EB99u));
     WidgetTemplates::BuildRotator(loaderRect->GetGameObject(), {120, 120});
@@ -208,18 +191,18 @@ void BuildOverlays(LandingClanPanel* panel, ui::RectTransform* content) {
 }  // namespace
 
 LandingClanPanel* BuildLandingPanel(engine::GameObject* parent) {
-    auto* rect = Stretched("LandingClanPanel", parent != nullptr ? parent : ClanTemplates::Root());
+    auto* rect = ui::CreateStretchedRect("LandingClanPanel", parent != nullptr ? parent : ClanTemplates::Root());
     auto* panel = rect->GetGameObject()->AddComponent<LandingClanPanel>();
 
-    auto* background = Stretched("Background", rect->GetGameObject());
+    auto* background = ui::CreateStretchedRect("Background", rect->GetGameObject());
     ui::AddImage(background, ColorUtils::FromHex(0x1F2128CCu));
     panel->backgroundGroup = background->GetGameObject()->AddComponent<ui::CanvasGroup>();
 
-    auto* content = Stretched("Content", rect->GetGameObject());
+    auto* content = ui::CreateStretchedRect("Content", rect->GetGameObject());
     panel->contentGroup = content->GetGameObject()->AddComponent<ui::CanvasGroup>();
     panel->contentRoot = content;
     // The body rises over the soft keyboard; the content root slides the whole panel.
-    auto* body = Stretched("Body", content->GetGameObject(), 0, 0, 120, -40);
+    auto* body = ui::CreateStretchedRect("Body", content->GetGameObject(), 0, 0, 120, -40);
     panel->contentRectTransform = body;
     ui::Image* sheet = ui::AddImage(body);
     sheet->SetSprite(CoreSprite(ClanTemplates::kPanelBackground));
@@ -231,7 +214,7 @@ LandingClanPanel* BuildLandingPanel(engine::GameObject* parent) {
 
     BuildHeader(panel, body);
     BuildNoClan(panel, body);
-    auto* section = Stretched("GameSection", body->GetGameObject(), 0, 0, 450, 0);
+    auto* section = ui::CreateStretchedRect("GameSection", body->GetGameObject(), 0, 0, 450, 0);
     panel->gameSectionRoot = section;
 
     panel->fragmentsController = FragmentTemplates::BuildFragmentsController(content->GetGameObject());

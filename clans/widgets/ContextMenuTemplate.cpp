@@ -9,22 +9,6 @@ namespace Clans::UI::WidgetTemplates {
 
 namespace {
 
-ui::RectTransform* Stretched(const char* name, engine::GameObject* parent, float left = 0, float right = 0, float top = 0,
-                             float bottom = 0) {
-    auto* rect = ui::CreateRect(name, parent);
-    ui::Stretch(rect, left, right, top, bottom);
-    return rect;
-}
-
-ui::RectTransform* TopStrip(const char* name, ui::RectTransform* parent, float top, float height) {
-    auto* rect = ui::CreateRect(name, parent, {0, height});
-    rect->SetAnchors({0, 1}, {1, 1});
-    rect->SetPivot({0.5f, 1});
-    rect->SetSizeDelta({0, height});
-    rect->SetAnchoredPosition({0, -top});
-    return rect;
-}
-
 ui::Text* LeftLabel(ui::RectTransform* parent, const char* name, engine::Vector2 size, engine::Vector2 at, int fontSize) {
     ui::Text* label = BuildLabel(parent, name, "", size, at, fontSize, false);
     label->alignment = ui::TextAnchor::MiddleLeft;
@@ -34,7 +18,7 @@ ui::Text* LeftLabel(ui::RectTransform* parent, const char* name, engine::Vector2
 }  // namespace
 
 ContextController* BuildContextMenu(engine::GameObject* parent) {
-    auto* rect = Stretched("ContextMenu", parent);
+    auto* rect = ui::CreateStretchedRect("ContextMenu", parent);
     rect->GetGameObject()->AddComponent<ui::CanvasGroup>();
     ui::AddImage(rect, ColorUtils::FromHex(0x1F212833u));  // takes the presses outside the menu
     auto* overlay = rect->GetGameObject()->AddComponent<ContextController>();
@@ -49,7 +33,7 @@ ContextController* BuildContextMenu(engine::GameObject* parent) {
     auto* menu = panelRect->GetGameObject()->AddComponent<MenuController>();
     overlay->menuController = menu;
 
-    auto* headerRect = TopStrip("Profile", panelRect, 10, kHeader);
+    auto* headerRect = ui::CreateTopStrip("Profile", panelRect, 10, kHeader);
     auto* header = headerRect->GetGameObject()->AddComponent<ProfileMenuItemController>();
     ui::AddImage(headerRect, ColorUtils::FromHex(0xFFFFFF00u));
     header->icon = WidgetTemplates::BuildPredefinedIconView(headerRect->GetGameObject(), false, {90, 90});
@@ -58,7 +42,7 @@ ContextController* BuildContextMenu(engine::GameObject* parent) {
     header->nicknameText->SetColor(ColorUtils::FromHex(MenuBuilderPreferences::kTextColor));
     menu->profileItem = header;
 
-    auto* items = Stretched("Items", panelRect->GetGameObject(), 0, 0, kHeader + 10, 10);
+    auto* items = ui::CreateStretchedRect("Items", panelRect->GetGameObject(), 0, 0, kHeader + 10, 10);
     auto* layout = items->GetGameObject()->AddComponent<ui::VerticalLayoutGroup>();
     layout->childControlHeight = false;
     layout->childForceExpandHeight = false;

@@ -36,6 +36,22 @@ void Stretch(RectTransform* rect, float left, float right, float top, float bott
     rect->SetOffsetMax({-right, -top});
 }
 
+RectTransform* CreateStretchedRect(const std::string& name, engine::GameObject* parent, float left, float right,
+                                   float top, float bottom) {
+    auto* rect = CreateRect(name, parent);
+    Stretch(rect, left, right, top, bottom);
+    return rect;
+}
+
+RectTransform* CreateTopStrip(const std::string& name, RectTransform* parent, float top, float height) {
+    auto* rect = CreateRect(name, parent, {0, height});
+    rect->SetAnchors({0, 1}, {1, 1});
+    rect->SetPivot({0.5f, 1});
+    rect->SetSizeDelta({0, height});
+    rect->SetAnchoredPosition({0, -top});
+    return rect;
+}
+
 Image* AddImage(RectTransform* rect, Color color) {
     auto* img = rect->GetGameObject()->AddComponent<Image>();
     img->color = color;

@@ -26,6 +26,11 @@ EventSystem* CreateEventSystem();
 
 // Anchors the rectangle to fill its parent with the given insets.
 void Stretch(RectTransform* rect, float left = 0, float right = 0, float top = 0, float bottom = 0);
+// A rectangle filling its parent less the given margins.
+RectTransform* CreateStretchedRect(const std::string& name, engine::GameObject* parent, float left = 0, float right = 0,
+                                   float top = 0, float bottom = 0);
+// A strip across the parent's width, `height` high, its top `top` below the parent's top.
+RectTransform* CreateTopStrip(const std::string& name, RectTransform* parent, float top, float height);
 
 Image* AddImage(RectTransform* rect, Color color = {1, 1, 1, 1});
 Button* AddButton(RectTransform* rect);

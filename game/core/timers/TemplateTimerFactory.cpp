@@ -1,4 +1,4 @@
-#include "game/standins/StandInTimeManager.h"
+#include "game/core/timers/TemplateTimerFactory.h"
 
 #include "platform/engine/GameObject.h"
 
@@ -16,6 +16,7 @@ T* MakeTemplate(engine::GameObject* owner, const char* name) {
 // A copy of the template at the world origin, unrotated.
 template <class T>
 T* CopyAtOrigin(const T* original, engine::GameObject* parent) {
+    if (original == nullptr) return nullptr;
     T* copy = engine::Instantiate(original, parent);
     if (copy == nullptr) return nullptr;
     copy->GetGameObject()->SetPosition({0.0f, 0.0f, 0.0f});
@@ -25,15 +26,15 @@ T* CopyAtOrigin(const T* original, engine::GameObject* parent) {
 
 }  // namespace
 
-void StandInTimeManager::Awake() {
+void TemplateTimerFactory::Awake() {
     if (!countdownTimerTemplate) countdownTimerTemplate = MakeTemplate<CountdownTimer>(GetGameObject(), "CountdownTimer");
     if (!countupTimerTemplate) countupTimerTemplate = MakeTemplate<CountupTimer>(GetGameObject(), "CountupTimer");
     TimerFactory::SetCurrent(this);
 }
 
-void StandInTimeManager::OnDestroy() { TimerFactory::Release(this); }
+void TemplateTimerFactory::OnDestroy() { TimerFactory::Release(this); }
 
-CountdownTimer* StandInTimeManager::GetEmptyCountdownTimer(engine::GameObject* parent, TimerType timerType) {
+CountdownTimer* TemplateTimerFactory::GetEmptyCountdownTimer(engine::GameObject* parent, TimerType timerType) {
     CountdownTimer* timer = CopyAtOrigin(countdownTimerTemplate.Get(), parent);
     if (timer == nullptr) return nullptr;
     timer->timerType = timerType;
@@ -42,7 +43,7 @@ CountdownTimer* StandInTimeManager::GetEmptyCountdownTimer(engine::GameObject* p
     return timer;
 }
 
-CountupTimer* StandInTimeManager::GetEmptyCountupTimer(engine::GameObject* parent) {
+CountupTimer* TemplateTimerFactory::GetEmptyCountupTimer(engine::GameObject* parent) {
     return CopyAtOrigin(countupTimerTemplate.Get(), parent);
 }
 

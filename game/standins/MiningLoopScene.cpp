@@ -98,6 +98,10 @@ MiningLoopPieces BuildMiningLoop(const MainSceneSettings& settings) {
     game->deepController = depth;
     game->stoneEmitter = stones;
     game->storageController = pieces.storage;
+    // A restored storage lists the kinds known at the restored depth through the loop.
+    pieces.storage->createKnownListInStorage = [loop = engine::Ref<GameController>(game)] {
+        if (auto* g = loop.Get()) g->CreateKnownListInStorage();
+    };
     game->rouletteWindow = roulette;
     game->blockingTouchArea = blocking;
     depth->gameController = game;

@@ -5,6 +5,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
+#include "platform/render2d/EnabledRegistry.h"
 
 namespace render2d {
 
@@ -54,27 +55,8 @@ void Mesh::RecalculateBounds() {
     bounds_ = {(lo + hi) * 0.5f, (hi - lo) * 0.5f};
 }
 
-namespace {
-
-struct MeshRendererRegistry {
-    std::vector<engine::Ref<MeshRenderer>> renderers;  // in the order they were enabled
-};
-
-MeshRendererRegistry& Registry() { return engine::Engine::Current().Service<MeshRendererRegistry>(); }
-
-void Forget(MeshRenderer* renderer) {
-    if (!engine::Engine::HasCurrent()) return;
-    std::erase_if(Registry().renderers,
-                  [renderer](const engine::Ref<MeshRenderer>& r) { return !r || r.Get() == renderer; });
-}
-
-}  // namespace
-
 std::vector<MeshRenderer*> MeshRenderer::InDrawOrder() {
-    std::vector<MeshRenderer*> out;
-    if (!engine::Engine::HasCurrent()) return out;
-    for (auto& ref : Registry().renderers)
-        if (MeshRenderer* r = ref.Get(); r != nullptr && r->IsActiveAndEnabled()) out.push_back(r);
+    std::vector<MeshRenderer*> out = EnabledRegistry<MeshRenderer>::Enabled();
     std::stable_sort(out.begin(), out.end(), [](const MeshRenderer* a, const MeshRenderer* b) {
         if (a->sortingLayer != b->sortingLayer) return a->sortingLayer < b->sortingLayer;
         return a->sortingOrder < b->sortingOrder;
@@ -82,12 +64,8 @@ std::vector<MeshRenderer*> MeshRenderer::InDrawOrder() {
     return out;
 }
 
-void MeshRenderer::OnEnable() {
-    Forget(this);
-    Registry().renderers.emplace_back(this);
-}
-
-void MeshRenderer::OnDisable() { Forget(this); }
-void MeshRenderer::OnDestroy() { Forget(this); }
+void MeshRenderer::OnEnable() { EnabledRegistry<MeshRenderer>::Add(this); }
+void MeshRenderer::OnDisable() { EnabledRegistry<MeshRenderer>::Remove(this); }
+void MeshRenderer::OnDestroy() { EnabledRegistry<MeshRenderer>::Remove(this); }
 
 }  // namespace render2d

@@ -2,6 +2,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
+#include "platform/render2d/EnabledRegistry.h"
 
 namespace render2d {
 
@@ -23,6 +24,9 @@ public:
 
     void Awake() override;
     void Update() override;
+    void OnEnable() override { EnabledRegistry<ParticleSystem>::Add(this); }
+    void OnDisable() override { EnabledRegistry<ParticleSystem>::Remove(this); }
+    void OnDestroy() override { EnabledRegistry<ParticleSystem>::Remove(this); }
 
 private:
     bool playing_ = false;

@@ -4,6 +4,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
+#include "platform/render2d/EnabledRegistry.h"
 
 namespace render2d {
 
@@ -19,6 +20,10 @@ public:
     int fontSize = 0;  // 0: the font's own size
     TextAnchor anchor = TextAnchor::MiddleCenter;
     int sortingOrder = 0;
+
+    void OnEnable() override { EnabledRegistry<TextMesh>::Add(this); }
+    void OnDisable() override { EnabledRegistry<TextMesh>::Remove(this); }
+    void OnDestroy() override { EnabledRegistry<TextMesh>::Remove(this); }
 };
 
 }  // namespace render2d

@@ -4,7 +4,6 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/Scene.h"
 #include "platform/render2d/Camera.h"
 #include "platform/render2d/SpriteRenderer.h"
 #include "platform/window/PresenterImpl.h"
@@ -390,20 +389,10 @@ void Presenter::Impl::DrawWorld() {
         items.push_back({r->sortingLayer, r->sortingOrder, [this, r, &cameraToPixels] { DrawSprite(*r, cameraToPixels); }});
     for (render2d::MeshRenderer* r : render2d::MeshRenderer::InDrawOrder())
         items.push_back({r->sortingLayer, r->sortingOrder, [this, r, &cameraToPixels] { DrawMesh(*r, cameraToPixels); }});
-    std::vector<render2d::TextMesh*> textMeshes;
-    std::vector<render2d::ParticleSystem*> particles;
-    for (engine::Scene* scene : engine::SceneManager::LoadedScenes()) {
-        for (engine::GameObject* root : scene->RootObjects()) {
-            for (auto* t : root->GetComponentsInChildren<render2d::TextMesh>()) textMeshes.push_back(t);
-            for (auto* p : root->GetComponentsInChildren<render2d::ParticleSystem>()) particles.push_back(p);
-        }
-    }
-    for (render2d::TextMesh* t : textMeshes)
-        if (t->IsActiveAndEnabled())
-            items.push_back({0, t->sortingOrder, [this, t, &cameraToPixels] { DrawTextMesh(*t, cameraToPixels); }});
-    for (render2d::ParticleSystem* p : particles)
-        if (p->IsActiveAndEnabled())
-            items.push_back({0, 0, [this, p, &cameraToPixels] { DrawParticles(*p, cameraToPixels); }});
+    for (render2d::TextMesh* t : render2d::EnabledRegistry<render2d::TextMesh>::Enabled())
+        items.push_back({0, t->sortingOrder, [this, t, &cameraToPixels] { DrawTextMesh(*t, cameraToPixels); }});
+    for (render2d::ParticleSystem* p : render2d::EnabledRegistry<render2d::ParticleSystem>::Enabled())
+        items.push_back({0, 0, [this, p, &cameraToPixels] { DrawParticles(*p, cameraToPixels); }});
     std::stable_sort(items.begin(), items.end(), [](const Item& x, const Item& y) {
         return x.layer != y.layer ? x.layer < y.layer : x.order < y.order;
     });

@@ -16,6 +16,7 @@
 #include "game/world/locations/LocationController.h"
 #include "game/world/mine/BeamSettings.h"
 #include "game/world/mine/BeamsAndLocations.h"
+#include "game/world/player/ClanController.h"
 #include "game/world/screens/WorldScreens.h"
 #include "game/world/shop/Shop.h"
 #include "game/world/WorldScene.h"
@@ -80,6 +81,19 @@ void ConnectBeamsAndLocations(const Korvel::Delvmar::BeamsAndLocations& mine, co
     }
 }
 
+// The mine's clans button opens the clans through the loop (its OpenClans event) once the depth
+// unlocks them; until then the lock over it shows the notice.
+void PlaceClansButton(const StandInButtons& standIn, const Korvel::Delvmar::MiningLoopPieces& loop) {
+    if (standIn.clans == nullptr || loop.game == nullptr) return;
+    const engine::Ref<Korvel::Delvmar::GameController> game(loop.game);
+    standIn.clans->onClick.AddListener([game] {
+        if (auto* g = game.Get()) g->OpenClans();
+    });
+    auto* lock = standIn.clans->GetGameObject()->AddComponent<Korvel::Delvmar::ClanController>();
+    lock->clanButton = engine::Ref<ui::Button>(standIn.clans);
+    lock->cantUseClanButton = engine::Ref<ui::Button>(standIn.clansLocked);
+}
+
 }  // namespace
 
 void RegisterMainScene(bool onScreen) {
@@ -114,6 +128,7 @@ void RegisterMainScene(bool onScreen) {
         const Korvel::Delvmar::MiningLoopPieces loop = Korvel::Delvmar::BuildMiningLoop();
         DriveCaveFromLoop(loop, cave);
         ConnectBeamsAndLocations(mine, loop);
+        PlaceClansButton(standIn, loop);
         // The spawn timers: after the loop, whose controller starts last, so its first LoadGame
         // restores them.
         Korvel::Delvmar::BuildSpawning();

@@ -78,7 +78,11 @@ StandInButtons BuildStandInScreen(render2d::AudioSource* tap) {
     StandInButtons made;
     made.settings =
         Picture(root, "Settings", "btn_settings", {130, 130}, {450, 690})->GetGameObject()->AddComponent<ui::Button>();
-    Picture(root, "Clans", "btn_clans", {130, 130}, {-450, 690})->GetGameObject()->AddComponent<ui::Button>();
+    auto* clans = Picture(root, "Clans", "btn_clans", {130, 130}, {-450, 690});
+    made.clans = clans->GetGameObject()->AddComponent<ui::Button>();
+    made.clansLocked = Picture(clans->GetComponent<ui::RectTransform>(), "ClansLocked", "btn_clans_locked", {130, 130}, {0, 0})
+                           ->GetGameObject()
+                           ->AddComponent<ui::Button>();
 
     auto* buttons = ui::CreateRect("Buttons", root, {1080, 320}, {0, -760});
     Picture(buttons, "Garage", "btn_garage", {200, 200}, {-340, 0})->GetGameObject()->AddComponent<ui::Button>();

@@ -14,6 +14,8 @@ void MakeStartupCamera();
 struct StandInButtons {
     ui::Button* shop = nullptr;
     ui::Button* settings = nullptr;
+    ui::Button* clans = nullptr;
+    ui::Button* clansLocked = nullptr;  // the lock over the clans button until they unlock
 };
 StandInButtons BuildStandInScreen(render2d::AudioSource* tap = nullptr);
 

@@ -1,8 +1,8 @@
 // Runs `delvmar --headless --frames 120` on fresh data folders and checks the game's start:
 //   delvmar_headless_game_driver <delvmar> <work folder> <shipped settings.json>
 // Run 1: the shipped settings: exit 0, the save document's "game" entry of "version" 1 holds
-// "playerData", "S" with the shipped capacity and "brrsk" with no gem, the mining loop's "GC" and
-// its stand-ins' "LC", "BSC" and "SHP", the spawn timers' "TSC"; a fresh game has no save to replay. Run 2: the same without
+// "playerData", "S" with the shipped capacity and "brrsk" with no gem, the mining loop's "GC", the
+// first location's "LC", "BSC" with no beam, the shop's "SHP", the spawn timers' "TSC"; a fresh game has no save to replay. Run 2: the same without
 // the chronometer feature: the player cannot be validated, the run logs the validation error and
 // exits 1.
 // Exit 0 when every check holds; the failed checks are printed.
@@ -78,6 +78,11 @@ int main(int argc, char** argv) {
         Check(tscKeys == std::vector<std::string>{"sbst", "bstk", "cstk", "bstk"}, "the entry holds \"TSC\": " + game.dump());
         for (const char* key : {"LC", "BSC", "SHP"})
             Check(lists.contains(key), std::string("the entry holds \"") + key + "\": " + game.dump());
+        // A new game stands in the first location, with no beam in the shaft yet.
+        Check(lists.value("LC", Json()) == Json::parse(R"([{"alvld": 1}, {"ald": 0}])"),
+              "the entry holds \"LC\" at the first location: " + lists.value("LC", Json()).dump());
+        Check(lists.value("BSC", Json()) == Json::parse(R"([{"bbsk": false}, {"sbsk": false}])"),
+              "the entry holds \"BSC\" with no beam: " + lists.value("BSC", Json()).dump());
         // The economy's lists: the shipped capacity of storage level 1 and an empty gem slot.
         const Json config = Json::parse(ReadAll(fs::path(argv[3]).parent_path().parent_path() / "defaults" / "game_config.json"),
                                         nullptr, false);

@@ -1,5 +1,7 @@
 // Runs delvmar headless against a loopback time endpoint and checks that the quit save recorded the
-// confirmed time; then runs it with the shipped settings, which go on offline and record none.
+// confirmed time; then runs it with the shipped settings, which go on offline and record none; then
+// with the backend SDK and the game server on the loopback too: a new player is created on the game
+// server and the quit save keeps the id it answered.
 //   delvmar_headless_backend_driver <delvmar> <source dir> <work dir>
 
 #include <cstdio>
@@ -91,6 +93,28 @@ std::optional<ordered_json> SavedRecord(const fs::path& dataDir, const std::stri
 
 std::optional<ordered_json> SavedClock(const fs::path& dataDir) { return SavedRecord(dataDir, "chrnmtr"); }
 
+// The game's saved player record: the "player" element of the game entry's list "playerData".
+std::optional<ordered_json> SavedPlayer(const fs::path& dataDir) {
+    auto text = ReadFile(dataDir / "main.state");
+    if (!text || text->size() < 32) return std::nullopt;
+    auto json = Security::FromBase64(text->substr(32));
+    const auto document = ordered_json::parse(json.value_or(""), nullptr, false);
+    if (!document.is_object() || !document.contains("gm") || !document["gm"].contains("save")) return std::nullopt;
+    for (const auto& record : document["gm"]["save"]) {
+        if (!record.is_object() || record.value("key", "") != "game" || !record.contains("data")) continue;
+        ordered_json data = record["data"];
+        if (data.is_string()) data = ordered_json::parse(data.get<std::string>(), nullptr, false);
+        if (!data.is_object() || !data.contains("save") || !data["save"].is_array()) return std::nullopt;
+        for (const auto& list : data["save"]) {
+            if (!list.is_object() || !list.contains("playerData") || !list["playerData"].is_array()) continue;
+            for (const auto& element : list["playerData"])
+                if (element.is_object() && element.contains("player") && element["player"].is_object())
+                    return element["player"];
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -160,6 +184,29 @@ int main(int argc, char** argv) {
     const std::string fresh = R"({"rgstrd":false,"evntsCr":{"bttlEvnt":{"rwrd_id":"0","rwrd_top_key":"0",)"
                               R"("lst_top_anltcs_key":"0"}},"wrhs":{"rqst_blck_tm":0,"out_dnts":[],"in_dnts":[]}})";
     Check(clans && clans->dump() == fresh, "\"clns\" of a fresh folder is " + fresh + ": " + (clans ? clans->dump() : ""));
+
+    // The backend SDK online (its start-up checks answered) and the game server's address in a copy
+    // of the assets: the new player is created there once.
+    for (const char* path : {"/firstcheck", "/appcheck", "/version/check", "/privacy/agreement"})
+        server.Always(path, fixtures::Answer::Envelope(ordered_json::object()));
+    server.Always("/gs/player/create", fixtures::Answer::Envelope({{"player_id", "77"}, {"privk", "pk77"}}));
+    server.Always("/gs/player/update", fixtures::Answer::Envelope(ordered_json::object()));
+    const fs::path assets = work / "assets";
+    fs::copy(source / "assets", assets, fs::copy_options::recursive);
+    std::ofstream(assets / "defaults" / "gameserver_params.json") << ordered_json{{"server", server.Url("/gs")}}.dump();
+    settings["framework"]["ovra"]["ovraConfiguration"]["apiUrl"] = server.Url("");
+    std::ofstream(settingsFile) << settings.dump(2);
+    const fs::path online = work / "game_server";
+    out = RunDelvmar(Quote(delvmar) + " --headless --frames 600 --settings " + Quote(settingsFile) + " --assets " +
+                     Quote(assets) + " --data " + Quote(online));
+    std::cout << out;
+    Check(out.find("LaunchGame") != std::string::npos, "the online run reached the game");
+    size_t creates = 0;
+    for (const auto& request : server.Requests()) creates += request.path == "/gs/player/create" ? 1 : 0;
+    Check(creates == 1, "\"player/create\" reached the game server once, got " + std::to_string(creates));
+    auto player = SavedPlayer(online);
+    Check(player.has_value() && player->value("lp_pid", std::string()) == "77",
+          "the quit save's \"playerData\" holds the player with \"lp_pid\" 77: " + (player ? player->dump() : ""));
 
     if (failures == 0) fs::remove_all(work);
     std::cout << (failures == 0 ? "delvmar_headless_backend: passed\n" : "delvmar_headless_backend: failed\n");

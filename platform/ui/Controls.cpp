@@ -173,6 +173,12 @@ void Slider::Set(float v, bool notify) {
 
 void Slider::UpdateVisuals() {
     const float n = NormalizedValue();
+    if (direction == Direction::BottomToTop) {
+        if (RectTransform* fill = fillRect.Get()) fill->SetAnchors({fill->AnchorMin().x, 0}, {fill->AnchorMax().x, n});
+        if (RectTransform* handle = handleRect.Get())
+            handle->SetAnchors({handle->AnchorMin().x, n}, {handle->AnchorMax().x, n});
+        return;
+    }
     if (RectTransform* fill = fillRect.Get()) fill->SetAnchors({0, fill->AnchorMin().y}, {n, fill->AnchorMax().y});
     if (RectTransform* handle = handleRect.Get()) handle->SetAnchors({n, handle->AnchorMin().y}, {n, handle->AnchorMax().y});
 }
@@ -184,6 +190,11 @@ void Slider::SetFromPointer(const PointerEventData& e) {
     Vector2 local;
     if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(area, e.position, local)) return;
     const Rect r = area->GetRect();
+    if (direction == Direction::BottomToTop) {
+        if (r.height <= 0) return;
+        SetNormalizedValue(engine::Mathf::Clamp01((local.y - r.y) / r.height));
+        return;
+    }
     if (r.width <= 0) return;
     SetNormalizedValue(engine::Mathf::Clamp01((local.x - r.x) / r.width));
 }

@@ -110,6 +110,9 @@ private:
 
 class Slider : public Selectable, public IDragHandler, public IInitializePotentialDragHandler {
 public:
+    // The axis the fill grows along and the pointer is read on.
+    enum class Direction { LeftToRight, BottomToTop };
+    Direction direction = Direction::LeftToRight;
     Event<float> onValueChanged;
     engine::Ref<RectTransform> fillRect;
     engine::Ref<RectTransform> handleRect;

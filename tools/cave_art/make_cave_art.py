@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the cave's pictures (SVG, one set per location), their sprite sheets and the stone
-palette. Deterministic: run it again after changing a colour or a size.
+palette, and the locations' own pictures (background, walls, preview) and the beams' (three looks
+by health). Deterministic: run it again after changing a colour or a size.
 
     tools/cave_art/make_cave_art.py   (from the project folder)
 """
@@ -131,6 +132,57 @@ def beam_ground(rng, c):
     return svg(w, h, body)
 
 
+def preview(rng, c):
+    """The next location's badge: a disc of its rock with a lit face and a few pebbles."""
+    w = h = 64
+    body = f'<circle cx="32" cy="33" r="30" fill="{hexc(c, 0.35)}"/>\n'
+    body += f'<circle cx="32" cy="32" r="28" fill="{hexc(c, 0.8)}"/>\n'
+    for _ in range(7):
+        a, d = rng.uniform(0, 2 * math.pi), rng.uniform(4, 18)
+        shape = blob(rng, 32 + d * math.cos(a), 34 + d * math.sin(a), rng.uniform(3, 6), 7)
+        body += f'<polygon points="{shape}" fill="{hexc(c, rng.choice([0.55, 1.2]))}"/>\n'
+    body += '<ellipse cx="32" cy="20" rx="18" ry="8" fill="#fff" opacity="0.22"/>\n'
+    body += f'<circle cx="32" cy="32" r="28" fill="none" stroke="{hexc(c, 1.3)}" stroke-width="3"/>\n'
+    return svg(w, h, body)
+
+
+def beam(rng, big, look):
+    """A beam across the shaft: a timber plank (small) or a riveted girder (big); look 0 is whole,
+    1 cracked, 2 nearly broken."""
+    w, h = 288, 96
+    if big:
+        face, edge, dark = (0.55, 0.58, 0.62), (0.78, 0.80, 0.84), (0.28, 0.30, 0.33)
+    else:
+        face, edge, dark = (0.62, 0.42, 0.24), (0.78, 0.58, 0.36), (0.34, 0.22, 0.12)
+    body = f'<rect x="4" y="14" width="{w - 8}" height="{h - 24}" rx="8" fill="{hexc(dark)}"/>\n'
+    body += f'<rect x="4" y="10" width="{w - 8}" height="{h - 24}" rx="8" fill="{hexc(face)}"/>\n'
+    body += f'<rect x="10" y="14" width="{w - 20}" height="8" rx="4" fill="{hexc(edge)}" opacity="0.8"/>\n'
+    if big:
+        for x in range(24, w - 8, 40):
+            for y in (26, 62):
+                body += f'<circle cx="{x}" cy="{y}" r="5" fill="{hexc(dark)}"/><circle cx="{x - 1}" cy="{y - 1}" r="3" fill="{hexc(edge)}"/>\n'
+        body += f'<rect x="10" y="42" width="{w - 20}" height="6" fill="{hexc(dark)}" opacity="0.5"/>\n'
+    else:
+        for _ in range(5):
+            y = rng.uniform(30, 70)
+            body += (f'<path d="M12 {y:.1f} Q {w / 2:.0f} {y + rng.uniform(-8, 8):.1f} {w - 12} {y + rng.uniform(-4, 4):.1f}" '
+                     f'fill="none" stroke="{hexc(dark)}" stroke-width="2" opacity="0.55"/>\n')
+        for x in (22, w - 22):
+            body += f'<circle cx="{x}" cy="46" r="6" fill="{hexc(dark)}"/>\n'
+    for _ in range(look * 3):
+        x, y = rng.uniform(40, w - 40), 12
+        pts = [f"{x:.1f},{y}"]
+        for _ in range(4):
+            x += rng.uniform(-14, 14)
+            y += rng.uniform(12, 18)
+            pts.append(f"{x:.1f},{y:.1f}")
+        body += f'<polyline points="{" ".join(pts)}" fill="none" stroke="#1a120c" stroke-width="{2 + look}" stroke-linejoin="round"/>\n'
+    if look == 2:
+        for x in (rng.uniform(60, 110), rng.uniform(180, 230)):
+            body += f'<polygon points="{x:.1f},10 {x + 18:.1f},10 {x + 6:.1f},40" fill="#1a120c"/>\n'
+    return svg(w, h, body)
+
+
 def stone():
     rng = random.Random(99)
     body = f'<polygon points="{blob(rng, 16, 16, 13, 8)}" fill="#d8d8d8" stroke="#6a6a6a" stroke-width="1.5"/>\n'
@@ -149,6 +201,12 @@ def main():
         for k in range(3):
             (ART / f"cave_bg_{n}_{k}.svg").write_text(background(rng, c))
         (ART / f"cave_beam_ground_{n}.svg").write_text(beam_ground(rng, c))
+        # The location's own pictures, from its own seed so the cave's stay as they are.
+        loc = random.Random(5000 + n)
+        (ART / f"loc_bg_{n}.svg").write_text(background(loc, c))
+        (ART / f"loc_wall_a_{n}.svg").write_text(wall(loc, c))
+        (ART / f"loc_wall_b_{n}.svg").write_text(wall(loc, c))
+        (ART / f"loc_preview_{n}.svg").write_text(preview(loc, c))
         sprites = [
             {"name": f"cave_ground_{n}", "rect": [0, 0, 256, 512]},
             {"name": f"cave_wall_{n}_a", "rect": [256, 0, 128, 256]},
@@ -167,6 +225,10 @@ def main():
         # The stones are a lighter shade of the rock.
         palette.append({str(n + 1): [round(min(1.0, v * 1.25 + 0.08), 3) for v in c]})
     (ART / "cave_stone.svg").write_text(stone())
+    for look in range(3):
+        rng = random.Random(7000 + look)
+        (ART / f"beam_small_{look}.svg").write_text(beam(rng, False, look))
+        (ART / f"beam_big_{look}.svg").write_text(beam(rng, True, look))
     CAVE.mkdir(parents=True, exist_ok=True)
     (CAVE / "stone_palette.json").write_text(
         "{\"Colors\": [\n" + ",\n".join("  " + json.dumps(p) for p in palette) + "\n]}\n")

@@ -31,6 +31,24 @@ engine::GameObject* SpriteObject(const std::string& name, engine::GameObject* pa
     return object;
 }
 
+// A progress bar's look: the dark track on the slider and the gold fill the slider sizes; neither
+// takes taps, so the mine under the bar still answers them. Returns the fill.
+ui::Image* ProgressBarLook(ui::Slider* slider) {
+    slider->SetInteractable(false);
+    auto* track = ui::AddImage(slider->GetComponent<ui::RectTransform>());
+    track->SetSprite(GameSprite("depth_track"));
+    track->type = ui::Image::Type::Sliced;
+    track->raycastTarget = false;
+    auto* area = ui::CreateStretchedRect("FillArea", slider->GetGameObject());
+    auto* fillRect = ui::CreateStretchedRect("Fill", area->GetGameObject());
+    auto* fill = ui::AddImage(fillRect);
+    fill->SetSprite(GameSprite("depth_fill"));
+    fill->type = ui::Image::Type::Sliced;
+    fill->raycastTarget = false;
+    slider->fillRect = engine::Ref<ui::RectTransform>(fillRect);
+    return fill;
+}
+
 Beam* BeamTemplate(const std::string& name, const BeamSettings& settings, const std::string& sprite) {
     auto* object = SpriteObject(name, nullptr, GameSprite(sprite + "_0"), 5);
     auto* beam = object->AddComponent<Beam>();
@@ -78,7 +96,9 @@ void BuildBeamHud(BeamSpawner* spawner) {
         return label;
     };
     auto slider = [](const std::string& name, ui::RectTransform* parent, engine::Vector2 at) {
-        return ui::CreateRect(name, parent, {600, 30}, at)->GetGameObject()->AddComponent<ui::Slider>();
+        auto* made = ui::CreateRect(name, parent, {600, 30}, at)->GetGameObject()->AddComponent<ui::Slider>();
+        ProgressBarLook(made);
+        return made;
     };
     auto button = [](const std::string& name, ui::RectTransform* parent, engine::Vector2 at, const std::string& sprite) {
         auto* rect = ui::CreateRect(name, parent, {200, 200}, at);
@@ -112,11 +132,19 @@ void BuildBeamHud(BeamSpawner* spawner) {
 // The depth bar to the next big beam, with its flasher.
 void BuildDepthBar(const BeamSettings& settings) {
     auto* canvas = ui::CreateCanvas("DepthHud", {1080, 1920}, 1.0f, 9);
-    auto* bar = ui::CreateRect("DepthFlasher", canvas->GetGameObject(), {40, 900}, {500, 0});
+    auto* bar = ui::CreateRect("DepthFlasher", canvas->GetGameObject(), {44, 900}, {500, 0});
     auto* flasher = bar->GetGameObject()->AddComponent<ProgressFlasher>();
     flasher->flashStartPercentConfine = settings.depthFlasherThreshold;
-    flasher->_image = ui::AddImage(ui::CreateRect("Fill", bar, {40, 900}, {0, 0}));
-    auto* slider = ui::CreateRect("DepthSlider", bar, {40, 900}, {0, 0})->GetGameObject()->AddComponent<ui::Slider>();
+    auto* slider = ui::CreateRect("DepthSlider", bar, {44, 900}, {0, 0})->GetGameObject()->AddComponent<ui::Slider>();
+    slider->direction = ui::Slider::Direction::BottomToTop;
+    flasher->_image = ProgressBarLook(slider);
+    // The drill's mark rides on the top of the fill.
+    auto* marker = ui::CreateRect("DepthMarker", slider->GetGameObject(), {72, 72}, {0, 0});
+    marker->SetAnchors({0.5f, 0}, {0.5f, 0});
+    auto* markerImage = ui::AddImage(marker);
+    markerImage->SetSprite(GameSprite("depth_marker"));
+    markerImage->raycastTarget = false;
+    slider->handleRect = engine::Ref<ui::RectTransform>(marker);
     bar->GetGameObject()->AddComponent<Pointer>()->progressSlider = slider;
 }
 

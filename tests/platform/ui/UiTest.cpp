@@ -294,6 +294,18 @@ TEST_F(UiTest, TogglesSlidersAndPressTint) {
     driver.ClickAt(Vector2::LerpUnclamped(corners[0], corners[3], 0.72f));
     EXPECT_EQ(slider->Value(), 7.0f);
     EXPECT_EQ(values, std::vector<float>{7});
+    // Upright, it reads the pointer's height and its fill grows from the bottom.
+    ui::RectTransform* upright = ui::CreateRect("upright", root, {40, 400}, {-300, 0});
+    ui::AddImage(upright);
+    auto* fill = ui::CreateRect("fill", upright, {40, 400});
+    auto* tall = upright->GetGameObject()->AddComponent<ui::Slider>();
+    tall->direction = ui::Slider::Direction::BottomToTop;
+    tall->fillRect = engine::Ref<ui::RectTransform>(fill);
+    upright->GetWorldCorners(corners);
+    driver.ClickAt(Vector2::LerpUnclamped(corners[0], corners[1], 0.25f));
+    EXPECT_NEAR(tall->Value(), 0.25f, 1e-3f);
+    EXPECT_EQ(fill->AnchorMin().y, 0.0f);
+    EXPECT_NEAR(fill->AnchorMax().y, 0.25f, 1e-3f);
 
     // Pressing tints the target graphic with the pressed colour, over the fade duration.
     ui::Button* b = ui::AddButton(ui::CreateRect("b", root, {100, 100}, {0, 400}));

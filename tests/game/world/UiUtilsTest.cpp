@@ -8,6 +8,8 @@
 #include "game/world/ui/IsPointerOverUIObject.h"
 #include "game/world/ui/UiUtilities.h"
 #include "platform/engine/Screen.h"
+#include "platform/input/Touch.h"
+#include "platform/ui/testing/UiDriver.h"
 #include "platform/ui/UiFactory.h"
 #include "tests/game/world/WorldTestSupport.h"
 
@@ -47,6 +49,39 @@ TEST_F(UiComponents, WithoutAnEventSystemThePointerIsOverNothing) {
     EXPECT_FALSE(PointerOverUI::IsOver());
     PointerOverUI::CheckSound();
     EXPECT_EQ(sounds, 0);
+}
+
+TEST_F(UiComponents, ATapIsSwallowedByTheTaggedInterfaceUnderIt) {
+    // A real raycast: an unpermeable panel, a permeable strip over it, bare cave beside them.
+    ui::CreateEventSystem();
+    auto* root = ui::CreateCanvas("Canvas", {1080, 1920})->GetComponent<ui::RectTransform>();
+    auto* panel = ui::CreateRect("Panel", root, {400, 400}, {-200, 0});
+    ui::AddImage(panel);
+    panel->GetGameObject()->SetTag(IsPointerOverUIObject::kUnpermeable);
+    auto* strip = ui::CreateRect("Strip", root, {100, 100}, {-200, 0});
+    ui::AddImage(strip);
+    strip->GetGameObject()->SetTag(IsPointerOverUIObject::kPermeable);
+    auto* edge = ui::CreateRect("Edge", root, {100, 100}, {300, 0});
+    ui::AddImage(edge);
+    IsPointerOverUIObject::Install();
+    int sounds = 0;
+    EventManager::PlaySound.Subscribe([&](SoundType) { ++sounds; });
+    const auto tapAt = [&](const engine::GameObject* target) {
+        input::Touches::Queue({0, input::TouchEventKind::Down, ui::testing::UiDriver::CenterOf(target)});
+        Frames(1, 1.0 / 60);
+        const bool over = PointerOverUI::IsOver();
+        PointerOverUI::CheckSound();
+        input::Touches::Queue({0, input::TouchEventKind::Up, ui::testing::UiDriver::CenterOf(target)});
+        Frames(1, 1.0 / 60);
+        return over;
+    };
+    EXPECT_FALSE(tapAt(strip->GetGameObject()));  // the permeable strip is topmost
+    EXPECT_EQ(sounds, 1);                          // the panel below it still clicks
+    EXPECT_TRUE(tapAt(edge->GetGameObject()));     // an untagged element swallows too
+    EXPECT_EQ(sounds, 1);
+    input::Touches::Queue({0, input::TouchEventKind::Down, {5, 5}});
+    Frames(1, 1.0 / 60);
+    EXPECT_FALSE(PointerOverUI::IsOver());  // bare cave
 }
 
 TEST_F(UiComponents, KeepersFollowTheirTargetsOnScreenAndInTheWorld) {

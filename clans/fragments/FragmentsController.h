@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "clans/core/config/ClansConfiguration.h"
+#include "clans/core/model/Clan.h"
+#include "clans/core/model/ClanUser.h"
 #include "clans/fragments/Fragment.h"
 #include "clans/fragments/FragmentOverlays.h"
 #include "foundation/ui/TypedEvents.h"
@@ -43,9 +45,16 @@ public:
     // The landing panel's pages; each opens its template's page once that page exists.
     void ShowClanEdit() { ShowPage(Config() != nullptr ? Config()->fragments.ClanEdit() : nullptr); }
     void ShowClanTop() { ShowPage(Config() != nullptr ? Config()->fragments.ClanTop() : nullptr); }
-    void ShowClanInfo() { ShowPage(Config() != nullptr ? Config()->fragments.ClanInfo() : nullptr); }
     void ShowPlayerInfo() { ShowPage(Config() != nullptr ? Config()->fragments.Profile() : nullptr); }
-    void ShowClanJoinRequests() { ShowPage(Config() != nullptr ? Config()->fragments.ClanJoinRequests() : nullptr); }
+    // The clan page and the join requests page (clans/fragments/claninfo, joinrequests).
+    void ShowClanInfo(std::shared_ptr<Clans::Clan> clan);
+    void ShowClanJoinRequests();
+    // The profile page of a member or applicant; it takes the id, the member and the clan.
+    // Until the profile page exists it opens the template alone.
+    void ShowPlayerInfo(const std::string& /*playerId*/, std::shared_ptr<Clans::ClanUser> /*user*/,
+                        std::shared_ptr<Clans::Clan> /*clan*/) { ShowPlayerInfo(); }
+    // The clan form; it takes what to run after a change and after a disband once it exists.
+    void ShowClanEdit(Block<> /*onCreateOrUpdate*/, Block<> /*onClanDelete*/) { ShowClanEdit(); }
     // Only PlayerEdit and Invites open a page.
     void ShowFragment(FragmentKind kind);
     // No template under the key: nothing. A page taking data gets it with the core and settings.

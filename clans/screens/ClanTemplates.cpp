@@ -1,6 +1,7 @@
 #include "clans/screens/ClanTemplates.h"
 
 #include "clans/fragments/FragmentTemplates.h"
+#include "clans/fragments/claninfo/ClanInfoTemplates.h"
 #include "clans/screens/LandingTemplates.h"
 #include "clans/widgets/ScreenHelpers.h"
 #include "clans/widgets/WidgetTemplates.h"
@@ -139,6 +140,16 @@ FragmentsPanel* BuildFragmentsPanel(engine::GameObject* parent) {
     return panel;
 }
 
+// The clan page and the join requests page.
+void FillClanInfoPages(ClansConfiguration& configuration) {
+    static engine::Ref<engine::GameObject> clanInfo;
+    static engine::Ref<engine::GameObject> joinRequests;
+    if (!clanInfo) clanInfo = ClanInfoTemplates::BuildClanInfoPage(Root())->GetGameObject();
+    if (!joinRequests) joinRequests = ClanInfoTemplates::BuildJoinRequestsPage(Root())->GetGameObject();
+    if (!configuration.fragments.clanInfo) configuration.fragments.clanInfo = clanInfo;
+    if (!configuration.fragments.clanJoinRequests) configuration.fragments.clanJoinRequests = joinRequests;
+}
+
 void Fill(ClansConfiguration& configuration) {
     static engine::Ref<engine::GameObject> registration;
     static engine::Ref<engine::GameObject> pages;
@@ -149,6 +160,7 @@ void Fill(ClansConfiguration& configuration) {
     if (!configuration.panels.playerRegister) configuration.panels.playerRegister = registration;
     if (!configuration.panels.fragmentsPanel) configuration.panels.fragmentsPanel = pages;
     if (!configuration.panels.landing) configuration.panels.landing = landing;
+    FillClanInfoPages(configuration);
 }
 
 }  // namespace Clans::UI::ClanTemplates

@@ -19,6 +19,8 @@ PlayerRegisterClanPanel* BuildPlayerRegisterPanel(engine::GameObject* parent = n
 FragmentsPanel* BuildFragmentsPanel(engine::GameObject* parent = nullptr);
 IconEditController* BuildIconEdit(ui::RectTransform* parent, engine::Vector2 at);
 
+// Fills the clan page and join requests page slots still empty.
+void FillClanInfoPages(ClansConfiguration& configuration);
 // Fills the panel slots still empty (made once per process, shared by every configuration).
 void Fill(ClansConfiguration& configuration);
 

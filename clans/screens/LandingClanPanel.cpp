@@ -199,8 +199,7 @@ void LandingClanPanel::OpenProfileRequest() {
 }
 
 void LandingClanPanel::OpenClanRequest() {
-    // The clan page takes the player's clan.
-    if (auto* stack = fragmentsController.Get()) stack->ShowClanInfo();
+    if (auto* stack = fragmentsController.Get(); stack != nullptr && Core() != nullptr) stack->ShowClanInfo(Core()->State().Clan());
 }
 
 void LandingClanPanel::OnClanJoinRequestButtonPressed() {

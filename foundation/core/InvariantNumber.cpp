@@ -65,8 +65,10 @@ std::string FormatDouble(double value) {
 
 std::string FormatFloat(float value) { return FormatDouble(static_cast<double>(value)); }
 
-std::string FormatPattern(double value, std::string_view pattern) {
-    if (!std::isfinite(value)) return NonFinite(value);
+namespace {
+
+// One section of a pattern; signed tells whether a negative value writes its minus sign.
+std::string FormatSection(double value, std::string_view pattern, bool signedValue) {
 
     // Pattern layout: literal prefix, placeholders, literal suffix.
     const auto isPlaceholder = [](char c) { return c == '0' || c == '#' || c == '.' || c == ','; };
@@ -150,7 +152,7 @@ std::string FormatPattern(double value, std::string_view pattern) {
     const bool anyDigit = intDigits.find_first_of("123456789") != std::string::npos ||
                           fracDigits.find_first_of("123456789") != std::string::npos;
     std::string out(prefix);
-    if (value < 0 && anyDigit) out.push_back('-');
+    if (signedValue && value < 0 && anyDigit) out.push_back('-');
     out += intDigits;
     if (!fracDigits.empty()) {
         out.push_back('.');
@@ -158,6 +160,34 @@ std::string FormatPattern(double value, std::string_view pattern) {
     }
     out += suffix;
     return out;
+}
+
+bool RoundsToZero(double value, std::string_view pattern) {
+    return FormatSection(value, pattern, false).find_first_of("123456789") == std::string::npos;
+}
+
+}  // namespace
+
+std::string FormatPattern(double value, std::string_view pattern) {
+    if (!std::isfinite(value)) return NonFinite(value);
+    // Up to three sections: positive;negative;zero. An empty section stands for the first one;
+    // the negative section writes its own sign.
+    std::string_view sections[3];
+    int count = 0;
+    for (size_t start = 0; count < 3;) {
+        const size_t split = pattern.find(';', start);
+        sections[count++] = pattern.substr(start, split == std::string_view::npos ? std::string_view::npos : split - start);
+        if (split == std::string_view::npos) break;
+        start = split + 1;
+    }
+    if (count == 1) return FormatSection(value, pattern, true);
+    const std::string_view positive = sections[0];
+    const auto orFirst = [&](std::string_view section) { return section.empty() ? positive : section; };
+    const bool negative = value < 0;
+    const std::string_view chosen = negative ? orFirst(sections[1]) : positive;
+    const bool ownSign = negative && !sections[1].empty();
+    if (count == 3 && (value == 0 || RoundsToZero(value, chosen))) return FormatSection(0, orFirst(sections[2]), true);
+    return FormatSection(value, chosen, !ownSign);
 }
 
 std::string FormatJsonValue(const nlohmann::ordered_json& value) {

@@ -23,6 +23,8 @@ inline std::string FormatUInt(uint64_t value) { return std::to_string(value); }
 // Custom numeric pattern of '0' (digit), '#' (optional digit), one '.', ',' (grouping of the
 // integer part); other characters are copied. Rounds half away from zero on the value's 15
 // significant digits ("0.##" of 1.2345 gives "1.23", "0." of 999.6 gives "1000").
+// Sections "positive;negative;zero" as in "+#;-#;0" (5 gives "+5", -3 "-3", 0 and 0.4 "0"): the
+// negative section writes its own sign, an empty section stands for the first.
 std::string FormatPattern(double value, std::string_view pattern);
 
 // A JSON number's text: integers exactly, doubles in the 15-digit general form.

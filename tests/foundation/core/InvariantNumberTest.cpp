@@ -48,6 +48,20 @@ TEST(InvariantNumber, FormatPatternRoundsHalfAwayOnFifteenDigits) {
     for (const auto& c : cases) EXPECT_EQ(FormatPattern(c.value, c.pattern), c.text) << c.value << " " << c.pattern;
 }
 
+TEST(InvariantNumber, FormatPatternSectionsPickBySignAndRoundedZero) {
+    const struct {
+        double value;
+        const char* pattern;
+        const char* text;
+    } cases[] = {
+        {5, "+#;-#;0", "+5"},       {-3, "+#;-#;0", "-3"},     {0, "+#;-#;0", "0"},
+        {2.5, "+#;-#;0", "+3"},     {-2.5, "+#;-#;0", "-3"},   {0.4, "+#;-#;0", "0"},
+        {-0.4, "+#;-#;0", "0"},     {-7, "0;(0)", "(7)"},      {7, "0;(0)", "7"},
+        {0, "+0;;", "+0"},        {-1234.5, "#,0;-#,0.0", "-1,234.5"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FormatPattern(c.value, c.pattern), c.text) << c.value << " " << c.pattern;
+}
+
 TEST(InvariantNumber, JsonIntegersStayExactAndDumpUsesTheSameForms) {
     nlohmann::ordered_json j = nlohmann::ordered_json::parse(
         R"({"big":9007199254740993,"u":18446744073709551615,"d":0.30000000000000004,"s":"é\"","b":[true,null]})");

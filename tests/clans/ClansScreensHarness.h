@@ -15,6 +15,7 @@
 #include "clans/fragments/FragmentsController.h"
 #include "clans/screens/ClanPanel.h"
 #include "clans/screens/ClansController.h"
+#include "framework/alerts/AlertsFeature.h"
 #include "framework/backpress/BackPressFeature.h"
 #include "framework/core/DOZA.h"
 #include "framework/localization/LocalizationFeature.h"
@@ -76,6 +77,8 @@ protected:
             list.push_back(std::make_unique<LocalizationFeature>(&localization));
             list.push_back(std::move(back));
             list.push_back(std::move(toasts));
+            // The confirmations queue here; a test answers them through CurrentAlert.
+            list.push_back(std::make_unique<AlertsFeature>(nullptr));
             return std::make_unique<FeatureStorage>(std::move(list));
         });
         backPress->Enable();

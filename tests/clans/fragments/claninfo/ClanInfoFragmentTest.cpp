@@ -15,10 +15,7 @@ protected:
     // The player validated again with that record; the landing stays.
     void Revalidate(int role, const std::string& clanId) {
         Player(role, clanId);
-        bool done = false;
-        core->Validate([&] { done = true; }, [&](int64_t, const std::string&) { done = true; });
-        ASSERT_TRUE(RunUntil([&] { return done; }));
-        Settle();
+        ClanPageHarness::Revalidate();
     }
 
     static bool ErrorShown(ClanInfoFragment& page) {
@@ -140,11 +137,7 @@ TEST_F(ClanInfoFragmentTest, JoiningFromAnotherClanAsksFirstAndLeavesBeforeTheJo
     for (const auto& c : cases) {
         SCOPED_TRACE(c.role);
         Player(c.role, "c1");
-        if (landing != nullptr) {
-            bool done = false;
-            core->Validate([&] { done = true; }, [&](int64_t, const std::string&) { done = true; });
-            ASSERT_TRUE(RunUntil([&] { return done; }));
-        }
+        if (landing != nullptr) ClanPageHarness::Revalidate();
         ClanInfoFragment& page = OpenClan("c2");
         auto* join = Header(page).GetJoinButtonController();
         // Cancel: the loader stops as failed, nothing is sent.

@@ -82,6 +82,14 @@ protected:
                      {{"state", 0}, {"clan_user", {{"player_id", "p1"}, {"clan_id", clanId}, {"role", role}, {"accept_pushes", true}}}});
     }
 
+    // The player's record read again while the landing stays.
+    void Revalidate() {
+        bool done = false;
+        core->Validate([&] { done = true; }, [&](int64_t, const std::string&) { done = true; });
+        EXPECT_TRUE(RunUntil([&] { return done; }));
+        Settle();
+    }
+
     void SetClan(const ClanSpec& spec) { clans[spec.id] = ClanJson(spec); }
 
     LandingClanPanel& OpenLanding() {

@@ -211,11 +211,7 @@ TEST_F(UsersListControllerTest, AClickOpensTheProfileOrTheMenuOfTheRolesTable) {
         own.members = roles;
         SetClan(own);
         Player(c.role, "c1");
-        if (landing != nullptr) {
-            bool done = false;
-            core->Validate([&] { done = true; }, [&](int64_t, const std::string&) { done = true; });
-            ASSERT_TRUE(RunUntil([&] { return done; }));
-        }
+        if (landing != nullptr) Revalidate();
         ClanInfoFragment& page = OpenClan("c1");
         const size_t profiles = log.Count("Clans: page Player opened");
         Click(page, c.clicked);

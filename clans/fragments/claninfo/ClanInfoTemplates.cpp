@@ -134,6 +134,8 @@ ClanInfoRollable* BuildHeader(ClanInfoFragment* page, ui::RectTransform* parent)
     content->SetAnchoredPosition({0, 0});
     auto* group = content->GetGameObject()->AddComponent<ui::VerticalLayoutGroup>();
     group->childForceExpandHeight = false;
+    group->childControlWidth = false;
+    group->childAlignment = ui::TextAnchor::UpperCenter;
     header->content = content;
 
     auto* summary = Block(content, "Summary", kSummary);
@@ -273,9 +275,13 @@ ClanInfoFragment* BuildClanInfoPage(engine::GameObject* parent) {
     KeyLabel(invite, "Title", "CLANS_CLAN_INFO_INVITE_CODE", {360, 50}, {-300, 0}, 32);
     page->inviteCodeText = Label(invite, "Code", {300, 60}, {-20, 0}, 44, kAccent);
     page->inviteButton = TextButton(invite, "InviteButton", "CLANS_CLAN_INFO_INVITE", {300, 110}, {340, 0}, kGreen);
+    // The requests button is its own row of the list, so hiding it closes the gap.
     auto* requests = Block(view.content, "Requests", 130);
-    page->requestsButton = TextButton(requests, "RequestsButton", "CLANS_CLAN_INFO_REQUESTS", {900, 110}, {0, 0}, kDark);
-    auto* count = ui::CreateRect("Count", page->requestsButton->GetComponent<ui::RectTransform>(), {80, 80}, {390, 0});
+    ui::AddImage(requests, {1, 1, 1, 0});
+    page->requestsButton = ui::AddButton(requests);
+    ui::Button* look = TextButton(requests, "Look", "CLANS_CLAN_INFO_REQUESTS", {900, 110}, {0, 0}, kDark);
+    if (auto* image = look->GetComponent<ui::Image>()) image->raycastTarget = false;
+    auto* count = ui::CreateRect("Count", requests, {80, 80}, {390, 0});
     ui::AddImage(count, ColorUtils::FromHex(0xC54343FFu))->raycastTarget = false;
     page->requestsCountText = Label(count, "Text", {80, 80}, {0, 0}, 40, engine::Color::White(), ui::TextAnchor::MiddleCenter);
     KeyLabel(Block(view.content, "MembersTitle", 80), "Text", "CLANS_CLAN_INFO_MEMBERS", {kWidth - 80, 70}, {0, 0}, 36);

@@ -310,3 +310,49 @@ TEST_F(ClansMainRoad, APlayerWithoutAClanJoinsAPublicClanFromItsPage) {
 }
 
 }  // namespace
+
+namespace {
+
+using Clans::UI::InfoType;
+using Clans::UI::LandscapeSwitchController;
+
+class LandscapeSwitchControllerTest : public clanpagetest::ClanPageHarness {};
+
+TEST_F(LandscapeSwitchControllerTest, ATabTurningOnRaisesItsTypeAndThePageShowsItsRoot) {
+    clanpagetest::ClanSpec spec{"c2"};
+    SetClan(spec);
+    Player(-1);
+    ClanInfoFragment& page = OpenClan("c2");
+    auto* holder = ui::CreateRect("Landscape", page.GetComponent<ui::RectTransform>(), {100, 100});
+    holder->GetGameObject()->SetActive(false);
+    auto toggle = [&](const char* name) { return ui::CreateRect(name, holder)->GetGameObject()->AddComponent<ui::Toggle>(); };
+    auto root = [&](const char* name) { return ui::CreateRect(name, holder)->GetGameObject(); };
+    auto* tabs = holder->GetGameObject()->AddComponent<LandscapeSwitchController>();
+    tabs->info = toggle("Info");
+    tabs->users = toggle("Users");
+    tabs->requests = toggle("Requests");
+    page.clanInfoRoot = root("InfoRoot");
+    page.usersRoot = root("UsersRoot");
+    page.requestsRoot = root("RequestsRoot");
+    holder->GetGameObject()->SetActive(true);
+    std::vector<InfoType> raised;
+    tabs->OnTopTypeChanged().AddListener([&](InfoType type) {
+        raised.push_back(type);
+        page.OnTabChanged(type);
+    });
+    tabs->users->SetIsOn(true);
+    tabs->users->SetIsOn(false);  // turning off raises nothing
+    tabs->requests->SetIsOn(true);
+    EXPECT_EQ(raised, (std::vector<InfoType>{InfoType::Users, InfoType::Requests}));
+    EXPECT_EQ(tabs->TopType(), InfoType::Requests);
+    EXPECT_EQ(page.CurrentTab(), InfoType::Requests);
+    EXPECT_FALSE(Shown(page.clanInfoRoot));
+    EXPECT_FALSE(Shown(page.usersRoot));
+    EXPECT_TRUE(Shown(page.requestsRoot));
+    // The same tab again changes nothing.
+    page.requestsRoot->SetActive(false);
+    page.OnTabChanged(InfoType::Requests);
+    EXPECT_FALSE(Shown(page.requestsRoot));
+}
+
+}  // namespace

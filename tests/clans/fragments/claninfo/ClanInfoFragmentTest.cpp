@@ -356,3 +356,25 @@ TEST_F(LandscapeSwitchControllerTest, ATabTurningOnRaisesItsTypeAndThePageShowsI
 }
 
 }  // namespace
+
+namespace {
+
+class ClanInfoFragmentWithoutClan : public clanpagetest::ClanPageHarness {};
+
+TEST_F(ClanInfoFragmentWithoutClan, ShowsTheErrorOverlayWhoseRepeatClosesThePage) {
+    Player(-1);
+    landing = &OpenLanding();
+    const size_t before = fake.RequestCount();
+    Stack().ShowClanInfo(nullptr);
+    auto* page = dynamic_cast<ClanInfoFragment*>(Stack().CurrentFragment());
+    ASSERT_NE(page, nullptr);
+    Settle();
+    EXPECT_EQ(log.Count("ClanInfo: opened without a clan"), 1u);
+    ASSERT_NE(page->Error(), nullptr);
+    ASSERT_TRUE(page->Error()->Pending());
+    page->Error()->OnRepeatButtonClick();
+    ASSERT_TRUE(RunUntil([&] { return Stack().FragmentsCount() == 0; }));
+    EXPECT_EQ(fake.RequestCount(), before);
+}
+
+}  // namespace

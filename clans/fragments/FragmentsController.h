@@ -46,6 +46,9 @@ public:
     void ShowClanInfo() { ShowPage(Config() != nullptr ? Config()->fragments.ClanInfo() : nullptr); }
     void ShowPlayerInfo() { ShowPage(Config() != nullptr ? Config()->fragments.Profile() : nullptr); }
     void ShowClanJoinRequests() { ShowPage(Config() != nullptr ? Config()->fragments.ClanJoinRequests() : nullptr); }
+    // The chat's resource request bar opens these.
+    void ShowResourceRequests() { ShowPage(Config() != nullptr ? Config()->fragments.ResourceRequest() : nullptr); }
+    void ShowResourceTake() { ShowPage(Config() != nullptr ? Config()->fragments.ResourceTake() : nullptr); }
     // Only PlayerEdit and Invites open a page.
     void ShowFragment(FragmentKind kind);
     // No template under the key: nothing. A page taking data gets it with the core and settings.

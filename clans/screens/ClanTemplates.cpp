@@ -2,6 +2,7 @@
 
 #include "clans/fragments/FragmentTemplates.h"
 #include "clans/screens/LandingTemplates.h"
+#include "clans/screens/chat/ChatTemplates.h"
 #include "clans/widgets/ScreenHelpers.h"
 #include "clans/widgets/WidgetTemplates.h"
 #include "foundation/core/ColorUtils.h"
@@ -149,6 +150,7 @@ void Fill(ClansConfiguration& configuration) {
     if (!configuration.panels.playerRegister) configuration.panels.playerRegister = registration;
     if (!configuration.panels.fragmentsPanel) configuration.panels.fragmentsPanel = pages;
     if (!configuration.panels.landing) configuration.panels.landing = landing;
+    ChatTemplates::FillMessages(configuration.messages);
 }
 
 }  // namespace Clans::UI::ClanTemplates

@@ -328,10 +328,12 @@ void RequestController::Awake() {
 
 void RequestController::OnDestroy() {
     if (!subscribed || warehouse == nullptr) return;
+    subscribed = false;
+    // A warehouse taken out of the state has gone with the core.
+    if (state && state->Warehouse() != warehouse) return;
     warehouse->OnResourceRequested.Remove(requestedToken);
     warehouse->OnValidate.Remove(validateToken);
     warehouse->OnIncomingDonationsEmpty.Remove(emptyToken);
-    subscribed = false;
 }
 
 void RequestController::UpdateView() {

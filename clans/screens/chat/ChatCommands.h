@@ -21,6 +21,7 @@ class IGameAdapter;
 class NotificationsFeature;
 
 namespace Clans {
+class IState;
 class IPlayerProfile;
 class ResourceTransition;
 class Warehouse;
@@ -129,6 +130,8 @@ public:
 
     void Inject(Clans::Warehouse* warehouse, ChronometerFeature* chronometer, ChatCommandHandler* commandHandler,
                 bool resourceRequestButtonShow);
+    // The state whose resource share the bar follows (it may outlive the core).
+    void SetState(std::shared_ptr<Clans::IState> value) { state = std::move(value); }
     void UpdateView();
     void UpdateByTime();
     void OnRequestClick();
@@ -146,6 +149,7 @@ private:
     int64_t Now() const;
 
     bool resourceRequestButtonShow = false;
+    std::shared_ptr<Clans::IState> state;
     Clans::Warehouse* warehouse = nullptr;
     ChronometerFeature* chronometer = nullptr;
     ChatCommandHandler* commandHandler = nullptr;

@@ -326,8 +326,11 @@ ui::ScrollView Scroll(ui::RectTransform* parent, const char* name) {
     ui::ScrollView view = ui::CreateScrollView(name, parent, {0, 0}, {kMessageWidth + 60, 0});
     ui::Stretch(RectOf(view.scroll));
     view.scroll->horizontal = false;
-    view.content->SetAnchors({0, 1}, {1, 1});
+    // The content grows upwards from the bottom, where the newest item is.
+    view.content->SetAnchors({0, 0}, {1, 0});
+    view.content->SetPivot({0.5f, 0});
     view.content->SetSizeDelta({0, 0});
+    view.content->SetAnchoredPosition({0, 0});
     auto* layout = view.content->GetGameObject()->AddComponent<ui::VerticalLayoutGroup>();
     layout->childForceExpandHeight = false;
     layout->childForceExpandWidth = true;

@@ -126,6 +126,7 @@ void FeedController::Inject(ClanCore* clanCore, const ClanFullSettings* clanSett
     if (auto* input = chatingControl.Get()) input->Inject(this);
     commandHandler = std::make_unique<ChatCommandHandler>(core, this, loaderController, context, fragments);
     if (auto* bar = requestControl.Get()) {
+        if (core != nullptr) bar->SetState(core->SharedState());
         bar->Inject(core != nullptr ? core->Warehouse() : nullptr, FeatureStorageUtils::Get<ChronometerFeature>(),
                     commandHandler.get(), settings != nullptr && settings->parameters.resourceRequestButtonShow);
     }
@@ -158,7 +159,9 @@ void FeedController::Awake() {
     if (auto* pull = pullToRefresh.Get())
         pull->OnRefreshStarted().AddListener(engine::Guarded(self, [this] { ReloadFeed(false, true, false); }));
     if (core != nullptr) {
-        Clans::IState& state = const_cast<Clans::IState&>(core->State());
+        // Kept for the unsubscription: the core may go before the screens.
+        sharedState = core->SharedState();
+        Clans::IState& state = *sharedState;
         clanChangedToken = state.AddOnClanChanged(
             engine::Guarded(self, [this](const std::shared_ptr<Clans::Clan>& clan) { ClanChanged(clan); }));
         importantActionToken = state.AddOnUserPerformImportantAction(engine::Guarded(self, [this] { needToReload = true; }));
@@ -179,11 +182,11 @@ void FeedController::OnDestroy() {
     if (storage) storage->ClearCache();
     if (auto* scroll = feedScroll.Get())
         if (auto* content = scroll->Content()) tween::CancelAll(content->GetGameObject());
-    if (core != nullptr && created) {
-        Clans::IState& state = const_cast<Clans::IState&>(core->State());
-        state.RemoveOnClanChanged(clanChangedToken);
-        state.RemoveOnUserPerformImportantAction(importantActionToken);
-        if (auto* warehouse = core->Warehouse()) warehouse->OnResourceRequested.Remove(resourceRequestedToken);
+    if (sharedState) {
+        sharedState->RemoveOnClanChanged(clanChangedToken);
+        sharedState->RemoveOnUserPerformImportantAction(importantActionToken);
+        if (auto* warehouse = sharedState->Warehouse()) warehouse->OnResourceRequested.Remove(resourceRequestedToken);
+        sharedState.reset();
     }
 }
 

@@ -155,6 +155,7 @@ private:
     std::string OwnPlayerId() const;
 
     ClanCore* core = nullptr;
+    std::shared_ptr<Clans::IState> sharedState;
     const ClanFullSettings* settings = nullptr;
     engine::Ref<LandingClanPanel> landing;
     engine::Ref<LoaderController> loader;

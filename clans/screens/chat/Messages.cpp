@@ -461,7 +461,7 @@ void ResourceRequestMessage::FinishGiving(bool success) {
 }
 
 void ResourceRequestMessage::FlyReward() {
-    DropItemSystem* system = DropItemSystemFeature::Current();
+    DropItemSystem* system = dropSystem ? dropSystem.Get() : DropItemSystemFeature::Current();
     ui::Button* button = activeButton.Get();
     if (system == nullptr || button == nullptr) return;
     const engine::Vector3 from = button->GetGameObject()->Position();
@@ -492,6 +492,8 @@ Message* MessageBuilder::Build(const FeedItem* item) const {
     engine::GameObject* source = TemplateFor(item->feedType);
     if (source == nullptr) return nullptr;
     engine::GameObject* copy = engine::Instantiate(source, nullptr);
+    // Idle until the feed places it.
+    copy->SetActive(false);
     auto* view = copy->GetComponent<Message>();
     if (view == nullptr) {
         engine::DestroyImmediate(copy);

@@ -13,6 +13,7 @@
 #include "foundation/core/Delegates.h"
 #include "foundation/ui/ButtonLoaderAnimator.h"
 #include "framework/core/GameInterfaces.h"
+#include "framework/dropitems/DropItemSystem.h"
 #include "framework/spritepacks/SpritePack.h"
 #include "platform/engine/Component.h"
 #include "platform/ui/Controls.h"
@@ -280,6 +281,8 @@ public:
     engine::Ref<ui::Text> craftTitleText;
     engine::Ref<engine::GameObject> craftIconsContainer;
     std::vector<engine::Ref<DetailIconController>> detailImages;
+    // Where the reward flies; the drop-item feature's system when unset.
+    engine::Ref<DropItemSystem> dropSystem;
 
     FeedItemType MessageType() const override { return FeedItemType::ResourceRequest; }
     void UpdateViews() override;

@@ -50,6 +50,7 @@ protected:
         settings.parameters.warehouse.resourceDonationMaxCount = 3;
         settings.parameters.warehouse.blockRequestInterval = 3600;
         settings.parameters.warehouse.resourceRequestCommonMultiplier = 1;
+        settings.parameters.warehouse.resourceRequestRewardCPSMultiplier = 60;
         settings.parameters.warehouse.donateInfoLifeTime = 86400;
         settings.parameters.warehouse.invalidateInterval = 60;
         return settings;
@@ -100,7 +101,8 @@ protected:
 
     // The landing panel of a validated member, its feed on the scripted clock.
     LandingClanPanel& Open() {
-        Connect(true);
+        core->InitState({{"rgstrd", true}});
+        core->ConnectWithGame(&resourceGame, &analytics);
         EXPECT_TRUE(RunUntil([&] { return core->State().Initialized(); }));
         core->Show(canvas->Clans());
         auto* panel = dynamic_cast<LandingClanPanel*>(Controller().CurrentPanel());
@@ -146,6 +148,14 @@ protected:
         return nullptr;
     }
 
+    // The player's game: one shareable resource (type 1, id 7) with a stock, an income.
+    clanstest::ResourceGameAdapter resourceGame = [] {
+        clanstest::ResourceGameAdapter g;
+        g.resources = {GameResource{1, 7, "clan_take", "RES_IRON"}};
+        g.stocks[{1, 7}] = 1000;
+        g.coinsPerSecond = 2;
+        return g;
+    }();
     bool requestBar = false;
     int64_t deviceNow = 2000000;
 

@@ -53,6 +53,8 @@ protected:
         settings.parameters.warehouse.resourceRequestRewardCPSMultiplier = 60;
         settings.parameters.warehouse.donateInfoLifeTime = 86400;
         settings.parameters.warehouse.invalidateInterval = 60;
+        settings.parameters.warehouse.incomeDonationOldTime = 86400;
+        settings.parameters.warehouse.incomeDonationForgetTime = 604800;
         return settings;
     }
 

@@ -16,6 +16,7 @@
 #include "backend/referrals/ReferalsModule.h"
 #include "clans/core/ClanCore.h"
 #include "clans/screens/ClansController.h"
+#include "clans/screens/dropitems/ClanDropItems.h"
 #include "framework/core/DOZA.h"
 #include "framework/core/FeatureStorageUtils.h"
 #include "framework/core/Settings.h"
@@ -137,6 +138,8 @@ std::optional<FrameworkApp> MakeFrameworkApp(const AppOptions& options, std::str
             engine::GameObject::Create("GCBehaviour")->AddComponent<GCBehaviour>(config, services, caches.waiting);
             auto* canvas = GameCore::ServiceCanvasController::Build(
                 GameCore::ServiceCanvasOptions::From(config.get(), /*onScreen=*/!headless));
+            // The clans' reward fly-outs; enabled when the clans feature activates.
+            Clans::UI::ClanDropItems::AddViewBuilder(canvas);
             auto* controller = engine::GameObject::Create("ApplicationController")
                                    ->AddComponent<Korvel::Delvmar::ApplicationController>(IntSetting(app, "frameRate", 60));
             controller->serviceCanvas = canvas;

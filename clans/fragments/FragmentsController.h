@@ -55,6 +55,9 @@ public:
                         std::shared_ptr<Clans::Clan> /*clan*/) { ShowPlayerInfo(); }
     // The clan form; it takes what to run after a change and after a disband once it exists.
     void ShowClanEdit(Block<> /*onCreateOrUpdate*/, Block<> /*onClanDelete*/) { ShowClanEdit(); }
+    // The chat's resource request bar opens these.
+    void ShowResourceRequests() { ShowPage(Config() != nullptr ? Config()->fragments.ResourceRequest() : nullptr); }
+    void ShowResourceTake() { ShowPage(Config() != nullptr ? Config()->fragments.ResourceTake() : nullptr); }
     // Only PlayerEdit and Invites open a page.
     void ShowFragment(FragmentKind kind);
     // No template under the key: nothing. A page taking data gets it with the core and settings.

@@ -3,6 +3,7 @@
 #include "clans/fragments/FragmentTemplates.h"
 #include "clans/fragments/claninfo/ClanInfoTemplates.h"
 #include "clans/screens/LandingTemplates.h"
+#include "clans/screens/chat/ChatTemplates.h"
 #include "clans/widgets/ScreenHelpers.h"
 #include "clans/widgets/WidgetTemplates.h"
 #include "foundation/core/ColorUtils.h"
@@ -161,6 +162,7 @@ void Fill(ClansConfiguration& configuration) {
     if (!configuration.panels.fragmentsPanel) configuration.panels.fragmentsPanel = pages;
     if (!configuration.panels.landing) configuration.panels.landing = landing;
     FillClanInfoPages(configuration);
+    ChatTemplates::FillMessages(configuration.messages);
 }
 
 }  // namespace Clans::UI::ClanTemplates

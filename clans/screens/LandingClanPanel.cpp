@@ -46,6 +46,7 @@ void LandingClanPanel::InjectFinished() {
     // The cards strip is injected here with core, configuration and the page stack once it exists.
     if (auto* part = noClan.Get()) part->Inject(clanCore, config, this, fragmentsController.Get());
     // So is the chat feed, with the context menu, the page stack and the loader.
+    if (auto* chat = feed.Get()) chat->Inject(clanCore, settings, this, contextController.Get(), fragmentsController.Get(), loader.Get());
     if (auto* plate = clanPlate.Get()) plate->Inject(clanCore, clanIcons, settings->scoreIconPack ? &*settings->scoreIconPack : nullptr);
     if (auto* info = playerInfo.Get()) info->Inject(cache != nullptr ? &cache->LocalPlayer() : nullptr, profileIcons, &settings->subsSprites);
 }
@@ -80,7 +81,20 @@ void LandingClanPanel::Start() {
     } else {
         ShowCommonError(engine::Guarded(self, [this] { ReinitializeRequest(); }));
     }
-    // The chat feed's invites request opens the invites page once the feed exists.
+    // The chat feed's invites request opens the invites page; its scrolling folds the header.
+    if (auto* chat = feed.Get()) {
+        if (auto* invites = chat->OnOpenInvitesRequest()) {
+            invites->AddListener(engine::Guarded(self, [this] {
+                if (auto* stack = fragmentsController.Get()) stack->ShowInvites();
+            }));
+        }
+        chat->OnFeedScrolled().AddListener(engine::Guarded(self, [this](float value) {
+            if (auto* top = header.Get()) top->OnFeedScrolled(value);
+        }));
+        chat->OnFeedShowStateChanged().AddListener(engine::Guarded(self, [this](bool showed) {
+            if (auto* top = header.Get()) top->OnFeedStateChanged(showed);
+        }));
+    }
     auto* config = Configuration();
     if (engine::GameObject* sectionTemplate = config != nullptr ? config->GameSection() : nullptr) {
         engine::GameObject* parent = gameSectionRoot ? gameSectionRoot->GetGameObject() : GetGameObject();
@@ -184,10 +198,13 @@ void LandingClanPanel::ShowClanActualState() {
     const bool chat = state.UserStatus() == UserStatus::InClan && state.User() && ClanRoleUtils::IsClanMember(state.User()->Role);
     if (auto* plate = clanPlate.Get()) plate->Validate();
     if (chat) {
-        // The chat feed shows here.
+        if (auto* view = feed.Get()) view->Show();
         if (auto* part = noClan.Get()) part->RunHideTransition();
     } else {
-        // The chat feed is hidden and cleared here.
+        if (auto* view = feed.Get()) {
+            view->Hide();
+            view->Clear();
+        }
         if (auto* part = noClan.Get()) part->Show();
     }
     engine::LogInfo(fmt::format("Clans: landing shows {}", StatusName(state)));

@@ -2,6 +2,7 @@
 
 #include "clans/fragments/FragmentTemplates.h"
 #include "clans/screens/ClanTemplates.h"
+#include "clans/screens/chat/ChatTemplates.h"
 #include "clans/widgets/ScreenHelpers.h"
 #include "clans/widgets/WidgetTemplates.h"
 #include "foundation/core/ColorUtils.h"
@@ -214,6 +215,7 @@ LandingClanPanel* BuildLandingPanel(engine::GameObject* parent) {
 
     BuildHeader(panel, body);
     BuildNoClan(panel, body);
+    panel->feed = ChatTemplates::BuildFeed(body, 450);
     auto* section = ui::CreateStretchedRect("GameSection", body->GetGameObject(), 0, 0, 450, 0);
     panel->gameSectionRoot = section;
 

@@ -88,6 +88,22 @@ void Graphic::SetLayoutDirty() {
     if (auto* rt = GetComponent<RectTransform>()) LayoutRebuilder::MarkLayoutForRebuild(rt);
 }
 
+float Image::PixelsPerUnit() const {
+    const auto& s = sprite.Get();
+    if (!s || s->pixelsPerUnit <= 0) return 1.0f;
+    return s->pixelsPerUnit / referencePixelsPerUnit;
+}
+
+void Image::SetNativeSize() {
+    const auto& s = sprite.Get();
+    auto* rect = GetRectTransform();
+    if (!s || rect == nullptr) return;
+    const float ppu = PixelsPerUnit();
+    // Like a fixed size: both anchors at one point, then the size.
+    rect->SetAnchorMax(rect->AnchorMin());
+    rect->SetSizeDelta({s->rect.width / ppu, s->rect.height / ppu});
+}
+
 const std::vector<Canvas*>& Canvas::Registered() {
     static std::vector<Canvas*> list;
     list.clear();

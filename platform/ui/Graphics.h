@@ -235,6 +235,12 @@ public:
     void SetSprite(SpritePtr s) { sprite = std::move(s); }
     float PreferredWidth() const override { return sprite.Get() ? sprite->rect.width : 0; }
     float PreferredHeight() const override { return sprite.Get() ? sprite->rect.height : 0; }
+
+    // Canvas units per sprite pixel are 100 / the sprite's pixels per unit (1 without a sprite).
+    static constexpr float referencePixelsPerUnit = 100.0f;
+    float PixelsPerUnit() const;
+    // Sizes the rectangle to the sprite's pixels in canvas units; nothing without a sprite.
+    void SetNativeSize();
 };
 
 enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };

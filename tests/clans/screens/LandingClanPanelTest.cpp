@@ -40,6 +40,8 @@ protected:
         fake.Respond("clan/view", kClanView);
         fake.Respond("clan-user/main-info", {{"last_entry", 5}, {"unread", 0}});
         fake.Respond("clan-user/update-score", {{"score_updated", true}, {"clan_score", 1520.5}});
+        // A member's landing shows the chat, which loads the clan's (empty) timeline.
+        fake.Respond("clan/get-timeline", {{"timeline", Json::array()}});
     }
 
     // A registered player whose first validation has ended; the landing panel opened.

@@ -83,4 +83,50 @@ TEST_F(LandingScreenshot, AModeratorWithJoinRequestsAndAnOpenMenu) {
     ASSERT_TRUE(presenter->SaveScreenshot(shot, error)) << error;
 }
 
+// The chat of a member: text messages in author blocks, notices, a resource request, the divider.
+// DELVMAR_CHAT_SHOT names its PNG (with DELVMAR_LANDING_ART as above).
+TEST_F(LandingScreenshot, AMemberReadsTheChat) {
+    const char* shot = Env("DELVMAR_CHAT_SHOT");
+    if (shot == nullptr || !atlas) GTEST_SKIP() << "set DELVMAR_CHAT_SHOT and DELVMAR_LANDING_ART to draw it";
+    std::string error;
+    window::PresenterOptions options;
+    auto presenter = window::Presenter::Create(options, error);
+    ASSERT_NE(presenter, nullptr) << error;
+
+    fake.Respond("clan-user/view", {{"state", 0}, {"clan_user", {{"player_id", "p1"}, {"clan_id", "c1"}, {"role", 1}}}});
+    fake.Respond("clan/view", {{"clan",
+                                {{"id", "c1"}, {"title", "Deep Diggers"}, {"tag", "DIG42"}, {"score", 15230}, {"place", 12},
+                                 {"amount_users", 3}, {"icon", {{"t", 0}, {"id", 1}}},
+                                 {"clan_members", Json::array({{{"player_id", "p2"}, {"role", 3}, {"score", 20}},
+                                                               {{"player_id", "p1"}, {"role", 1}, {"score", 10}},
+                                                               {{"player_id", "p3"}, {"role", 1}, {"score", 5}}})}}}});
+    fake.Respond("clan-user/main-info", {{"last_entry", 14}, {"unread", 0}});
+    fake.Respond("clan-user/update-score", {{"score_updated", true}, {"clan_score", 15230}});
+    auto item = [](int64_t id, int type, const char* player, int64_t date, Json info) {
+        return Json{{"id", id}, {"player_id", player}, {"date", date}, {"type", type}, {"info", std::move(info)}};
+    };
+    const int64_t t = now;
+    Json timeline = Json::array({
+        item(20, 311, "p1", t - 30, {{"message", "On my way down!"}}),
+        item(19, 311, "p2", t - 60, {{"message", "Who needs iron?"}}),
+        item(18, 311, "p2", t - 90, {{"message", "Great dig today, team"}}),
+        item(17, 305, "p3", t - 400, {{"request_id", "r1"}, {"resource_type", 1}, {"resource_id", 7}, {"value", 90}, {"cur_value", 30}}),
+        item(16, 313, "p3", t - 900, {{"admin_id", "p2"}}),
+        item(15, 311, "p3", t - 1000, {{"message", "Hello everyone"}}),
+        item(14, 304, "p3", t - 1100, Json::object()),
+    });
+    for (int i = 0; i < 6; ++i) timeline.push_back(item(13 - i, 311, "p2", t - 5000 - i * 10, {{"message", "older news"}}));
+    fake.Respond("clan/get-timeline", {{"timeline", timeline}});
+    gameServer.nicks = {{"p2", "Gravel King"}, {"p3", "Ore Queen"}};
+    Connect(true);
+    ASSERT_TRUE(RunUntil([&] { return core->State().Initialized(); }));
+    core->Show(canvas->Clans());
+    auto* panel = dynamic_cast<Clans::UI::LandingClanPanel*>(Controller().CurrentPanel());
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return panel->feed && panel->feed->ShowedMessages().size() >= 10; }));
+    Seconds(1.5);
+    presenter->Draw();
+    ASSERT_TRUE(presenter->SaveScreenshot(shot, error)) << error;
+}
+
 }  // namespace

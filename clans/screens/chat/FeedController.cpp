@@ -1,0 +1,482 @@
+#include "clans/screens/chat/FeedController.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "clans/core/ClanCore.h"
+#include "clans/core/config/ClansLocalization.h"
+#include "clans/core/model/PlayerProfiles.h"
+#include "clans/core/model/ValidateHelper.h"
+#include "clans/screens/LandingClanPanel.h"
+#include "clans/screens/LandingParts.h"
+#include "framework/core/FeatureStorageUtils.h"
+#include "framework/notifications/NotificationsFeature.h"
+#include "framework/services/ChronometerFeature.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
+#include "platform/tween/Tween.h"
+#include "platform/ui/RectTransform.h"
+
+namespace Clans::UI {
+
+// ---- FeedGroup ----
+
+bool FeedGroup::TryAddItem(const FeedItemPtr& item) {
+    if (!item) return false;
+    if (feedItems.empty()) {
+        feedItems.push_back(item);
+        return true;
+    }
+    const FeedItem& last = *feedItems.back();
+    if (!FeedItemTypeUtils::IsAnyMessage(item->feedType)) return false;
+    if (item->playerId != last.playerId) return false;
+    // Newer items (a negative difference) group too; the subtraction saturates on odd dates.
+    int64_t diff = 0;
+    if (__builtin_sub_overflow(last.date, item->date, &diff)) return false;
+    if (diff > MaxDateDiff) return false;
+    feedItems.push_back(item);
+    return true;
+}
+
+void FeedGroup::UpdateGroups(const std::vector<FeedItemPtr>& newItems, std::vector<FeedGroup>& buffer) {
+    if (buffer.empty()) buffer.emplace_back();
+    for (const auto& item : newItems) {
+        if (!item) continue;
+        if (!buffer.back().TryAddItem(item)) buffer.emplace_back(item);
+    }
+}
+
+// ---- MessageStorage ----
+
+Message* MessageStorage::GetMessageInstance(const FeedItem& item) {
+    auto& list = messageByType[static_cast<int>(item.feedType)];
+    while (!list.empty()) {
+        engine::Ref<Message> view = list.front();
+        list.pop_front();
+        if (view && !view->GetGameObject()->IsDestroying()) return view.Get();
+    }
+    Message* built = builder.Build(&item);
+    if (built != nullptr) ++this->built;
+    return built;
+}
+
+void MessageStorage::ReturnMessage(Message* message) {
+    if (message == nullptr) return;
+    messageByType[static_cast<int>(message->MessageType())].push_front(engine::Ref<Message>(message));
+    message->GetGameObject()->SetActive(false);
+}
+
+void MessageStorage::ClearCache() {
+    for (auto& [type, list] : messageByType) {
+        for (auto& view : list)
+            if (view) engine::Destroy(view->GetGameObject());
+        list.clear();
+    }
+}
+
+size_t MessageStorage::IdleCount() const {
+    size_t count = 0;
+    for (const auto& [type, list] : messageByType) count += list.size();
+    return count;
+}
+
+// ---- NewMessagesLineAnimator ----
+
+void NewMessagesLineAnimator::Awake() { rt = GetComponent<ui::RectTransform>(); }
+
+void NewMessagesLineAnimator::Update() { Step(static_cast<float>(engine::Time::DeltaTime())); }
+
+void NewMessagesLineAnimator::Step(float dt) {
+    auto* rect = rt.Get();
+    if (rect == nullptr) return;
+    const float length = rect->Width() / 2;
+    const engine::Vector2 at = rect->AnchoredPosition();
+    const float t = dt * speed - at.x;
+    const float repeated = length > 0 ? t - std::floor(t / length) * length : 0.0f;
+    rect->SetAnchoredPosition({-repeated, at.y});
+}
+
+// ---- FeedController ----
+
+FeedController::FeedController(const FeedController& other)
+    : engine::Component(other),
+      emptyFeedCap(other.emptyFeedCap),
+      feedContainer(other.feedContainer),
+      emptyFeedScroll(other.emptyFeedScroll),
+      feedScroll(other.feedScroll),
+      pullToRefresh(other.pullToRefresh),
+      chatingControl(other.chatingControl),
+      requestControl(other.requestControl),
+      newMessagesDivider(other.newMessagesDivider),
+      scrollToBottomButton(other.scrollToBottomButton),
+      inviteButton(other.inviteButton),
+      clanTagText(other.clanTagText),
+      deviceClock(other.deviceClock) {}
+
+void FeedController::Inject(ClanCore* clanCore, const ClanFullSettings* clanSettings, LandingClanPanel* landingPanel,
+                            ContextController* context, FragmentsController* fragments, LoaderController* loaderController) {
+    core = clanCore;
+    settings = clanSettings;
+    landing = landingPanel;
+    loader = loaderController;
+    if (auto* input = chatingControl.Get()) input->Inject(this);
+    commandHandler = std::make_unique<ChatCommandHandler>(core, this, loaderController, context, fragments);
+    if (auto* bar = requestControl.Get()) {
+        if (core != nullptr) bar->SetState(core->SharedState());
+        bar->Inject(core != nullptr ? core->Warehouse() : nullptr, FeatureStorageUtils::Get<ChronometerFeature>(),
+                    commandHandler.get(), settings != nullptr && settings->parameters.resourceRequestButtonShow);
+    }
+    const MessagePrefabsContainer* prefabs =
+        settings != nullptr && settings->configuration ? &settings->configuration->messages : nullptr;
+    storage = std::make_unique<MessageStorage>(prefabs);
+}
+
+std::chrono::system_clock::time_point FeedController::Now() const {
+    return deviceClock ? deviceClock() : std::chrono::system_clock::now();
+}
+
+std::string FeedController::OwnPlayerId() const {
+    IGameAdapter* game = core != nullptr ? core->State().Game() : nullptr;
+    if (game == nullptr) return {};
+    return game->PlayerId().value_or(std::string());
+}
+
+void FeedController::Awake() {
+    created = true;
+    needToReload = true;
+    notifications = FeatureStorageUtils::Get<NotificationsFeature>();
+    const engine::Ref<FeedController> self(this);
+    for (auto* scroll : {emptyFeedScroll.Get(), feedScroll.Get()}) {
+        if (scroll != nullptr)
+            scroll->onValueChanged.AddListener(engine::Guarded(self, [this](engine::Vector2 position) { OnScroll(position); }));
+    }
+    if (auto* button = scrollToBottomButton.Get())
+        button->onClick.AddListener(engine::Guarded(self, [this] { ScrollFeedToBottom(); }));
+    if (auto* pull = pullToRefresh.Get())
+        pull->OnRefreshStarted().AddListener(engine::Guarded(self, [this] { ReloadFeed(false, true, false); }));
+    if (core != nullptr) {
+        // Kept for the unsubscription: the core may go before the screens.
+        sharedState = core->SharedState();
+        Clans::IState& state = *sharedState;
+        clanChangedToken = state.AddOnClanChanged(
+            engine::Guarded(self, [this](const std::shared_ptr<Clans::Clan>& clan) { ClanChanged(clan); }));
+        importantActionToken = state.AddOnUserPerformImportantAction(engine::Guarded(self, [this] { needToReload = true; }));
+        if (auto* warehouse = core->Warehouse()) {
+            resourceRequestedToken = warehouse->OnResourceRequested.Add(engine::Guarded(self, [this] {
+                needToReload = true;
+                nextUpdateTime = Now();
+            }));
+        }
+        ClanChanged(core->State().Clan());
+    }
+}
+
+void FeedController::OnEnable() { ActivationCheck(); }
+
+void FeedController::OnDestroy() {
+    disposed = true;
+    if (storage) storage->ClearCache();
+    if (auto* scroll = feedScroll.Get())
+        if (auto* content = scroll->Content()) tween::CancelAll(content->GetGameObject());
+    if (sharedState) {
+        sharedState->RemoveOnClanChanged(clanChangedToken);
+        sharedState->RemoveOnUserPerformImportantAction(importantActionToken);
+        if (auto* warehouse = sharedState->Warehouse()) warehouse->OnResourceRequested.Remove(resourceRequestedToken);
+        sharedState.reset();
+    }
+}
+
+void FeedController::ClanChanged(const std::shared_ptr<Clans::Clan>& clan) {
+    if (auto* tag = clanTagText.Get()) {
+        tag->SetText(clan ? ValidateHelper::FormatClanTag(clan->Tag().empty() ? std::nullopt : std::optional(clan->Tag()))
+                          : std::string());
+    }
+    needToReload = true;
+}
+
+void FeedController::Show() {
+    if (disposed) return;
+    engine::GameObject* object = GetGameObject();
+    if (object->ActiveInHierarchy()) {
+        ActivationCheck();
+    } else {
+        object->SetActive(true);
+    }
+}
+
+void FeedController::Hide() { GetGameObject()->SetActive(false); }
+
+void FeedController::Clear() {
+    if (disposed) return;
+    for (auto& view : showedMessages)
+        if (storage) storage->ReturnMessage(view.Get());
+    showedMessages.clear();
+    if (storage) storage->ClearCache();
+}
+
+void FeedController::ActivationCheck() {
+    if (disposed || !created) return;
+    if (needToReload || Now() >= nextUpdateTime) ReloadFeed(true, true, true);
+}
+
+void FeedController::SetActiveScroll(ui::ScrollRect* value) {
+    if (activeScroll.Get() == value) return;
+    activeScroll = value;
+    onFeedShowStateChanged.Invoke(IsFeedShowed());
+    if (auto* pull = pullToRefresh.Get()) pull->SetScroll(value);
+}
+
+void FeedController::ReloadFeed(bool hide, bool updateLastFeedId, bool showLoader) {
+    needToReload = false;
+    if (updateLastFeedId && core != nullptr) localLastFeedItemId = core->State().LastFeedItemId();
+    if (hide) {
+        if (auto* cap = emptyFeedCap.Get()) cap->SetActive(false);
+        if (auto* container = feedContainer.Get()) container->SetActive(false);
+    }
+    LoadFeed(1, true, showLoader, true);
+}
+
+void FeedController::LoadFeed(int pageNumber, bool clearOld, bool showLoader, bool reloading) {
+    if (showLoader)
+        if (auto* overlay = loader.Get()) overlay->Show(this);
+    onPageLoading = true;
+    if (core == nullptr) return;
+    const engine::Ref<FeedController> self(this);
+    core->GetTimeline(
+        pageNumber,
+        engine::Guarded(self,
+                        [this, pageNumber, clearOld, reloading](Networking::FeedItems items) {
+                            if (disposed) return;
+                            nextUpdateTime = Now() + std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                                                         std::chrono::duration<double>(nextUpdateInterval));
+                            LoadProfiles(std::move(items), pageNumber, clearOld, reloading);
+                        }),
+        engine::Guarded(self, [this](int64_t code, const std::string& message) { OnLoadFeedFailed(code, message); }));
+}
+
+void FeedController::LoadProfiles(std::vector<FeedItem> items, int pageNumber, bool clearOld, bool reloading) {
+    PlayerProfileCache* cache = core != nullptr ? core->State().ProfileCache() : nullptr;
+    std::vector<std::string> ids;
+    std::set<std::string> seen;
+    for (const auto& item : items) {
+        for (const std::string* id : {&item.playerId, &item.info.moderatorId})
+            if (!id->empty() && seen.insert(*id).second) ids.push_back(*id);
+    }
+    auto shared = std::make_shared<std::vector<FeedItem>>(std::move(items));
+    const engine::Ref<FeedController> self(this);
+    auto place = [this, shared, pageNumber, clearOld, reloading] { UpdateFeed(*shared, pageNumber, clearOld, reloading); };
+    if (cache == nullptr) {
+        place();
+        return;
+    }
+    cache->LoadPlayersAsync(ids, engine::Guarded(self, place),
+                            [self, place](int64_t code, const std::string& message) {
+                                engine::LogInfo(fmt::format("ValidateFeedProfiles: {}; {}", code, message));
+                                if (self) place();
+                            });
+}
+
+void FeedController::UpdateFeed(const std::vector<FeedItem>& items, int pageNumber, bool clearOld, bool reloading) {
+    if (disposed) return;
+    page = pageNumber;
+    if (clearOld) {
+        if (auto* divider = newMessagesDivider.Get()) divider->GetGameObject()->SetActive(false);
+        for (auto& view : showedMessages)
+            if (storage) storage->ReturnMessage(view.Get());
+        showedMessages.clear();
+        feedGroups.clear();
+    }
+    if (items.empty()) {
+        if (pageNumber == 1) {
+            ShowPlaceholder();
+        } else if (reloading) {
+            ShowFeed();
+        }
+        pagesEnded = true;
+        FinishLoading();
+        return;
+    }
+
+    std::vector<FeedItemPtr> pageItems;
+    pageItems.reserve(items.size());
+    for (const auto& item : items) pageItems.push_back(std::make_shared<FeedItem>(item));
+
+    const int lastIndex = static_cast<int>(feedGroups.size()) - 1;
+    const size_t oldCount = lastIndex >= 0 ? feedGroups[lastIndex].feedItems.size() : 0;
+    FeedGroup::UpdateGroups(pageItems, feedGroups);
+    if (lastIndex >= 0 && feedGroups[lastIndex].feedItems.size() > oldCount && !showedMessages.empty()) {
+        // The former head of that group is no longer its last item.
+        if (Message* former = showedMessages.back().Get()) {
+            former->SetIsGroupHead(false);
+            former->UpdateViews();
+        }
+    }
+
+    const std::string ownId = OwnPlayerId();
+    PlayerProfileCache* cache = core != nullptr ? core->State().ProfileCache() : nullptr;
+    ui::RectTransform* content = feedScroll ? feedScroll->Content() : nullptr;
+    int placed = 0;
+    for (size_t g = static_cast<size_t>(std::max(lastIndex, 0)); g < feedGroups.size(); ++g) {
+        const FeedGroup& group = feedGroups[g];
+        const size_t start = (static_cast<int>(g) == lastIndex) ? oldCount : 0;
+        bool own = false;
+        for (size_t i = start; i < group.feedItems.size(); ++i) {
+            const FeedItemPtr& item = group.feedItems[i];
+            if (i == start) {
+                own = !ownId.empty() && (item->playerId == ownId || item->info.moderatorId == ownId);
+            }
+            if (own && item->id > localLastFeedItemId) localLastFeedItemId = item->id;
+            if (item->id == localLastFeedItemId && placed >= 1) {
+                if (auto* divider = newMessagesDivider.Get()) {
+                    divider->GetGameObject()->SetAsFirstSibling();
+                    divider->GetGameObject()->SetActive(true);
+                }
+            }
+            Message* view = storage ? storage->GetMessageInstance(*item) : nullptr;
+            if (view == nullptr) continue;
+            view->Inject(commandHandler.get(), cache, settings);
+            view->SetItem(item);
+            view->SetIsPlayerMessage(own);
+            view->SetIsGroupHead(i + 1 == group.feedItems.size());
+            view->UpdateViews();
+            showedMessages.emplace_back(view);
+            engine::GameObject* object = view->GetGameObject();
+            if (content != nullptr) {
+                object->SetParent(content->GetGameObject(), false);
+                object->SetAsFirstSibling();
+            }
+            object->SetActive(true);
+            ++placed;
+        }
+    }
+
+    if (reloading && static_cast<int>(showedMessages.size()) < minReloadMessagesCount) {
+        // The loader and the loading flag stay until a page fills the feed or the pages end.
+        LoadFeed(pageNumber + 1, false, true, true);
+        return;
+    }
+    pagesEnded = false;
+    ShowFeed();
+    FinishLoading();
+}
+
+void FeedController::ShowFeed() {
+    if (auto* cap = emptyFeedCap.Get()) cap->SetActive(false);
+    if (auto* container = feedContainer.Get()) container->SetActive(true);
+    SetActiveScroll(feedScroll.Get());
+    if (storage) storage->ClearCache();
+}
+
+void FeedController::ShowPlaceholder() {
+    if (auto* cap = emptyFeedCap.Get()) cap->SetActive(true);
+    if (auto* container = feedContainer.Get()) container->SetActive(false);
+    SetActiveScroll(emptyFeedScroll.Get());
+}
+
+void FeedController::FinishLoading() {
+    if (auto* overlay = loader.Get()) overlay->Hide(this);
+    onPageLoading = false;
+    if (auto* pull = pullToRefresh.Get())
+        if (pull->State() == PullToRefresh::RefreshState::OnRefresh) pull->FinishRefresh();
+}
+
+void FeedController::OnLoadFeedFailed(int64_t code, const std::string& message) {
+    if (disposed) return;
+    if (core != nullptr && core->State().Validated()) {
+        if (notifications != nullptr) {
+            notifications->ShowNotification(
+                Notification(NotificationType::Warning, ClansLocalization::Get("CLANS_NOTIF_ERROR_LOAD_FEED", Modificator::DontModify)));
+        }
+        engine::LogInfo(fmt::format("OnLoadFeedFailed: {}; {}", code, message));
+        onPageLoading = false;
+    } else if (auto* panel = landing.Get()) {
+        panel->CheckStateForValidity();
+    }
+    if (auto* overlay = loader.Get()) overlay->Hide(this);
+    if (auto* pull = pullToRefresh.Get())
+        if (pull->State() == PullToRefresh::RefreshState::OnRefresh) pull->FinishRefresh();
+    // A reload that hid the feed shows again what it hid, so the chat is never left blank.
+    const bool capShown = emptyFeedCap && emptyFeedCap->ActiveSelf();
+    const bool feedShown = feedContainer && feedContainer->ActiveSelf();
+    if (!capShown && !feedShown) {
+        if (!showedMessages.empty()) {
+            if (auto* container = feedContainer.Get()) container->SetActive(true);
+            SetActiveScroll(feedScroll.Get());
+        } else {
+            ShowPlaceholder();
+        }
+    }
+}
+
+void FeedController::OnScroll(engine::Vector2 position) {
+    ui::ScrollRect* active = activeScroll.Get();
+    if (active == nullptr) return;
+    const bool refreshing = pullToRefresh && pullToRefresh->State() == PullToRefresh::RefreshState::OnRefresh;
+    if (!refreshing && !pagesEnded && !onPageLoading && static_cast<double>(position.y) > loadNextPagePosition)
+        LoadFeed(page + 1, false, false, false);
+    if (auto* content = active->Content()) onFeedScrolled.Invoke(content->AnchoredPosition().y);
+}
+
+void FeedController::ScrollFeedToBottom() {
+    ui::ScrollRect* active = activeScroll.Get();
+    if (active == nullptr) return;
+    active->StopMovement();
+    if (auto* content = active->Content()) tween::CancelAll(content->GetGameObject());
+    tween::NormalizedPosition(active, {0, 0}, 0.3f)
+        .SetEase(tween::Ease::InOutQuad)
+        .BindTo(active->Content() != nullptr ? active->Content()->GetGameObject() : GetGameObject());
+}
+
+void FeedController::SendMessageRequest(const std::string& message) {
+    ChatingControl* input = chatingControl.Get();
+    const bool blank = std::all_of(message.begin(), message.end(), [](unsigned char c) { return std::isspace(c) != 0; });
+    if (message.empty() || blank) {
+        if (input != nullptr) input->MessageSendingFailed();
+        return;
+    }
+    if (core == nullptr) return;
+    const engine::Ref<FeedController> self(this);
+    core->SendMessage(
+        message,
+        engine::Guarded(self,
+                        [this](NetworkSuccessAnswer answer) {
+                            if (disposed) return;
+                            ChatingControl* control = chatingControl.Get();
+                            if (answer.success) {
+                                ReloadFeed(false, true, true);
+                                if (control != nullptr) control->MessageSendingSuccess();
+                                return;
+                            }
+                            if (control != nullptr) control->MessageSendingFailed();
+                            if (notifications != nullptr) {
+                                notifications->ShowNotification(Notification(
+                                    NotificationType::Warning,
+                                    ClansLocalization::Get("CLANS_NOTIF_ERROR_SEND_MESSAGE", Modificator::DontModify)));
+                            }
+                        }),
+        engine::Guarded(self, [this](int64_t code, const std::string& text) {
+            if (disposed) return;
+            if (core != nullptr && !core->State().Validated()) {
+                if (auto* panel = landing.Get()) panel->CheckStateForValidity();
+                return;
+            }
+            if (notifications != nullptr) {
+                notifications->ShowNotification(Notification(
+                    NotificationType::Warning, ClansLocalization::Get("CLANS_NOTIF_ERROR_SEND_MESSAGE", Modificator::DontModify)));
+            }
+            engine::LogInfo(fmt::format("Send Message Fail: {}; {}", code, text));
+            if (auto* control = chatingControl.Get()) control->MessageSendingFailed();
+        }));
+}
+
+void FeedController::AnswerToPlayer(const std::string& playerId) {
+    PlayerProfileCache* cache = core != nullptr ? core->State().ProfileCache() : nullptr;
+    IPlayerProfile* profile = cache != nullptr ? cache->GetCachedPlayer(playerId) : nullptr;
+    if (auto* input = chatingControl.Get()) input->AnswerToPlayer(playerId, profile);
+}
+
+}  // namespace Clans::UI

@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "clans/screens/chat/FeedController.h"
+#include "platform/ui/UiFactory.h"
+#include "tests/clans/screens/chat/ChatTestSupport.h"
+
+namespace {
+
+using namespace chattest;
+using Clans::UI::Message;
+
+class FeedControllerTest : public ChatHarness {
+protected:
+    // Opens the landing of a member and waits for the first reload to end.
+    FeedController& OpenFeed(int64_t lastEntry = 0, int role = 1) {
+        ScriptMember(role, lastEntry);
+        LandingClanPanel& panel = Open();
+        panel_ = &panel;
+        FeedController& feed = Feed(panel);
+        EXPECT_TRUE(Settled(feed));
+        return feed;
+    }
+    LandingClanPanel* panel_ = nullptr;
+};
+
+TEST_F(FeedControllerTest, AReloadAsksForPagesUntilTenViewsOrAnEmptyPageWithTheLoaderHeld) {
+    // Page 1: 4 messages and 3 items without a view; page 2: 4 messages; page 3: 5 messages.
+    Json first = Messages(4, 100, "p2", 5000);
+    for (int type : {301, 308, 316}) first.push_back(ItemJson(90 + type % 10, type, "p2", 4000));
+    SetPage(1, first);
+    SetPage(2, Messages(4, 80, "p3", 3000));
+    SetPage(3, Messages(5, 70, "p2", 2000));
+    ScriptMember(1);
+    LandingClanPanel& panel = Open();
+    FeedController& feed = Feed(panel);
+    ASSERT_TRUE(RunUntil([&] { return PageRequestCount() >= 2; }));
+    // The loader stays while the chain runs.
+    EXPECT_TRUE(feed.OnPageLoading());
+    EXPECT_GE(panel.loader->RequestersCount(), 1u);
+    ASSERT_TRUE(Settled(feed, 3));
+    EXPECT_EQ(PageRequests(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(feed.ShowedMessages().size(), 13u);
+    EXPECT_EQ(feed.Page(), 3);
+    EXPECT_FALSE(feed.PagesEnded());
+    EXPECT_EQ(panel.loader->RequestersCount(), 0u);
+    EXPECT_TRUE(feed.IsFeedShowed());
+    // Newest at the bottom: the content lists the oldest first.
+    const auto ids = PlacedIds(feed);
+    ASSERT_EQ(ids.size(), 13u);
+    EXPECT_EQ(ids.front(), 66);
+    EXPECT_EQ(ids.back(), 100);
+    // The pool was emptied after the page.
+    EXPECT_EQ(feed.Storage()->IdleCount(), 0u);
+}
+
+TEST_F(FeedControllerTest, AnEmptyPageInAReloadChainShowsWhatWasPlaced) {
+    SetPage(1, Messages(3, 30, "p2", 5000));
+    FeedController& feed = OpenFeed();
+    ASSERT_TRUE(Settled(feed, 2));
+    EXPECT_EQ(PageRequests(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(feed.ShowedMessages().size(), 3u);
+    EXPECT_TRUE(feed.PagesEnded());
+    EXPECT_TRUE(feed.IsFeedShowed());
+    EXPECT_TRUE(feed.feedContainer->ActiveSelf());
+}
+
+TEST_F(FeedControllerTest, AnEmptyFirstPageShowsThePlaceholderAndEndsPaging) {
+    FeedController& feed = OpenFeed();
+    EXPECT_EQ(PageRequests(), (std::vector<int>{1}));
+    EXPECT_TRUE(feed.emptyFeedCap->ActiveSelf());
+    EXPECT_FALSE(feed.feedContainer->ActiveSelf());
+    EXPECT_FALSE(feed.IsFeedShowed());
+    EXPECT_EQ(feed.ActiveScroll(), feed.emptyFeedScroll.Get());
+    EXPECT_TRUE(feed.PagesEnded());
+    EXPECT_FALSE(feed.CanLoadNextPage());
+    // Scrolling the placeholder asks for nothing.
+    feed.OnScroll({0, 1});
+    Frames(4);
+    EXPECT_EQ(PageRequestCount(), 1u);
+}
+
+TEST_F(FeedControllerTest, ViewlessItemsCountForGroupingAndTheDividerOnly) {
+    // The last-seen item (id 7) is a view-less save-place entry under two newer messages.
+    Json page = Messages(2, 9, "p2", 5000);
+    page.push_back(ItemJson(7, 301, "p2", 4990));
+    for (const auto& item : Messages(10, 6, "p3", 4000)) page.push_back(item);
+    SetPage(1, page);
+    FeedController& feed = OpenFeed(/*lastEntry=*/7);
+    EXPECT_EQ(PageRequests(), (std::vector<int>{1}));
+    EXPECT_EQ(feed.ShowedMessages().size(), 12u);
+    // Groups: the two messages of p2, the save-place entry (a non-message splits), the ten of p3.
+    ASSERT_EQ(feed.FeedGroups().size(), 3u);
+    EXPECT_EQ(feed.FeedGroups()[1].feedItems.size(), 1u);
+    // The divider sits where the last-seen item is: the newer views below it, the older above.
+    ASSERT_TRUE(feed.newMessagesDivider->GetGameObject()->ActiveSelf());
+    const int divider = ChildIndex(feed, feed.newMessagesDivider->GetGameObject());
+    EXPECT_EQ(ChildIndex(feed, ViewOf(feed, 8)->GetGameObject()), divider + 1);
+    EXPECT_EQ(ChildIndex(feed, ViewOf(feed, 6)->GetGameObject()), divider - 1);
+}
+
+TEST_F(FeedControllerTest, TheDividerNeedsANewerViewOfTheSamePlacement) {
+    struct Case {
+        const char* name;
+        int64_t lastSeen;
+        bool shown;
+    };
+    const std::vector<Case> cases = {
+        {"the newest item was seen", 20, false},
+        {"an item under newer ones was seen", 15, true},
+        {"nothing of the page was seen", 99, false},
+    };
+    SetPage(1, Messages(11, 20, "p2", 5000));
+    FeedController& feed = OpenFeed();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.Respond("clan-user/main-info", {{"last_entry", c.lastSeen}, {"unread", 0}});
+        // The stored last-seen id follows each validation; the reload copies it.
+        const size_t before = PageRequestCount();
+        bool validated = false;
+        core->Validate([&] { validated = true; }, nullptr);
+        ASSERT_TRUE(RunUntil([&] { return validated; }));
+        feed.ReloadFeed(false, true, false);
+        ASSERT_TRUE(Settled(feed, before + 1));
+        EXPECT_EQ(feed.newMessagesDivider->GetGameObject()->ActiveSelf(), c.shown);
+        if (c.shown) {
+            const int divider = ChildIndex(feed, feed.newMessagesDivider->GetGameObject());
+            EXPECT_EQ(ChildIndex(feed, ViewOf(feed, 16)->GetGameObject()), divider + 1);
+        }
+    }
+}
+
+TEST_F(FeedControllerTest, AnOwnNewerItemMovesTheDividerUnderIt) {
+    // Last seen 10; the player's own message 14 counts as seen, so the divider sits under it.
+    Json page = Messages(2, 16, "p2", 5000);
+    page.push_back(ItemJson(14, 311, "p1", 4990, {{"message", "mine"}}));
+    for (const auto& item : Messages(10, 13, "p3", 4000)) page.push_back(item);
+    SetPage(1, page);
+    FeedController& feed = OpenFeed(/*lastEntry=*/10);
+    EXPECT_EQ(feed.LocalLastFeedItemId(), 14);
+    const int divider = ChildIndex(feed, feed.newMessagesDivider->GetGameObject());
+    ASSERT_GE(divider, 0);
+    EXPECT_EQ(ChildIndex(feed, ViewOf(feed, 14)->GetGameObject()), divider - 1);
+    EXPECT_EQ(ChildIndex(feed, ViewOf(feed, 15)->GetGameObject()), divider + 1);
+    EXPECT_TRUE(ViewOf(feed, 14)->IsPlayerMessage());
+    EXPECT_FALSE(ViewOf(feed, 16)->IsPlayerMessage());
+}
+
+TEST_F(FeedControllerTest, AGroupAcrossPagesKeepsOneHead) {
+    // Page 1 ends with messages of p2 that page 2 continues.
+    Json first = Messages(4, 100, "p3", 5000);
+    for (const auto& item : Messages(8, 90, "p2", 4000)) first.push_back(item);
+    SetPage(1, first);
+    SetPage(2, Messages(3, 82, "p2", 3992));
+    FeedController& feed = OpenFeed();
+    ASSERT_EQ(feed.ShowedMessages().size(), 12u);
+    EXPECT_TRUE(ViewOf(feed, 83)->IsGroupHead());
+    feed.LoadNextFeedPage();
+    ASSERT_TRUE(Settled(feed, 2));
+    ASSERT_EQ(feed.ShowedMessages().size(), 15u);
+    int heads = 0;
+    for (int64_t id = 80; id <= 90; ++id) heads += ViewOf(feed, id)->IsGroupHead() ? 1 : 0;
+    EXPECT_EQ(heads, 1);
+    EXPECT_TRUE(ViewOf(feed, 80)->IsGroupHead());
+    EXPECT_FALSE(ViewOf(feed, 83)->IsGroupHead());
+    EXPECT_TRUE(ViewOf(feed, 97)->IsGroupHead());
+}
+
+TEST_F(FeedControllerTest, ScrollingNearTheTopAsksForOnePage) {
+    SetPage(1, Messages(12, 100, "p2", 5000));
+    SetPage(2, Messages(12, 80, "p2", 1000));
+    FeedController& feed = OpenFeed();
+    ASSERT_EQ(PageRequestCount(), 1u);
+    feed.OnScroll({0, 0.97f});
+    Frames(4);
+    EXPECT_EQ(PageRequestCount(), 1u);
+    feed.OnScroll({0, 0.99f});
+    EXPECT_TRUE(feed.OnPageLoading());
+    feed.OnScroll({0, 0.995f});  // no second page while one is under way
+    ASSERT_TRUE(Settled(feed, 2));
+    EXPECT_EQ(PageRequests(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(feed.ShowedMessages().size(), 24u);
+}
+
+TEST_F(FeedControllerTest, ShowingAgainReloadsOnlyWhenDue) {
+    SetPage(1, Messages(12, 100, "p2", 5000));
+    FeedController& feed = OpenFeed();
+    ASSERT_EQ(PageRequestCount(), 1u);
+    bool headerFolded = false;
+    feed.OnFeedScrolled().AddListener([&](float) { headerFolded = true; });
+
+    deviceNow += 59;
+    feed.Show();
+    Frames(4);
+    EXPECT_EQ(PageRequestCount(), 1u);
+    feed.Hide();
+    feed.Show();
+    Frames(4);
+    EXPECT_EQ(PageRequestCount(), 1u);
+
+    deviceNow += 1;  // 60 s after the page
+    feed.Hide();
+    feed.Show();
+    EXPECT_GE(panel_->loader->RequestersCount(), 1u);
+    ASSERT_TRUE(Settled(feed, 2));
+
+    // A clan change makes the next showing reload at once.
+    core->Validate(nullptr, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return feed.NeedToReload(); }));
+    feed.Show();
+    ASSERT_TRUE(Settled(feed, 3));
+    feed.OnScroll({0, 0.5f});
+    EXPECT_TRUE(headerFolded);
+}
+
+TEST_F(FeedControllerTest, AFailedPageWhileValidatedToastsAndLogs) {
+    SetPage(1, Messages(12, 100, "p2", 5000));
+    FeedController& feed = OpenFeed();
+    FailPage(2, Answer::Refusal(5, "busy"));
+    feed.OnScroll({0, 0.99f});
+    ASSERT_TRUE(RunUntil([&] { return log.Contains("OnLoadFeedFailed: 5; busy"); }));
+    EXPECT_FALSE(feed.OnPageLoading());
+    ASSERT_FALSE(notifications->Queue().empty());
+    EXPECT_EQ(notifications->Queue().back().message,
+              "Could not load the chat. Please check your connection, then try again.");
+    EXPECT_EQ(panel_->loader->RequestersCount(), 0u);
+    // The placed views stay.
+    EXPECT_EQ(feed.ShowedMessages().size(), 12u);
+    EXPECT_TRUE(feed.IsFeedShowed());
+}
+
+TEST_F(FeedControllerTest, AFailedPageWhileNotValidatedRevalidates) {
+    SetPage(1, Messages(12, 100, "p2", 5000));
+    FeedController& feed = OpenFeed();
+    FailPage(2, Answer::Refusal(9, "stale"));
+    const size_t views = log.Count("Clans: landing shows");
+    feed.OnScroll({0, 0.99f});
+    ASSERT_TRUE(RunUntil([&] { return log.Count("Clans: landing shows") > views; }));
+    EXPECT_FALSE(log.Contains("OnLoadFeedFailed"));
+    EXPECT_TRUE(notifications->Queue().empty());
+    // The validation changed the clan, so the feed reloads from the first page.
+    ASSERT_TRUE(Settled(feed, 3));
+    EXPECT_EQ(PageRequests(), (std::vector<int>{1, 2, 1}));
+}
+
+TEST_F(FeedControllerTest, AFailedHidingReloadShowsThePlacedViewsAgain) {
+    SetPage(1, Messages(12, 100, "p2", 5000));
+    FeedController& feed = OpenFeed();
+    FailPage(1, Answer::Refusal(5, "busy"));
+    feed.ReloadFeed(true, true, true);
+    EXPECT_FALSE(feed.feedContainer->ActiveSelf());
+    EXPECT_FALSE(feed.emptyFeedCap->ActiveSelf());
+    ASSERT_TRUE(RunUntil([&] { return log.Contains("OnLoadFeedFailed"); }));
+    EXPECT_TRUE(feed.feedContainer->ActiveSelf());
+    EXPECT_FALSE(feed.emptyFeedCap->ActiveSelf());
+    EXPECT_TRUE(feed.IsFeedShowed());
+    EXPECT_EQ(feed.ShowedMessages().size(), 12u);
+    EXPECT_EQ(panel_->loader->RequestersCount(), 0u);
+}
+
+TEST_F(FeedControllerTest, AFailedHidingReloadWithoutViewsShowsThePlaceholderAgain) {
+    FeedController& feed = OpenFeed();
+    ASSERT_TRUE(feed.emptyFeedCap->ActiveSelf());
+    FailPage(1, Answer::Refusal(5, "busy"));
+    feed.ReloadFeed(true, true, true);
+    EXPECT_FALSE(feed.emptyFeedCap->ActiveSelf());
+    ASSERT_TRUE(RunUntil([&] { return log.Contains("OnLoadFeedFailed"); }));
+    EXPECT_TRUE(feed.emptyFeedCap->ActiveSelf());
+    EXPECT_FALSE(feed.feedContainer->ActiveSelf());
+    EXPECT_EQ(panel_->loader->RequestersCount(), 0u);
+}
+
+TEST_F(FeedControllerTest, ThePoolIsReusedOnAReload) {
+    SetPage(1, Messages(12, 100, "p2", 5000));
+    FeedController& feed = OpenFeed();
+    const size_t built = feed.Storage()->Built();
+    EXPECT_EQ(built, 12u);
+    feed.ReloadFeed(false, true, false);
+    ASSERT_TRUE(Settled(feed, 2));
+    EXPECT_EQ(feed.Storage()->Built(), built);
+    EXPECT_EQ(feed.ShowedMessages().size(), 12u);
+}
+
+TEST(NewMessagesLineAnimator, ThePatternMovesLeftAndJumpsBackByHalfItsWidth) {
+    engine::EngineOptions options;
+    options.dataDir = std::filesystem::temp_directory_path() / "delvmar_divider";
+    engine::Engine e(options);
+    auto* rect = ui::CreateRect("Pattern", static_cast<engine::GameObject*>(nullptr), {200, 16});
+    auto* animator = rect->GetGameObject()->AddComponent<Clans::UI::NewMessagesLineAnimator>();
+    animator->speed = 100;
+    animator->Step(0.5f);
+    EXPECT_FLOAT_EQ(rect->AnchoredPosition().x, -50);
+    animator->Step(0.6f);  // 110 past the start wraps at 100
+    EXPECT_FLOAT_EQ(rect->AnchoredPosition().x, -10);
+    EXPECT_FLOAT_EQ(rect->AnchoredPosition().y, 0);
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "clans/core/config/ClansConfiguration.h"
+#include "clans/core/model/Clan.h"
 #include "clans/fragments/Fragment.h"
 #include "clans/fragments/FragmentOverlays.h"
 #include "foundation/ui/TypedEvents.h"
@@ -41,9 +42,15 @@ public:
     void ShowInvites();
     void ShowSupport();
     // The landing panel's pages; each opens its template's page once that page exists.
-    void ShowClanEdit() { ShowPage(Config() != nullptr ? Config()->fragments.ClanEdit() : nullptr); }
-    void ShowClanTop() { ShowPage(Config() != nullptr ? Config()->fragments.ClanTop() : nullptr); }
+    // The clan form; either block may be empty (defined with the form, edit/ClanEditFragment.cpp).
+    void ShowClanEdit(Block<> onCreateOrUpdate = nullptr, Block<> onClanDelete = nullptr);
+    // The rankings (defined with the page, top/ClanTopFragment.cpp).
+    void ShowClanTop();
     void ShowClanInfo() { ShowPage(Config() != nullptr ? Config()->fragments.ClanInfo() : nullptr); }
+    // A clan's page; the clan page takes the clan once it exists.
+    void ShowClanInfo(const std::shared_ptr<Clans::Clan>& clan) {
+        if (clan) ShowClanInfo();
+    }
     void ShowPlayerInfo() { ShowPage(Config() != nullptr ? Config()->fragments.Profile() : nullptr); }
     void ShowClanJoinRequests() { ShowPage(Config() != nullptr ? Config()->fragments.ClanJoinRequests() : nullptr); }
     // Only PlayerEdit and Invites open a page.

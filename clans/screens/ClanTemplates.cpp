@@ -1,6 +1,8 @@
 #include "clans/screens/ClanTemplates.h"
 
 #include "clans/fragments/FragmentTemplates.h"
+#include "clans/fragments/edit/EditTemplates.h"
+#include "clans/fragments/top/TopTemplates.h"
 #include "clans/screens/LandingTemplates.h"
 #include "clans/widgets/ScreenHelpers.h"
 #include "clans/widgets/WidgetTemplates.h"
@@ -149,6 +151,13 @@ void Fill(ClansConfiguration& configuration) {
     if (!configuration.panels.playerRegister) configuration.panels.playerRegister = registration;
     if (!configuration.panels.fragmentsPanel) configuration.panels.fragmentsPanel = pages;
     if (!configuration.panels.landing) configuration.panels.landing = landing;
+    // The rankings and the clan form.
+    static engine::Ref<engine::GameObject> clanTop;
+    static engine::Ref<engine::GameObject> clanEdit;
+    if (!clanTop) clanTop = TopTemplates::BuildClanTopPage(Root())->GetGameObject();
+    if (!clanEdit) clanEdit = EditTemplates::BuildClanEditPage(Root())->GetGameObject();
+    if (!configuration.fragments.clanTop) configuration.fragments.clanTop = clanTop;
+    if (!configuration.fragments.clanEdit) configuration.fragments.clanEdit = clanEdit;
 }
 
 }  // namespace Clans::UI::ClanTemplates

@@ -44,15 +44,18 @@ void ClanTopFragment::OnPageStart() {
             button->onClick.AddListener(engine::Guarded(self, [this] { CreateClanRequest(); }));
     }
     if (auto* list = topList.Get()) list->SwitchToTopType(SelectedTopType(), true);
-    if (core != nullptr)
-        clanChangedToken = core->SharedState()->AddOnClanChanged(
-            engine::Guarded(self, [this](const std::shared_ptr<Clans::Clan>&) { OnClanChanged(); }));
+    // Held: the page may outlive the clans core at shutdown.
+    if (core != nullptr) state = core->SharedState();
+    if (state)
+        clanChangedToken =
+            state->AddOnClanChanged(engine::Guarded(self, [this](const std::shared_ptr<Clans::Clan>&) { OnClanChanged(); }));
 }
 
 void ClanTopFragment::OnPageDestroy() {
     Fragment::OnPageDestroy();
-    if (core != nullptr && clanChangedToken != 0) core->SharedState()->RemoveOnClanChanged(clanChangedToken);
+    if (state && clanChangedToken != 0) state->RemoveOnClanChanged(clanChangedToken);
     clanChangedToken = 0;
+    state.reset();
 }
 
 TopType ClanTopFragment::SelectedTopType() const {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "clans/core/State.h"
 #include "clans/core/model/Clan.h"
 #include "clans/core/model/ClanModels.h"
 #include "clans/fragments/Fragment.h"
@@ -56,6 +57,7 @@ private:
 
     ClanCore* core = nullptr;
     engine::Ref<FragmentsController> fragmentsController;
+    std::shared_ptr<Clans::IState> state;
     uint64_t clanChangedToken = 0;
 };
 

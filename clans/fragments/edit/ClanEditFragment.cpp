@@ -281,8 +281,8 @@ void ClanEditFragment::OnNameCommitted(const std::string& text) {
 }
 
 void ClanEditFragment::Submit() {
-    if (ClanRoleUtils::IsClanMember(role)) Update();
-    else Create();
+    if (ClanRoleUtils::IsClanMember(role)) UpdateRequest();
+    else CreateRequest();
 }
 
 void ClanEditFragment::RunRequest(const std::function<void(Block<>, FailBlock)>& request, Block<> onSuccess,
@@ -298,7 +298,7 @@ void ClanEditFragment::Toast(const char* key) {
     if (notifications != nullptr) notifications->ShowNotification(Notification(NotificationType::Warning, Localised(key)));
 }
 
-void ClanEditFragment::Create() {
+void ClanEditFragment::CreateRequest() {
     if (core == nullptr || !edit) return;
     const engine::Ref<ClanEditFragment> self(this);
     RunRequest([this](Block<> ok, FailBlock fail) { core->CreateClanRequest(*edit, std::move(ok), std::move(fail)); },
@@ -313,12 +313,12 @@ void ClanEditFragment::Create() {
                        page->HideLoader();
                        if (code == -200) return;
                        page->Toast("CLANS_NOTIF_ERROR_CREATE_CLAN");
-                       page->ShowError(engine::Guarded(self, [page] { page->Create(); }));
+                       page->ShowError(engine::Guarded(self, [page] { page->CreateRequest(); }));
                    }
                });
 }
 
-void ClanEditFragment::Update() {
+void ClanEditFragment::UpdateRequest() {
     if (core == nullptr || !edit) return;
     const engine::Ref<ClanEditFragment> self(this);
     RunRequest([this](Block<> ok, FailBlock fail) { core->UpdateClanRequest(*edit, std::move(ok), std::move(fail)); },
@@ -332,7 +332,7 @@ void ClanEditFragment::Update() {
                    if (auto* page = self.Get(); page != nullptr && !page->Disposed()) {
                        page->Toast("CLANS_NOTIF_ERROR_UPDATE_CLAN");
                        page->HideLoader();
-                       page->ShowError(engine::Guarded(self, [page] { page->Update(); }));
+                       page->ShowError(engine::Guarded(self, [page] { page->UpdateRequest(); }));
                    }
                });
 }
@@ -340,11 +340,11 @@ void ClanEditFragment::Update() {
 void ClanEditFragment::DisbandRequest() {
     if (!ClanRoleUtils::IsAdministrator(role)) return;
     const engine::Ref<ClanEditFragment> self(this);
-    auto accept = engine::Guarded(self, [this] { Disband(); });
+    auto accept = engine::Guarded(self, [this] { DisbandClanRequest(); });
     if (alerts != nullptr) alerts->AddAlert(AlertsBuilder::CreateDestroyClanAlert(accept, nullptr));
 }
 
-void ClanEditFragment::Disband() {
+void ClanEditFragment::DisbandClanRequest() {
     if (core == nullptr) return;
     const engine::Ref<ClanEditFragment> self(this);
     RunRequest([this](Block<> ok, FailBlock fail) { core->DeleteClan(std::move(ok), std::move(fail)); },
@@ -359,7 +359,7 @@ void ClanEditFragment::Disband() {
                        page->Toast("CLANS_NOTIF_ERROR_DISBAND_CLAN");
                        page->HideLoader();
                        // The repeat disbands again without asking again.
-                       page->ShowError(engine::Guarded(self, [page] { page->Disband(); }));
+                       page->ShowError(engine::Guarded(self, [page] { page->DisbandClanRequest(); }));
                    }
                });
 }

@@ -135,9 +135,9 @@ private:
     engine::Routine PostInit(ClanRole roleValue);
     static void LengthCounter(size_t length, int maximum, ErrorInputView* view);
     void OnNameCommitted(const std::string& text);
-    void Create();
-    void Update();
-    void Disband();
+    void CreateRequest();
+    void UpdateRequest();
+    void DisbandClanRequest();
     void RunRequest(const std::function<void(Block<>, FailBlock)>& request, Block<> onSuccess, FailBlock onFail);
     void Toast(const char* key);
 

@@ -47,12 +47,13 @@ ErrorInputView* Field(ui::RectTransform* row, const char* key, const char* hintK
 
 ui::Toggle* Choice(ui::RectTransform* row, const char* name, const char* key, float x, ui::ToggleGroup* group) {
     auto* rect = ui::CreateRect(name, row, {380, 90}, {x, -20});
-    ui::AddImage(rect, ColorUtils::FromHex(0xE4DCD3FFu));
+    ui::AddImage(rect, kInactive);
     auto* onRect = ui::CreateStretchedRect("On", rect->GetGameObject());
     ui::Image* on = ui::AddImage(onRect, kAccent);
     on->raycastTarget = false;
     ui::Text* text = BuildLabel(rect, "Text", key, {360, 80}, {}, 32, true);
     text->SetColor(engine::Color::White());
+    on->CrossFadeAlpha(0, 0, true);  // off until the toggle turns on
     auto* toggle = rect->GetGameObject()->AddComponent<ui::Toggle>();
     toggle->graphic = on;
     toggle->SetGroup(group);
@@ -187,6 +188,7 @@ ClanEditFragment* BuildClanEditPage(engine::GameObject* parent) {
     auto* group = privacyRow->GetGameObject()->AddComponent<ui::ToggleGroup>();
     page->clanPublicToggle = Choice(privacyRow, "Public", "CLANS_CLAN_PUBLIC", -200, group);
     page->clanPrivateToggle = Choice(privacyRow, "Private", "CLANS_CLAN_PRIVATE", 200, group);
+    page->clanPublicToggle->SetIsOnWithoutNotify(true);
     page->privacyContainer = privacyRow->GetGameObject();
 
     auto* disbandRow = Row(content, "Disband", 130);

@@ -49,6 +49,7 @@ ui::Toggle* Tab(ui::RectTransform* parent, const char* name, const char* key, fl
     on->type = ui::Image::Type::Sliced;
     on->raycastTarget = false;
     BuildLabel(rect, "Text", key, {280, 80}, {0, 0}, 32, true)->SetColor(kInk);
+    on->CrossFadeAlpha(0, 0, true);  // off until the toggle turns on
     auto* toggle = rect->GetGameObject()->AddComponent<ui::Toggle>();
     toggle->graphic = on;
     toggle->SetGroup(group);

@@ -76,7 +76,7 @@ TEST_F(TopListController, AnEmptyFirstPageShowsNoRowAndNoListEndRoom) {
 
 TEST_F(TopListController, AnAnswerForAnotherTabIsDroppedWhileThePageLoaderStillHides) {
     fake.Always("clan/local-top", Answer::Envelope({{"clans", ClansFrom(1, 2)}}).Delayed(std::chrono::milliseconds(200)));
-    fake.Always("clan/top", Answer::Envelope({{"clans", ClansFrom(50, 4)}}).Delayed(std::chrono::milliseconds(900)));
+    fake.Always("clan/top", Answer::Envelope({{"clans", ClansFrom(50, 4)}}).Delayed(std::chrono::milliseconds(2000)));
     landing = &OpenLanding(clanpagestest::Newbie());
     Stack().ShowClanTop();
     page = Current<Clans::UI::ClanTopFragment>();

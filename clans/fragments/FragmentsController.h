@@ -43,8 +43,10 @@ public:
     void ShowInvites();
     void ShowSupport();
     // The landing panel's pages; each opens its template's page once that page exists.
-    void ShowClanEdit() { ShowPage(Config() != nullptr ? Config()->fragments.ClanEdit() : nullptr); }
-    void ShowClanTop() { ShowPage(Config() != nullptr ? Config()->fragments.ClanTop() : nullptr); }
+    // The clan form; either block may be empty (defined with the form, edit/ClanEditFragment.cpp).
+    void ShowClanEdit(Block<> onCreateOrUpdate = nullptr, Block<> onClanDelete = nullptr);
+    // The rankings (defined with the page, top/ClanTopFragment.cpp).
+    void ShowClanTop();
     void ShowPlayerInfo() { ShowPage(Config() != nullptr ? Config()->fragments.Profile() : nullptr); }
     // The clan page and the join requests page (clans/fragments/claninfo, joinrequests).
     void ShowClanInfo(std::shared_ptr<Clans::Clan> clan);
@@ -53,8 +55,6 @@ public:
     // Until the profile page exists it opens the template alone.
     void ShowPlayerInfo(const std::string& /*playerId*/, std::shared_ptr<Clans::ClanUser> /*user*/,
                         std::shared_ptr<Clans::Clan> /*clan*/) { ShowPlayerInfo(); }
-    // The clan form; it takes what to run after a change and after a disband once it exists.
-    void ShowClanEdit(Block<> /*onCreateOrUpdate*/, Block<> /*onClanDelete*/) { ShowClanEdit(); }
     // The chat's resource request bar opens these.
     void ShowResourceRequests() { ShowPage(Config() != nullptr ? Config()->fragments.ResourceRequest() : nullptr); }
     void ShowResourceTake() { ShowPage(Config() != nullptr ? Config()->fragments.ResourceTake() : nullptr); }

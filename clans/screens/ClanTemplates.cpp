@@ -2,6 +2,8 @@
 
 #include "clans/fragments/FragmentTemplates.h"
 #include "clans/fragments/claninfo/ClanInfoTemplates.h"
+#include "clans/fragments/edit/EditTemplates.h"
+#include "clans/fragments/top/TopTemplates.h"
 #include "clans/screens/LandingTemplates.h"
 #include "clans/screens/chat/ChatTemplates.h"
 #include "clans/widgets/ScreenHelpers.h"
@@ -163,6 +165,13 @@ void Fill(ClansConfiguration& configuration) {
     if (!configuration.panels.landing) configuration.panels.landing = landing;
     FillClanInfoPages(configuration);
     ChatTemplates::FillMessages(configuration.messages);
+    // The rankings and the clan form.
+    static engine::Ref<engine::GameObject> clanTop;
+    static engine::Ref<engine::GameObject> clanEdit;
+    if (!clanTop) clanTop = TopTemplates::BuildClanTopPage(Root())->GetGameObject();
+    if (!clanEdit) clanEdit = EditTemplates::BuildClanEditPage(Root())->GetGameObject();
+    if (!configuration.fragments.clanTop) configuration.fragments.clanTop = clanTop;
+    if (!configuration.fragments.clanEdit) configuration.fragments.clanEdit = clanEdit;
 }
 
 }  // namespace Clans::UI::ClanTemplates

@@ -79,6 +79,7 @@ protected:
             list.push_back(std::move(toasts));
             // The confirmations queue here; a test answers them through CurrentAlert.
             list.push_back(std::make_unique<AlertsFeature>(nullptr));
+            MoreFeatures(list);
             return std::make_unique<FeatureStorage>(std::move(list));
         });
         backPress->Enable();
@@ -109,6 +110,9 @@ protected:
         l10n::LocalizationManager::Instance().ClearSources();
         std::filesystem::remove_all(dir_);
     }
+
+    // Features a suite adds to the three above.
+    virtual void MoreFeatures(std::vector<std::unique_ptr<Feature>>&) {}
 
     // The settings before the screens fill their slots: a test landing panel and test pages
     // where the issues of those screens have not built theirs.

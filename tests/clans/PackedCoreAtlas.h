@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -10,17 +11,17 @@
 #include "foundation/assets/Atlas.h"
 #include "platform/ui/Graphics.h"
 
-// The "core" atlas of the clans sheet from the bundler's packed picture ("clans.png" at scale 2
-// in artDir), for drawing clans screens offscreen.
+// The "core" clans sheet as the bundler packs it ("clans.png" at scale 2 in artDir), for the
+// offscreen drawings of the clans screens.
 namespace clansscreenstest {
 
 inline std::shared_ptr<Korvel::Dodevirur::EditableAtlas> PackedCoreAtlas(const std::string& artDir) {
+    using Json = nlohmann::ordered_json;
     auto atlas = std::make_shared<Korvel::Dodevirur::EditableAtlas>();
     std::ifstream png(artDir + "/clans.png", std::ios::binary);
     std::ostringstream bytes;
     bytes << png.rdbuf();
-    const auto sheet = nlohmann::ordered_json::parse(
-        std::ifstream(std::string(DELVMAR_SOURCE_DIR) + "/assets/atlases/core/clans.sprites.json"));
+    const Json sheet = Json::parse(std::ifstream(std::string(DELVMAR_SOURCE_DIR) + "/assets/atlases/core/clans.sprites.json"));
     auto picture = std::make_shared<ui::SpritePicture>();
     picture->name = "clans";
     picture->width = sheet["width"].get<int>() * 2;
@@ -41,6 +42,12 @@ inline std::shared_ptr<Korvel::Dodevirur::EditableAtlas> PackedCoreAtlas(const s
         atlas->AddSprite(sprite);
     }
     return atlas;
+}
+
+// An environment variable's value; none when unset or empty.
+inline const char* Env(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? value : nullptr;
 }
 
 }  // namespace clansscreenstest

@@ -17,11 +17,8 @@
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-const char* Env(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0' ? value : nullptr;
-}
+using clansscreenstest::Env;
+using clansscreenstest::PackedCoreAtlas;
 
 class LandingScreenshot : public clansscreenstest::ClansScreensHarness {
 protected:

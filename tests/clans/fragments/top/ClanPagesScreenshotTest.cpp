@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "foundation/assets/UICache.h"
+#include "platform/window/Presenter.h"
+#include "tests/clans/PackedCoreAtlas.h"
+#include "tests/clans/fragments/top/ClanPagesHarness.h"
+
+// Draws the rankings and the clan form offscreen when DELVMAR_CLAN_PAGES_SHOT names the folder
+// for the PNGs and DELVMAR_LANDING_ART the folder of the packed clans sheet; skipped otherwise.
+// No offline run of the game reaches these pages.
+namespace {
+
+using clanpagestest::ClansFrom;
+using clanpagestest::Json;
+using clansscreenstest::Env;
+
+class ClanPagesScreenshot : public clanpagestest::ClanPagesHarness {
+protected:
+    ClanPagesScreenshot() {
+        if (Env("DELVMAR_LANDING_ART") != nullptr) {
+            atlas = clansscreenstest::PackedCoreAtlas(Env("DELVMAR_LANDING_ART"));
+            Korvel::GameCore::Graphic::UICache::Instance().RegisterAtlas("core", atlas);
+        }
+    }
+    ~ClanPagesScreenshot() override { Korvel::GameCore::Graphic::UICache::Instance().UnregisterAtlas("core"); }
+
+    Clans::ClanFullSettings Settings() override {
+        Clans::ClanFullSettings settings = ClanPagesHarness::Settings();
+        if (!atlas) return settings;
+        auto pack = [this](const std::string& name) { return SpritePack{(*atlas)[name + "_big"], (*atlas)[name + "_small"]}; };
+        settings.configuration->clanIcons.icons =
+            std::vector<SpritePack>{pack("clan_emblem_01"), pack("clan_emblem_02"), pack("clan_emblem_03")};
+        return settings;
+    }
+
+    std::shared_ptr<Korvel::Dodevirur::EditableAtlas> atlas;
+};
+
+TEST_F(ClanPagesScreenshot, TheWorldTopAndTheCreateForm) {
+    const char* folder = Env("DELVMAR_CLAN_PAGES_SHOT");
+    if (folder == nullptr || !atlas) GTEST_SKIP() << "set DELVMAR_CLAN_PAGES_SHOT and DELVMAR_LANDING_ART to draw them";
+    std::string error;
+    window::PresenterOptions options;
+    auto presenter = window::Presenter::Create(options, error);
+    ASSERT_NE(presenter, nullptr) << error;
+    Json totals = Json::array({{{"country", "fr"}, {"total", 9}}, {{"country", "de"}, {"total", 5}}});
+    CannedTop("clan/top", {ClansFrom(1, 8)}, {{"country_top", totals}});
+    CannedTop("clan/local-top", {ClansFrom(1, 8)});
+    auto* page = OpenTop();
+    ASSERT_NE(page, nullptr);
+    page->rollable->topSwitch->worldTop->SetIsOn(true);
+    IdleTop(page);
+    Seconds(0.5);
+    presenter->Draw();
+    ASSERT_TRUE(presenter->SaveScreenshot(std::string(folder) + "/clan_top.png", error)) << error;
+
+    page->rollable->createClanButton->onClick.Invoke();
+    Seconds(0.6);
+    auto* form = Current<Clans::UI::ClanEditFragment>();
+    ASSERT_NE(form, nullptr);
+    form->nameInput->SetText("Deep Diggers");
+    form->nameInput->onEndEdit.Invoke("Deep Diggers");
+    Seconds(0.5);
+    presenter->Draw();
+    ASSERT_TRUE(presenter->SaveScreenshot(std::string(folder) + "/clan_edit.png", error)) << error;
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "tests/clans/fragments/top/ClanPagesHarness.h"
+
+namespace {
+
+using Clans::UI::ClanCellController;
+using Clans::UI::TopType;
+using clanpagestest::Answer;
+using clanpagestest::ClansFrom;
+using clanpagestest::Json;
+
+class TopListController : public clanpagestest::ClanPagesHarness {
+protected:
+    std::vector<std::string> Places() { return Texts(page->topList->ActiveCells(), &ClanCellController::placeText); }
+    std::vector<std::string> Titles() { return Texts(page->topList->ActiveCells(), &ClanCellController::titleText); }
+    // Pages the list asked for, in order.
+    std::vector<std::string> AskedPages(const std::string& path) {
+        std::vector<std::string> out;
+        for (const auto& request : fake.Requests())
+            if (request.path == "/" + path) out.push_back(request.Field("page").value_or("?"));
+        return out;
+    }
+    bool WaitFor(const std::string& path, size_t count) {
+        return RunUntil([&] { return Requests(path) >= count; });
+    }
+    float LoaderHeight() { return page->topList->loaderLayoutElement->minHeight; }
+
+    Clans::UI::ClanTopFragment* page = nullptr;
+};
+
+TEST_F(TopListController, PlacesRunOnOverLaterPagesAndRestartOnAReload) {
+    CannedTop("clan/local-top", {ClansFrom(1, 3), ClansFrom(4, 2)});
+    page = OpenTop();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(Places(), (std::vector<std::string>{"#1", "#2", "#3"}));
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"Clan 1", "Clan 2", "Clan 3"}));
+    EXPECT_EQ(fake.Last().Field("country"), "de");  // the local player's country without a clan
+    EXPECT_FALSE(LoaderShown(page));
+    EXPECT_EQ(LoaderHeight(), 68);
+
+    page->topList->LoadNextPage();
+    ASSERT_TRUE(WaitFor("clan/local-top", 2));
+    IdleTop(page);
+    EXPECT_EQ(Places(), (std::vector<std::string>{"#1", "#2", "#3", "#4", "#5"}));
+    page->topList->LoadNextPage();  // page 3 is empty: the list is complete
+    ASSERT_TRUE(WaitFor("clan/local-top", 3));
+    IdleTop(page);
+    EXPECT_TRUE(page->topList->AllLoaded());
+    EXPECT_EQ(LoaderHeight(), 0);
+    page->topList->LoadNextPage();
+    Seconds(0.3);
+    EXPECT_EQ(Requests("clan/local-top"), 3u);
+
+    page->topList->SwitchToTopType(TopType::Local, true);
+    ASSERT_TRUE(WaitFor("clan/local-top", 4));
+    IdleTop(page);
+    EXPECT_EQ(Places(), (std::vector<std::string>{"#1", "#2", "#3"}));
+    EXPECT_EQ(page->topList->Cells().size(), 3u);  // surplus rows go, the rest are reused
+    EXPECT_EQ(AskedPages("clan/local-top"), (std::vector<std::string>{"1", "2", "3", "1"}));
+}
+
+TEST_F(TopListController, AnEmptyFirstPageShowsNoRowAndNoListEndRoom) {
+    CannedTop("clan/local-top", {Json::array()});
+    page = OpenTop();
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->topList->ActiveCells().empty());
+    EXPECT_TRUE(page->topList->AllLoaded());
+    EXPECT_EQ(LoaderHeight(), 0);
+    EXPECT_FALSE(LoaderShown(page));
+}
+
+TEST_F(TopListController, AnAnswerForAnotherTabIsDroppedWhileThePageLoaderStillHides) {
+    fake.Always("clan/local-top", Answer::Envelope({{"clans", ClansFrom(1, 2)}}).Delayed(std::chrono::milliseconds(200)));
+    fake.Always("clan/top", Answer::Envelope({{"clans", ClansFrom(50, 4)}}).Delayed(std::chrono::milliseconds(2000)));
+    landing = &OpenLanding(clanpagestest::Newbie());
+    Stack().ShowClanTop();
+    page = Current<Clans::UI::ClanTopFragment>();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(WaitFor("clan/local-top", 1));
+    page->rollable->topSwitch->worldTop->SetIsOn(true);
+    ASSERT_TRUE(WaitFor("clan/top", 1));
+    EXPECT_EQ(page->topList->CurrentTop(), TopType::World);
+    // The local answer comes first: dropped, but it hides the page loader.
+    ASSERT_TRUE(RunUntil([&] { return !LoaderShown(page); }));
+    EXPECT_TRUE(page->topList->ActiveCells().empty());
+    EXPECT_TRUE(page->topList->OnLoad());
+    ASSERT_TRUE(RunUntil([&] { return page->topList->ActiveCells().size() == 4; }));
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"Clan 50", "Clan 51", "Clan 52", "Clan 53"}));
+    EXPECT_FALSE(page->topList->OnLoad());
+}
+
+TEST_F(TopListController, AFailedLaterPageIsAskedForAgainByTheNextScroll) {
+    std::atomic<int> secondPages{0};
+    fake.Handle("clan/local-top", [&](const fixtures::RecordedRequest& request) {
+        if (request.Field("page") == "1") return Answer::Envelope({{"clans", ClansFrom(1, 3)}});
+        if (secondPages++ == 0) return Answer::Refusal(5, "busy");
+        return Answer::Envelope({{"clans", ClansFrom(4, 1)}});
+    });
+    page = OpenTop();
+    ASSERT_NE(page, nullptr);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        ASSERT_TRUE(RunUntil([&] { return !page->topList->loader->IsWork(); }));
+        page->topList->OnScroll({0, 0});  // the list's end: the end loader shows, then asks
+        ASSERT_TRUE(WaitFor("clan/local-top", 2 + attempt));
+        IdleTop(page);
+    }
+    EXPECT_TRUE(log.Contains("OnPageLoadFailed: 5; busy"));
+    EXPECT_FALSE(ErrorShown(page));  // a later page fails quietly
+    EXPECT_EQ(AskedPages("clan/local-top"), (std::vector<std::string>{"1", "2", "2"}));
+    EXPECT_EQ(Places(), (std::vector<std::string>{"#1", "#2", "#3", "#4"}));
+}
+
+TEST_F(TopListController, AFailedOrUnreadableReloadShowsTheOverlayWhoseRepeatReloadsPageOne) {
+    struct Case {
+        const char* name;
+        Answer answer;
+        const char* logged;
+    };
+    const std::vector<Case> cases = {
+        {"a refusal", Answer::Refusal(7, "down"), "OnPageLoadFailed: 7; down"},
+        {"not JSON", Answer::Text(200, "<html>", "text/html"), "OnPageLoadFailed: -1; Server answer is not a JSON object"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.Enqueue("clan/local-top", c.answer);
+        CannedTop("clan/local-top", {ClansFrom(1, 2)});
+        if (page == nullptr) {
+            page = OpenTop();
+        } else {
+            page->topList->SwitchToTopType(TopType::Local, true);
+            IdleTop(page);
+        }
+        ASSERT_NE(page, nullptr);
+        EXPECT_TRUE(log.Contains(c.logged));
+        ASSERT_TRUE(ErrorShown(page));
+        EXPECT_FALSE(LoaderShown(page));
+        const size_t asked = Requests("clan/local-top");
+        page->Error()->OnRepeatButtonClick();
+        ASSERT_TRUE(WaitFor("clan/local-top", asked + 1));
+        IdleTop(page);
+        EXPECT_EQ(fake.Last().Field("page"), "1");
+        EXPECT_EQ(Places(), (std::vector<std::string>{"#1", "#2"}));
+    }
+}
+
+TEST_F(TopListController, AClanRecordWithoutKeysShowsTheRecordsDefaults) {
+    CannedTop("clan/local-top", {Json::array({Json::object()})});
+    page = OpenTop();
+    ASSERT_NE(page, nullptr);
+    const auto rows = page->topList->ActiveCells();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]->titleText->GetText(), "");
+    EXPECT_EQ(rows[0]->placeText->GetText(), "#1");
+    EXPECT_EQ(rows[0]->scoreText->GetText(), "0");
+    EXPECT_EQ(rows[0]->userAmountText->GetText(), "0/0");
+    EXPECT_TRUE(rows[0]->privacyMarker->ActiveSelf());  // not public unless the record says so
+}
+
+}  // namespace

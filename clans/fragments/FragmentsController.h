@@ -15,6 +15,11 @@
 
 class ClanCore;
 
+namespace Clans {
+class Clan;
+class ClanUser;
+}
+
 namespace Clans::UI {
 
 class ContextController;  // the landing panel's context menu
@@ -45,6 +50,11 @@ public:
     void ShowClanTop() { ShowPage(Config() != nullptr ? Config()->fragments.ClanTop() : nullptr); }
     void ShowClanInfo() { ShowPage(Config() != nullptr ? Config()->fragments.ClanInfo() : nullptr); }
     void ShowPlayerInfo() { ShowPage(Config() != nullptr ? Config()->fragments.Profile() : nullptr); }
+    // One player's profile; the user and clan given here stay with the page for every reload.
+    void ShowPlayerInfo(const std::string& playerId, std::shared_ptr<Clans::ClanUser> user = nullptr,
+                        std::shared_ptr<Clans::Clan> clan = nullptr);
+    // The clan page of that clan (the profile page's clan plate opens it).
+    void ShowClanInfo(const std::shared_ptr<Clans::Clan>& clan);
     void ShowClanJoinRequests() { ShowPage(Config() != nullptr ? Config()->fragments.ClanJoinRequests() : nullptr); }
     // Only PlayerEdit and Invites open a page.
     void ShowFragment(FragmentKind kind);

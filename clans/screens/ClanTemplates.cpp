@@ -1,6 +1,7 @@
 #include "clans/screens/ClanTemplates.h"
 
 #include "clans/fragments/FragmentTemplates.h"
+#include "clans/fragments/profile/PlayerPagesTemplates.h"
 #include "clans/screens/LandingTemplates.h"
 #include "clans/widgets/ScreenHelpers.h"
 #include "clans/widgets/WidgetTemplates.h"
@@ -149,6 +150,8 @@ void Fill(ClansConfiguration& configuration) {
     if (!configuration.panels.playerRegister) configuration.panels.playerRegister = registration;
     if (!configuration.panels.fragmentsPanel) configuration.panels.fragmentsPanel = pages;
     if (!configuration.panels.landing) configuration.panels.landing = landing;
+    // The profile, profile editor, invite and support pages.
+    PlayerPagesTemplates::Fill(configuration);
 }
 
 }  // namespace Clans::UI::ClanTemplates

@@ -5,6 +5,7 @@
 #include "clans/screens/ClanPanel.h"
 #include "clans/screens/LandingHeader.h"
 #include "clans/screens/LandingParts.h"
+#include "clans/screens/cards/CardsListController.h"
 #include "clans/widgets/ContextMenu.h"
 #include "foundation/core/Delegates.h"
 
@@ -37,6 +38,7 @@ public:
     engine::Ref<ui::Button> clansButton;
     std::vector<engine::Ref<ui::Button>> closeButtons;
     engine::Ref<ui::RectTransform> gameSectionRoot;
+    engine::Ref<CardsListController> cardsList;
 
     const char* ClassName() const override { return "LandingClanPanel"; }
     void InjectFinished() override;

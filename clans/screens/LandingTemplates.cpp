@@ -2,6 +2,7 @@
 
 #include "clans/fragments/FragmentTemplates.h"
 #include "clans/screens/ClanTemplates.h"
+#include "clans/screens/cards/CardTemplates.h"
 #include "clans/widgets/ScreenHelpers.h"
 #include "clans/widgets/WidgetTemplates.h"
 #include "foundation/core/ColorUtils.h"
@@ -216,6 +217,8 @@ LandingClanPanel* BuildLandingPanel(engine::GameObject* parent) {
     BuildNoClan(panel, body);
     auto* section = ui::CreateStretchedRect("GameSection", body->GetGameObject(), 0, 0, 450, 0);
     panel->gameSectionRoot = section;
+    // The cards strip along the body's bottom edge, over the game's section.
+    panel->cardsList = CardTemplates::BuildCardsStrip(body);
 
     panel->fragmentsController = FragmentTemplates::BuildFragmentsController(content->GetGameObject());
     panel->contextController = WidgetTemplates::BuildContextMenu(content->GetGameObject());

@@ -8,7 +8,9 @@ std::shared_ptr<const Texture> Texture::FromBytes(std::string name, std::string 
     auto texture = std::make_shared<Texture>();
     texture->name = std::move(name);
     int width = 0, height = 0;
-    if (pictures::PngSize(bytes, width, height) && width > 0 && height > 0) {
+    // A header claiming more than any picture this build draws gives no size either.
+    if (pictures::PngSize(bytes, width, height) && width > 0 && height > 0 && width <= pictures::kMaxSide &&
+        height <= pictures::kMaxSide) {
         texture->width = width;
         texture->height = height;
     }

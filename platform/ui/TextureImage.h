@@ -8,7 +8,8 @@
 namespace ui {
 
 // A picture that is not part of an atlas (a downloaded icon or photo): its size in pixels and its
-// bytes as they arrived. Width and height are 0 when the bytes are not a picture this build reads.
+// bytes as they arrived. Width and height are 0 when the bytes are not a picture this build reads
+// or claim a side above pictures::kMaxSide.
 struct Texture {
     std::string name;
     int width = 0;

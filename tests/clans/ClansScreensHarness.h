@@ -76,6 +76,7 @@ protected:
             list.push_back(std::make_unique<LocalizationFeature>(&localization));
             list.push_back(std::move(back));
             list.push_back(std::move(toasts));
+            AddFeatures(list);
             return std::make_unique<FeatureStorage>(std::move(list));
         });
         backPress->Enable();
@@ -126,6 +127,9 @@ protected:
         parameters.server = fake.Address();
         return Clans::ClanFullSettings(configuration, parameters, std::nullopt, std::nullopt, std::nullopt, {});
     }
+
+    // More features for a suite's screens (made before the clans core).
+    virtual void AddFeatures(std::vector<std::unique_ptr<Feature>>& /*list*/) {}
 
     // An inactive page template of that kind with a container the width of the screen.
     static engine::GameObject* PageTemplate(FragmentKind kind) { return fragmentstest::PageTemplate(kind, Holder()); }

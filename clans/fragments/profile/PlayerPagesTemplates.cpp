@@ -132,7 +132,7 @@ engine::GameObject* BuildInviteRow(const char* name, bool available) {
     auto* award = ui::CreateRect("Award", rect, {240, 90}, {310, 0});
     reward->awardGroup = award->GetGameObject()->AddComponent<ui::CanvasGroup>();
     reward->button = TextButton(award, "Take", "", {240, 90}, {0, 0});
-    reward->rewardText = reward->button->GetComponentInChildren<ui::Text>();
+    reward->rewardText = reward->button->GetComponentInChildren<ui::Text>(true);
     auto* currency = ui::CreateRect("Currency", reward->button->GetComponent<ui::RectTransform>(), {48, 48}, {85, 0});
     cell->currencyIconView = currency->GetGameObject()->AddComponent<SpritePackView>();
     cell->currencyIconView->image = ui::AddImage(currency);
@@ -210,7 +210,7 @@ ProfileFragment* BuildProfilePage(engine::GameObject* parent) {
     plate->privacyMarker = privacy->GetGameObject();
 
     SubmitControl* edit = WidgetTemplates::BuildSubmitControl(sheet->GetGameObject());
-    if (auto* text = edit->submitButton->GetComponentInChildren<ui::Text>()) {
+    if (auto* text = edit->submitButton->GetComponentInChildren<ui::Text>(true)) {
         text->SetText("CLANS_PROFILE_EDIT");
         text->GetGameObject()->AddComponent<LocalizationController>();
     }
@@ -367,7 +367,10 @@ SupportFragment* BuildSupportPage(engine::GameObject* parent) {
 
     page->supportButton = TextButton(sheet, "WriteSupport", "CLANS_SUPPORT_WRITE", {640, 140}, {});
     TopAt(page->supportButton->GetComponent<ui::RectTransform>(), -1060);
-    page->mailButton = page->supportButton;
+    // The address itself writes to it too.
+    page->mailButton = ui::AddButton(page->mailLinkText->GetComponent<ui::RectTransform>());
+    page->mailLinkText->raycastTarget = true;
+    page->mailLinkText->SetColor(kAccent);
     return page;
 }
 

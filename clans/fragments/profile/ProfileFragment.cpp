@@ -12,6 +12,7 @@
 #include "clans/fragments/FragmentsController.h"
 #include "clans/fragments/profile/NumberTexts.h"
 #include "foundation/core/DateUtils.h"
+#include "framework/core/FeatureStorageUtils.h"
 #include "framework/notifications/NotificationsFeature.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -73,6 +74,13 @@ void ProfileFragment::Inject(ClanCore* coreValue, const ClanFullSettings* settin
 
 void ProfileFragment::OnPageStart() {
     Fragment::OnPageStart();
+    // Opened without a player (the stack's plain hook): the local player's own profile.
+    if (core == nullptr && Controller() != nullptr && Controller()->Core() != nullptr) {
+        ClanCore* stackCore = Controller()->Core();
+        PlayerProfileCache* cache = stackCore->State().ProfileCache();
+        Inject(stackCore, Controller()->Settings(), FeatureStorageUtils::Get<NotificationsFeature>(),
+               cache != nullptr ? cache->LocalPlayer().Id() : std::string(), stackCore->State().User(), stackCore->State().Clan());
+    }
     const engine::Ref<ProfileFragment> self(this);
     if (auto* button = clanButton.Get()) button->onClick.AddListener(engine::Guarded(self, [this] { OpenClan(); }));
     if (auto* control = submitControl.Get(); control != nullptr && control->SubmitButton() != nullptr) {

@@ -30,18 +30,24 @@ std::string SupportFragment::ShownLink(const std::string& link) {
     return out;
 }
 
+SupportFragment::Contacts SupportFragment::FromDefaults(const CoreDefaultsFeature* coreDefaults) {
+    if (coreDefaults == nullptr) return {};
+    return {coreDefaults->PlayerId(), OrEmpty(coreDefaults->SupportMail()), OrEmpty(coreDefaults->SupportMailSubject()),
+            OrEmpty(coreDefaults->VkSupportLink())};
+}
+
 void SupportFragment::OnPageStart() {
     Fragment::OnPageStart();
-    coreDefaults = FeatureStorageUtils::Get<CoreDefaultsFeature>();
+    if (!contacts) contacts = FromDefaults(FeatureStorageUtils::Get<CoreDefaultsFeature>());
     SetText(osVersionLabel, ClansLocalization::Get("CLANS_SUPPORT_ANDROID_VERSION", Modificator::DontModify));
     SetText(cloudNameLabel, ClansLocalization::Get("CLANS_SUPPORT_ANDROID_CLOUD_SAVE", Modificator::DontModify));
-    SetText(playerIdText, ValidateHelper::PlayerIdToTempNick(coreDefaults != nullptr ? coreDefaults->PlayerId() : std::string()));
+    SetText(playerIdText, ValidateHelper::PlayerIdToTempNick(contacts->playerId));
     SetText(gameVersionText, engine::Application::Version());
     const auto os = NativeUtils::GetOSVersion();
     SetText(osVersionText, os.Ok() ? os.value : std::string());
     SetText(deviceModelText, engine::Device::Model());
-    SetText(vkGroupLinkText, ShownLink(coreDefaults != nullptr ? OrEmpty(coreDefaults->VkSupportLink()) : std::string()));
-    SetText(mailLinkText, coreDefaults != nullptr ? OrEmpty(coreDefaults->SupportMail()) : std::string());
+    SetText(vkGroupLinkText, ShownLink(contacts->groupLink));
+    SetText(mailLinkText, contacts->mail);
     const engine::Ref<SupportFragment> self(this);
     for (const auto* button : {&supportButton, &mailButton}) {
         if (auto* target = button->Get()) target->onClick.AddListener([self] {
@@ -56,14 +62,13 @@ void SupportFragment::OnPageStart() {
 void SupportFragment::SendMail() {
     const std::string playerId = playerIdText ? playerIdText->GetText() : std::string();
     const std::string body = EmailUtils::GenerateSupportEmailMessage(playerId, std::string());
-    const std::string address = coreDefaults != nullptr ? OrEmpty(coreDefaults->SupportMail()) : std::string();
-    const std::string subject = coreDefaults != nullptr ? OrEmpty(coreDefaults->SupportMailSubject()) : std::string();
-    const auto outcome = NativeUtils::SendEmail(address, subject, body);
+    const Contacts given = contacts.value_or(Contacts{});
+    const auto outcome = NativeUtils::SendEmail(given.mail, given.mailSubject, body);
     if (!outcome.Ok()) engine::LogWarning("SendMail: " + outcome.message);
 }
 
 void SupportFragment::OpenVK() {
-    const std::string link = coreDefaults != nullptr ? OrEmpty(coreDefaults->VkSupportLink()) : std::string();
+    const std::string link = contacts ? contacts->groupLink : std::string();
     if (!BannerData::IsWebAddress(link)) {
         engine::LogWarning("OpenVK: the support link is not a web address; not opened");
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "clans/fragments/Fragment.h"
@@ -26,6 +27,15 @@ public:
     engine::Ref<ui::Button> vkButton;
     engine::Ref<ui::Button> mailButton;
 
+    // Where support is reached; read from the core defaults when the page starts, unless given.
+    struct Contacts {
+        std::string playerId;
+        std::string mail;
+        std::string mailSubject;
+        std::string groupLink;
+    };
+    std::optional<Contacts> contacts;
+
     FragmentKind Kind() const override { return FragmentKind::Support; }
     void OnPageStart() override;
 
@@ -37,8 +47,7 @@ public:
     // "https://" removed wherever it appears.
     static std::string ShownLink(const std::string& link);
 
-private:
-    CoreDefaultsFeature* coreDefaults = nullptr;
+    static Contacts FromDefaults(const CoreDefaultsFeature* coreDefaults);
 };
 
 }  // namespace Clans::UI

@@ -7,6 +7,7 @@
 #include "clans/core/model/PlayerProfiles.h"
 #include "clans/core/model/ValidateHelper.h"
 #include "clans/fragments/profile/NumberTexts.h"
+#include "clans/fragments/profile/PackViews.h"
 #include "foundation/core/DateUtils.h"
 #include "foundation/intents/NativeUtils.h"
 #include "framework/notifications/NotificationsFeature.h"
@@ -39,7 +40,7 @@ std::string PutFirst(std::string format, const std::string& value) {
 
 void InviteCellController::Inject(const PredefinedIconsContainer* container, const SpritePack* currencyIconPack) {
     iconsContainer = container;
-    if (auto* view = currencyIconView.Get()) view->SetSpritePack(currencyIconPack);
+    ShowPack(currencyIconView.Get(), currencyIconPack);
 }
 
 void InviteCellController::SetData(IPlayerProfile* value) {
@@ -112,7 +113,7 @@ void InvitesFragment::Inject(ClanCore* coreValue, ReferalsFeature* referalsValue
     playerIcons = icons;
     currencyIconPack = currencyPack;
     notifications = notificationsValue;
-    if (auto* view = currencyImage.Get()) view->SetSpritePack(currencyIconPack);
+    ShowPack(currencyImage.Get(), currencyIconPack);
     IReferalsModule* module = Module();
     if (module != nullptr && module->InviteReward() <= 0 && rewardText) {
         if (engine::GameObject* block = rewardText->GetGameObject()->Parent()) block->SetActive(false);

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "clans/core/ClanCore.h"
+#include "clans/fragments/profile/PackViews.h"
 #include "clans/core/config/ClansLocalization.h"
 #include "clans/core/model/PlayerProfiles.h"
 #include "clans/core/model/ValidateHelper.h"
@@ -45,7 +46,7 @@ void ProfileEditFragment::Inject(ClanCore* coreValue, const SpritePack* hardCurr
     if (auto* control = submitControl.Get(); control != nullptr && core != nullptr) control->Inject(core->State().Game(), &core->Params());
     if (auto* selector = countrySelector.Get()) selector->Inject(std::move(countries));
     for (const auto& view : currencyImages) {
-        if (auto* target = view.Get()) target->SetSpritePack(hardCurrencyIcon);
+        ShowPack(view.Get(), hardCurrencyIcon);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "clans/core/model/ValidateHelper.h"
 #include "clans/fragments/FragmentsController.h"
 #include "clans/fragments/profile/NumberTexts.h"
+#include "clans/fragments/profile/PackViews.h"
 #include "foundation/core/DateUtils.h"
 #include "framework/core/FeatureStorageUtils.h"
 #include "framework/notifications/NotificationsFeature.h"
@@ -68,7 +69,7 @@ void ProfileFragment::Inject(ClanCore* coreValue, const ClanFullSettings* settin
     }
     const SpritePack* scorePack = settings != nullptr && settings->scoreIconPack ? &*settings->scoreIconPack : nullptr;
     for (const auto& view : scoreImages) {
-        if (auto* target = view.Get()) target->SetSpritePack(scorePack);
+        ShowPack(view.Get(), scorePack);
     }
 }
 
@@ -160,7 +161,10 @@ void ProfileFragment::Fill() {
     SetActive(countryContainer, !country.empty());
     if (!country.empty()) {
         SetText(countryText, ClansLocalization::Get(country, Modificator::DontModify));
-        if (auto* image = countryImage.Get(); image != nullptr && countries != nullptr) image->SetSprite((*countries)[country]);
+        if (auto* image = countryImage.Get(); image != nullptr && countries != nullptr) {
+            image->SetSprite((*countries)[country]);
+            image->SetEnabled(image->GetSprite() != nullptr && image->GetSprite()->picture != nullptr);
+        }
     }
     // Under a minute still reads as one minute.
     const int64_t registered = now - profile->RegisterDate();

@@ -71,7 +71,7 @@ CardsListController* BuildCardsStrip(ui::RectTransform* parent, float height) {
     rect->SetAnchors({0, 0}, {1, 0});
     rect->SetPivot({0.5f, 0});
     rect->SetSizeDelta({0, height});
-    rect->SetAnchoredPosition({0, 20});
+    rect->SetAnchoredPosition({0, 60});  // the body reaches 40 below the screen
     auto* strip = rect->GetGameObject()->AddComponent<CardsListController>();
 
     auto view = ui::CreateScrollView("Scroll", rect, {1000, height}, {1000, height});

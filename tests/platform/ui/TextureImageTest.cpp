@@ -91,3 +91,34 @@ TEST_F(TextureImageTest, NullTextureClearsThePicture) {
 }
 
 }  // namespace
+
+namespace {
+
+// A PNG signature and header chunk claiming the given size, with no picture after it.
+std::string HeaderOnly(uint32_t width, uint32_t height) {
+    std::string bytes("\x89PNG\r\n\x1a\n", 8);
+    auto word = [&](uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<char>((v >> shift) & 0xFF));
+    };
+    word(13);
+    bytes += "IHDR";
+    word(width);
+    word(height);
+    bytes += std::string("\x08\x06\x00\x00\x00", 5);
+    word(0);  // checksum: the size is read from the header alone
+    return bytes;
+}
+
+TEST(Texture, AHeaderClaimingASideAboveTheDrawableLimitGivesNoSize) {
+    const ui::TexturePtr fine = ui::Texture::FromBytes("t", HeaderOnly(300, 200));
+    const ui::TexturePtr huge = ui::Texture::FromBytes("t", HeaderOnly(pictures::kMaxSide + 1, 10));
+    const ui::TexturePtr tall = ui::Texture::FromBytes("t", HeaderOnly(10, 0x7FFFFFFFu));
+    EXPECT_EQ(fine->width, 300);
+    EXPECT_EQ(fine->height, 200);
+    for (const auto& texture : {huge, tall}) {
+        EXPECT_EQ(texture->width, 0);
+        EXPECT_EQ(texture->height, 0);
+    }
+}
+
+}  // namespace

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "clans/fragments/FragmentsController.h"
+
 namespace {
 
 bool WholeNumber(std::string_view text, long long& out) {
@@ -14,10 +16,19 @@ bool WholeNumber(std::string_view text, long long& out) {
 
 namespace app {
 
+std::optional<FragmentKind> FragmentKindFromName(std::string_view name) {
+    for (int k = static_cast<int>(FragmentKind::ClanEdit); k <= static_cast<int>(FragmentKind::InGameFragment); ++k) {
+        const auto kind = static_cast<FragmentKind>(k);
+        if (name == Clans::UI::FragmentKindName(kind)) return kind;
+    }
+    return std::nullopt;
+}
+
 const char* Usage() {
     return "usage: delvmar [--headless | --window WxH | --screenshot FILE] [--frames N] [--assets DIR]\n"
            "               [--data DIR] [--settings FILE] [--bundles DIR] [--press-back FRAME]...\n"
-           "               [--launch-link URL] [--test-purchase FRAME:SKU]... [--open-clans]\n";
+           "               [--launch-link URL] [--test-purchase FRAME:SKU]... [--open-clans]\n"
+           "               [--open-clans-page KIND]\n";
 }
 
 std::optional<AppOptions> ParseOptions(int argc, const char* const* argv, std::string& error) {
@@ -35,6 +46,14 @@ std::optional<AppOptions> ParseOptions(int argc, const char* const* argv, std::s
             o.headless = true;
         } else if (arg == "--open-clans") {
             o.openClans = true;
+        } else if (arg == "--open-clans-page") {
+            auto v = value(arg);
+            if (!v) return std::nullopt;
+            o.openClansPage = FragmentKindFromName(*v);
+            if (!o.openClansPage) {
+                error = "--open-clans-page needs a page kind such as Invites or PlayerEdit, got '" + std::string(*v) + "'";
+                return std::nullopt;
+            }
         } else if (arg == "--help" || arg == "-h") {
             o.help = true;
         } else if (arg == "--frames" || arg == "--press-back") {

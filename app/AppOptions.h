@@ -2,8 +2,11 @@
 
 #include <filesystem>
 #include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
+
+#include "framework/core/ClansServices.h"
 
 namespace app {
 
@@ -29,11 +32,14 @@ struct AppOptions {
     int windowHeight = 960;
     std::filesystem::path screenshot;    // --screenshot: the last frame, drawn offscreen, as PNG
     bool openClans = false;              // --open-clans: the clans screen opens once the game has launched
+    std::optional<FragmentKind> openClansPage;  // --open-clans-page KIND: that clans page opens instead
     bool help = false;
 };
 
 // Parses argv; on a bad command line returns nullopt with a message in error.
 std::optional<AppOptions> ParseOptions(int argc, const char* const* argv, std::string& error);
 const char* Usage();
+// The page kind of that name ("Invites", "PlayerEdit", ...), as the clans' log lines write it.
+std::optional<FragmentKind> FragmentKindFromName(std::string_view name);
 
 }  // namespace app

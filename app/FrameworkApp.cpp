@@ -114,9 +114,11 @@ std::optional<FrameworkApp> MakeFrameworkApp(const AppOptions& options, std::str
         options.bundlesDir.empty() ? std::filesystem::path(DELVMAR_DEFAULT_BUNDLES_DIR) : options.bundlesDir;
     result.startUp.firstScene = "Startup";
     const bool openClans = options.openClans;
-    result.startUp.registerScenes = [settings, exitCode, headless, bundles, openClans] {
+    const std::optional<FragmentKind> openClansPage = options.openClansPage;
+    result.startUp.registerScenes = [settings, exitCode, headless, bundles, openClans, openClansPage] {
         RegisterMainScene(/*onScreen=*/!headless);
-        engine::SceneManager::RegisterScene("Startup", [settings, exitCode, headless, bundles, openClans](engine::Scene&) {
+        engine::SceneManager::RegisterScene("Startup", [settings, exitCode, headless, bundles, openClans,
+                                                        openClansPage](engine::Scene&) {
             const auto& app = settings->app;
             engine::Application::SetVersion(TextSetting(app, "version", engine::Application::Version()));
             ExternalServices services = MakeStandInServices(&DeviceUtcNow);
@@ -148,7 +150,9 @@ std::optional<FrameworkApp> MakeFrameworkApp(const AppOptions& options, std::str
             Korvel::Delvmar::WorldSettings::Current() = Korvel::Delvmar::WorldSettings::From(settings->game);
             controller->makePlayersManager = [] { return std::make_unique<Korvel::Delvmar::GamePlayersManager>(); };
             controller->loader = MakeLoader();
-            if (openClans) controller->GetGameObject()->AddComponent<OpenClansOnLaunch>(controller);
+            if (openClans || openClansPage) {
+                controller->GetGameObject()->AddComponent<OpenClansOnLaunch>(controller, openClansPage);
+            }
             if (headless) {
                 engine::GameObject::Create("HeadlessStartupGuard")
                     ->AddComponent<HeadlessStartupGuard>(IntSetting(app, "headlessStartupRetries", 2),

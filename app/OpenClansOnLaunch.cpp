@@ -13,7 +13,10 @@ void OpenClansOnLaunch::Update() {
         sceneSeen_ = true;
         return;
     }
-    if (auto* controller = controller_.Get()) controller->OpenClans();
+    if (auto* controller = controller_.Get()) {
+        if (page_) controller->OpenClanFragment(*page_);
+        else controller->OpenClans();
+    }
     engine::Destroy(this);
 }
 

@@ -2,6 +2,13 @@
 
 #include <fmt/format.h>
 
+#include "clans/core/ClanCore.h"
+#include "clans/fragments/invites/InvitesFragment.h"
+#include "clans/fragments/profile/ProfileEditFragment.h"
+#include "clans/fragments/profile/ProfileFragment.h"
+#include "framework/core/FeatureStorageUtils.h"
+#include "framework/notifications/NotificationsFeature.h"
+#include "framework/referals/ReferalsFeature.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/tween/Tween.h"
@@ -40,13 +47,38 @@ Fragment* FragmentsController::CreatePage(engine::GameObject* pageTemplate) {
 void FragmentsController::ShowPlayerEdit() {
     // The profile editor takes the core, the hard-currency pack, the icons and the flags here.
     auto* config = Config();
-    if (auto* page = config != nullptr ? CreatePage(config->fragments.ProfileEdit()) : nullptr) AddFragment(page);
+    Fragment* page = config != nullptr ? CreatePage(config->fragments.ProfileEdit()) : nullptr;
+    if (page == nullptr) return;
+    if (auto* editor = dynamic_cast<ProfileEditFragment*>(page)) {
+        const std::shared_ptr<ClansConfiguration> shared = settings->configuration;
+        editor->Inject(core, settings->hadrCurPack ? &*settings->hadrCurPack : nullptr,
+                       std::shared_ptr<const PredefinedIconsContainer>(shared, &shared->profileIcons),
+                       std::shared_ptr<const CountriesContainer>(shared, &shared->countries));
+    }
+    AddFragment(page);
 }
 
 void FragmentsController::ShowInvites() {
     // The invites page takes the core, referrals, the icons, the currency pack and the toasts here.
     auto* config = Config();
-    if (auto* page = config != nullptr ? CreatePage(config->fragments.Invites()) : nullptr) AddFragment(page);
+    Fragment* page = config != nullptr ? CreatePage(config->fragments.Invites()) : nullptr;
+    if (page == nullptr) return;
+    if (auto* invites = dynamic_cast<InvitesFragment*>(page)) {
+        invites->Inject(core, FeatureStorageUtils::Get<ReferalsFeature>(), &config->profileIcons,
+                        settings->hadrCurPack ? &*settings->hadrCurPack : nullptr, FeatureStorageUtils::Get<NotificationsFeature>());
+    }
+    AddFragment(page);
+}
+
+void FragmentsController::ShowPlayerInfo(const std::string& playerId, std::shared_ptr<Clans::ClanUser> user,
+                                         std::shared_ptr<Clans::Clan> clan) {
+    auto* config = Config();
+    Fragment* page = config != nullptr ? CreatePage(config->fragments.Profile()) : nullptr;
+    if (page == nullptr) return;
+    if (auto* profile = dynamic_cast<ProfileFragment*>(page)) {
+        profile->Inject(core, settings, FeatureStorageUtils::Get<NotificationsFeature>(), playerId, std::move(user), std::move(clan));
+    }
+    AddFragment(page);
 }
 
 void FragmentsController::ShowSupport() {

@@ -17,6 +17,11 @@
 
 class ClanCore;
 
+namespace Clans {
+class Clan;
+class ClanUser;
+}
+
 namespace Clans::UI {
 
 class ContextController;  // the landing panel's context menu
@@ -47,14 +52,12 @@ public:
     void ShowClanEdit(Block<> onCreateOrUpdate = nullptr, Block<> onClanDelete = nullptr);
     // The rankings (defined with the page, top/ClanTopFragment.cpp).
     void ShowClanTop();
-    void ShowPlayerInfo() { ShowPage(Config() != nullptr ? Config()->fragments.Profile() : nullptr); }
     // The clan page and the join requests page (clans/fragments/claninfo, joinrequests).
     void ShowClanInfo(std::shared_ptr<Clans::Clan> clan);
     void ShowClanJoinRequests();
-    // The profile page of a member or applicant; it takes the id, the member and the clan.
-    // Until the profile page exists it opens the template alone.
-    void ShowPlayerInfo(const std::string& /*playerId*/, std::shared_ptr<Clans::ClanUser> /*user*/,
-                        std::shared_ptr<Clans::Clan> /*clan*/) { ShowPlayerInfo(); }
+    // One player's profile; the user and clan given here stay with the page for every reload.
+    void ShowPlayerInfo(const std::string& playerId, std::shared_ptr<Clans::ClanUser> user = nullptr,
+                        std::shared_ptr<Clans::Clan> clan = nullptr);
     // The chat's resource request bar opens these.
     void ShowResourceRequests() { ShowPage(Config() != nullptr ? Config()->fragments.ResourceRequest() : nullptr); }
     void ShowResourceTake() { ShowPage(Config() != nullptr ? Config()->fragments.ResourceTake() : nullptr); }

@@ -4,6 +4,7 @@
 #include "clans/fragments/claninfo/ClanInfoTemplates.h"
 #include "clans/fragments/edit/EditTemplates.h"
 #include "clans/fragments/top/TopTemplates.h"
+#include "clans/fragments/profile/PlayerPagesTemplates.h"
 #include "clans/screens/LandingTemplates.h"
 #include "clans/screens/chat/ChatTemplates.h"
 #include "clans/widgets/ScreenHelpers.h"
@@ -172,6 +173,8 @@ void Fill(ClansConfiguration& configuration) {
     if (!clanEdit) clanEdit = EditTemplates::BuildClanEditPage(Root())->GetGameObject();
     if (!configuration.fragments.clanTop) configuration.fragments.clanTop = clanTop;
     if (!configuration.fragments.clanEdit) configuration.fragments.clanEdit = clanEdit;
+    // The profile, profile editor, invite and support pages.
+    PlayerPagesTemplates::Fill(configuration);
 }
 
 }  // namespace Clans::UI::ClanTemplates

@@ -43,7 +43,7 @@ void LandingClanPanel::InjectFinished() {
     if (auto* menu = contextController.Get()) menu->Inject(cache, profileIcons);
     if (auto* stack = fragmentsController.Get()) stack->Inject(clanCore, settings, contextController.Get());
     if (auto* top = header.Get()) top->Inject(clanCore, settings, fragmentsController.Get(), error.Get());
-    // The cards strip is injected here with core, configuration and the page stack once it exists.
+    if (auto* strip = cardsList.Get()) strip->Inject(clanCore, settings->configuration.get(), fragmentsController.Get());
     if (auto* part = noClan.Get()) part->Inject(clanCore, config, this, fragmentsController.Get());
     // So is the chat feed, with the context menu, the page stack and the loader.
     if (auto* chat = feed.Get()) chat->Inject(clanCore, settings, this, contextController.Get(), fragmentsController.Get(), loader.Get());
@@ -191,7 +191,7 @@ void LandingClanPanel::CancelClanRequest(Block<> onSuccess) {
 
 void LandingClanPanel::ShowClanActualState() {
     if (Core() == nullptr) return;
-    // The cards strip updates its cards here once it exists.
+    if (auto* strip = cardsList.Get()) strip->UpdateCards();
     if (auto* section = gameSection.Get()) section->UpdateInfo();
     if (auto* info = playerInfo.Get()) info->UpdateView();
     const IState& state = Core()->State();
@@ -211,8 +211,11 @@ void LandingClanPanel::ShowClanActualState() {
 }
 
 void LandingClanPanel::OpenProfileRequest() {
-    // The profile page takes the local player's id, member record and clan.
-    if (auto* stack = fragmentsController.Get()) stack->ShowPlayerInfo();
+    auto* stack = fragmentsController.Get();
+    if (stack == nullptr || Core() == nullptr) return;
+    const IState& state = Core()->State();
+    PlayerProfileCache* cache = state.ProfileCache();
+    stack->ShowPlayerInfo(cache != nullptr ? cache->LocalPlayer().Id() : std::string(), state.User(), state.Clan());
 }
 
 void LandingClanPanel::OpenClanRequest() {

@@ -6,6 +6,7 @@
 #include "clans/screens/LandingHeader.h"
 #include "clans/screens/LandingParts.h"
 #include "clans/screens/chat/FeedController.h"
+#include "clans/screens/cards/CardsListController.h"
 #include "clans/widgets/ContextMenu.h"
 #include "foundation/core/Delegates.h"
 
@@ -39,6 +40,7 @@ public:
     std::vector<engine::Ref<ui::Button>> closeButtons;
     engine::Ref<ui::RectTransform> gameSectionRoot;
     engine::Ref<FeedController> feed;
+    engine::Ref<CardsListController> cardsList;
 
     const char* ClassName() const override { return "LandingClanPanel"; }
     void InjectFinished() override;

@@ -3,6 +3,7 @@
 #include "clans/fragments/FragmentTemplates.h"
 #include "clans/screens/ClanTemplates.h"
 #include "clans/screens/chat/ChatTemplates.h"
+#include "clans/screens/cards/CardTemplates.h"
 #include "clans/widgets/ScreenHelpers.h"
 #include "clans/widgets/WidgetTemplates.h"
 #include "foundation/core/ColorUtils.h"
@@ -218,6 +219,8 @@ LandingClanPanel* BuildLandingPanel(engine::GameObject* parent) {
     panel->feed = ChatTemplates::BuildFeed(body, 450);
     auto* section = ui::CreateStretchedRect("GameSection", body->GetGameObject(), 0, 0, 450, 0);
     panel->gameSectionRoot = section;
+    // The cards strip along the body's bottom edge, over the game's section.
+    panel->cardsList = CardTemplates::BuildCardsStrip(body);
 
     panel->fragmentsController = FragmentTemplates::BuildFragmentsController(content->GetGameObject());
     panel->contextController = WidgetTemplates::BuildContextMenu(content->GetGameObject());

@@ -46,9 +46,7 @@ Clans::Warehouse* ChatCommandHandler::Warehouse() const { return core != nullptr
 IGameAdapter* ChatCommandHandler::Game() const { return core != nullptr ? core->State().Game() : nullptr; }
 
 void ChatCommandHandler::OpenPlayerProfile(const std::string& playerId) {
-    // The profile page takes the player's id and the clan once it exists.
-    (void)playerId;
-    if (auto* stack = fragments.Get()) stack->ShowPlayerInfo();
+    if (auto* stack = fragments.Get()) stack->ShowPlayerInfo(playerId);
 }
 
 void ChatCommandHandler::AnswerToPlayer(const std::string& playerId) {

@@ -2,6 +2,11 @@
 
 #include <fmt/format.h>
 
+#include "clans/core/ClanCore.h"
+#include "clans/core/events/EventsCore.h"
+#include "clans/fragments/battle/BattleEventFragment.h"
+#include "clans/fragments/resources/ResourceRequestFragment.h"
+#include "clans/fragments/resources/ResourceTakeFragment.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/tween/Tween.h"
@@ -52,6 +57,38 @@ void FragmentsController::ShowInvites() {
 void FragmentsController::ShowSupport() {
     auto* config = Config();
     if (auto* page = config != nullptr ? CreatePage(config->fragments.Support()) : nullptr) AddFragment(page);
+}
+
+void FragmentsController::ShowResourceRequests() {
+    auto* config = Config();
+    auto* page = config != nullptr ? dynamic_cast<ResourceRequestFragment*>(CreatePage(config->fragments.ResourceRequest()))
+                                   : nullptr;
+    if (page == nullptr) return;
+    page->Inject(core != nullptr ? core->Warehouse() : nullptr, core != nullptr ? core->State().Game() : nullptr);
+    AddFragment(page);
+}
+
+void FragmentsController::ShowResourceTake() {
+    auto* config = Config();
+    auto* page = config != nullptr ? dynamic_cast<ResourceTakeFragment*>(CreatePage(config->fragments.ResourceTake()))
+                                   : nullptr;
+    if (page == nullptr) return;
+    ClanCore* owner = core;
+    page->Inject(owner != nullptr ? owner->Warehouse() : nullptr, owner != nullptr ? owner->State().ProfileCache() : nullptr,
+                 std::shared_ptr<const PredefinedIconsContainer>(settings->configuration, &config->profileIcons),
+                 owner != nullptr ? owner->State().Game() : nullptr,
+                 [owner]() -> int64_t { return owner != nullptr ? owner->ActualTime() : 0; });
+    AddFragment(page);
+}
+
+void FragmentsController::ShowBattleEvent() {
+    auto* config = Config();
+    Clans::EventsCore* events = core != nullptr ? core->EventsCore() : nullptr;
+    if (config == nullptr || events == nullptr || !events->IsEventSupported(Clans::EventType::Battle)) return;
+    auto* page = dynamic_cast<BattleEventFragment*>(CreatePage(config->externalFragments.BattleEvent()));
+    if (page == nullptr) return;
+    page->Inject(core, settings);
+    AddFragment(page);
 }
 
 void FragmentsController::ShowFragment(FragmentKind kind) {

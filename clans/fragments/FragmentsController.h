@@ -46,6 +46,11 @@ public:
     void ShowClanInfo() { ShowPage(Config() != nullptr ? Config()->fragments.ClanInfo() : nullptr); }
     void ShowPlayerInfo() { ShowPage(Config() != nullptr ? Config()->fragments.Profile() : nullptr); }
     void ShowClanJoinRequests() { ShowPage(Config() != nullptr ? Config()->fragments.ClanJoinRequests() : nullptr); }
+    // The resource sharing pages, opened by the chat's request bar.
+    void ShowResourceRequests();
+    void ShowResourceTake();
+    // Only while battle events are supported and the battle page has a template.
+    void ShowBattleEvent();
     // Only PlayerEdit and Invites open a page.
     void ShowFragment(FragmentKind kind);
     // No template under the key: nothing. A page taking data gets it with the core and settings.

@@ -1,6 +1,7 @@
 #include "clans/screens/ClanTemplates.h"
 
 #include "clans/fragments/FragmentTemplates.h"
+#include "clans/fragments/resources/ResourceTemplates.h"
 #include "clans/screens/LandingTemplates.h"
 #include "clans/widgets/ScreenHelpers.h"
 #include "clans/widgets/WidgetTemplates.h"
@@ -149,6 +150,16 @@ void Fill(ClansConfiguration& configuration) {
     if (!configuration.panels.playerRegister) configuration.panels.playerRegister = registration;
     if (!configuration.panels.fragmentsPanel) configuration.panels.fragmentsPanel = pages;
     if (!configuration.panels.landing) configuration.panels.landing = landing;
+    FillResourcePages(configuration);
+}
+
+void FillResourcePages(ClansConfiguration& configuration) {
+    static engine::Ref<engine::GameObject> request;
+    static engine::Ref<engine::GameObject> take;
+    if (!request) request = ResourceTemplates::BuildResourceRequestPage(Root())->GetGameObject();
+    if (!take) take = ResourceTemplates::BuildResourceTakePage(Root())->GetGameObject();
+    if (!configuration.fragments.resourceRequest) configuration.fragments.resourceRequest = request;
+    if (!configuration.fragments.resourceTake) configuration.fragments.resourceTake = take;
 }
 
 }  // namespace Clans::UI::ClanTemplates

@@ -89,7 +89,9 @@ protected:
 
         Clans::ClanCoreServices services;
         services.actualTime = [this] { return now; };
-        services.gameServer = [this]() -> IGameServerConnection* { return &gameServer; };
+        services.gameServer = [this]() -> IGameServerConnection* {
+            return gameServerOverride != nullptr ? gameServerOverride : &gameServer;
+        };
         services.screens = std::make_shared<Clans::UI::ClansScreens>();
         service_ = std::make_unique<Clans::ClansService>(services);
         core = service_->Init(Settings());
@@ -180,6 +182,7 @@ protected:
     int64_t now = 1000000;
     clanstest::FakeGameAdapter game;
     clanstest::FakeGameServer gameServer;
+    IGameServerConnection* gameServerOverride = nullptr;  // a test's own game server, when set
     clanstest::RecordingAnalytics analytics;
     fixtures::ClansServerFake fake;
     ClanCore* core = nullptr;

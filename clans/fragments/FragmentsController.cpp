@@ -59,10 +59,19 @@ void FragmentsController::ShowSupport() {
     if (auto* page = config != nullptr ? CreatePage(config->fragments.Support()) : nullptr) AddFragment(page);
 }
 
+namespace {
+// The page made from a template when it is of that kind; any other page made is dropped again.
+template <class P>
+P* PageOf(Fragment* made) {
+    auto* page = dynamic_cast<P*>(made);
+    if (page == nullptr && made != nullptr) engine::Destroy(made->GetGameObject());
+    return page;
+}
+}  // namespace
+
 void FragmentsController::ShowResourceRequests() {
     auto* config = Config();
-    auto* page = config != nullptr ? dynamic_cast<ResourceRequestFragment*>(CreatePage(config->fragments.ResourceRequest()))
-                                   : nullptr;
+    auto* page = config != nullptr ? PageOf<ResourceRequestFragment>(CreatePage(config->fragments.ResourceRequest())) : nullptr;
     if (page == nullptr) return;
     page->Inject(core != nullptr ? core->Warehouse() : nullptr, core != nullptr ? core->State().Game() : nullptr);
     AddFragment(page);
@@ -70,8 +79,7 @@ void FragmentsController::ShowResourceRequests() {
 
 void FragmentsController::ShowResourceTake() {
     auto* config = Config();
-    auto* page = config != nullptr ? dynamic_cast<ResourceTakeFragment*>(CreatePage(config->fragments.ResourceTake()))
-                                   : nullptr;
+    auto* page = config != nullptr ? PageOf<ResourceTakeFragment>(CreatePage(config->fragments.ResourceTake())) : nullptr;
     if (page == nullptr) return;
     ClanCore* owner = core;
     page->Inject(owner != nullptr ? owner->Warehouse() : nullptr, owner != nullptr ? owner->State().ProfileCache() : nullptr,
@@ -85,7 +93,7 @@ void FragmentsController::ShowBattleEvent() {
     auto* config = Config();
     Clans::EventsCore* events = core != nullptr ? core->EventsCore() : nullptr;
     if (config == nullptr || events == nullptr || !events->IsEventSupported(Clans::EventType::Battle)) return;
-    auto* page = dynamic_cast<BattleEventFragment*>(CreatePage(config->externalFragments.BattleEvent()));
+    auto* page = PageOf<BattleEventFragment>(CreatePage(config->externalFragments.BattleEvent()));
     if (page == nullptr) return;
     page->Inject(core, settings);
     AddFragment(page);

@@ -66,6 +66,12 @@ public:
 
     int FragmentsCount() const { return static_cast<int>(fragments.size()); }
     Fragment* CurrentFragment() const { return fragments.empty() ? nullptr : fragments.front().Get(); }
+    // The page is on the stack (a closed page sliding out is not).
+    bool Contains(const Fragment* fragment) const {
+        for (const auto& page : fragments)
+            if (fragment != nullptr && page.Get() == fragment) return true;
+        return false;
+    }
     bool Showed() const { return showed; }
     Korvel::UI::Additional::IntEvent& OnFragmentsCountChanged() { return onFragmentsCountChanged; }
     ui::Event<>& OnClosed() { return onClosed; }

@@ -155,6 +155,8 @@ protected:
 
     void Frames(int count) { driver->Frames(count); }
     void Seconds(double seconds) { Frames(static_cast<int>(seconds / kFrame + 0.5)); }
+    // One frame of that length.
+    void FrameOf(double seconds) { ui::testing::UiDriver(*engine_, seconds).Frames(1); }
     bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
         return fixtures::RunFramesUntil(*engine_, done, limit);
     }

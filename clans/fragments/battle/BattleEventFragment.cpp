@@ -35,6 +35,11 @@ Clans::BattleEvent* BattleEventFragment::BattleEvent() const {
     return events != nullptr ? &events->BattleEvent() : nullptr;
 }
 
+bool BattleEventFragment::Closed() const {
+    const FragmentsController* stack = Controller();
+    return Disposed() || stack == nullptr || !stack->Contains(this);
+}
+
 void BattleEventFragment::OnPageStart() {
     Fragment::OnPageStart();
     if (Clans::BattleEvent* battle = BattleEvent()) {
@@ -73,7 +78,7 @@ void BattleEventFragment::LoadClan(int position, const std::shared_ptr<BattleCla
     const engine::Ref<BattleEventFragment> self(this);
     // A closed page shows nothing more.
     auto loaded = engine::Guarded(self, [this, position, entry](std::shared_ptr<Clans::Clan> clan) {
-        if (!Disposed()) OnClanLoaded(position, clan, entry);
+        if (!Closed()) OnClanLoaded(position, clan, entry);
     });
     auto failed = [](int64_t code, const std::string& message) {
         engine::LogWarning(fmt::format("LoadClan: {}; {}", code, message));
@@ -110,7 +115,7 @@ void BattleEventFragment::OpenPlayerFragment(const std::shared_ptr<ClanUser>& us
     cache->LoadClanAsync(user->ClanId, false,
                          engine::Guarded(self, [this](std::shared_ptr<Clans::Clan>) {
                              // A page closed meanwhile opens nothing.
-                             if (Disposed()) return;
+                             if (Closed()) return;
                              if (FragmentsController* stack = Controller()) stack->ShowPlayerInfo();
                              HideLoader();
                          }),

@@ -45,6 +45,8 @@ public:
     Clans::EventsCore* EventsCore() const;
     Clans::BattleEvent* BattleEvent() const;
     float TickTimer() const { return tickTimer; }
+    // Destroyed, or taken off the stack and sliding out.
+    bool Closed() const;
 
 protected:
     BattleEventFragment(const BattleEventFragment&) = default;

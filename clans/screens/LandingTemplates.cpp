@@ -224,6 +224,7 @@ LandingClanPanel* BuildLandingPanel(engine::GameObject* parent) {
     panel->fragmentsController = FragmentTemplates::BuildFragmentsController(content->GetGameObject());
     panel->contextController = WidgetTemplates::BuildContextMenu(content->GetGameObject());
     BuildOverlays(panel, content);
+    panel->photoController = BuildPhotoOverlay(content->GetGameObject());
     return panel;
 }
 

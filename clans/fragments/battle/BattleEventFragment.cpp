@@ -16,6 +16,7 @@ BattleEventFragment::BattleEventFragment() : loaderColor(ColorUtils::FromHex(0x3
 
 void BattleEventFragment::Inject(ClanCore* coreValue, const ClanFullSettings* settingsValue) {
     core = coreValue;
+    state = coreValue != nullptr ? std::dynamic_pointer_cast<Clans::State>(coreValue->SharedState()) : nullptr;
     settings = settingsValue;
     OnInjectFinished();
 }
@@ -28,7 +29,10 @@ const PredefinedIconsContainer* BattleEventFragment::ClanIcons() const {
     return settings != nullptr && settings->configuration ? &settings->configuration->clanIcons : nullptr;
 }
 
-Clans::EventsCore* BattleEventFragment::EventsCore() const { return core != nullptr ? core->EventsCore() : nullptr; }
+Clans::EventsCore* BattleEventFragment::EventsCore() const {
+    const auto held = state.lock();
+    return held ? held->EventsCore() : nullptr;
+}
 
 Clans::BattleEvent* BattleEventFragment::BattleEvent() const {
     Clans::EventsCore* events = EventsCore();

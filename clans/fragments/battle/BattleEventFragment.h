@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "clans/core/State.h"
 #include "clans/core/config/ClansConfiguration.h"
 #include "clans/core/events/Battle.h"
 #include "clans/core/model/Clan.h"
@@ -65,6 +66,7 @@ private:
 
     float tickTimer = tickPeriod;
     ClanCore* core = nullptr;
+    std::weak_ptr<Clans::State> state;  // its events are there while the core lives
     const ClanFullSettings* settings = nullptr;
     uint64_t syncToken = 0;
 };

@@ -18,10 +18,16 @@ namespace Clans::UI {
 void EventCardsContainer::Inject(ClanCore* coreValue, const ClanFullSettings* settingsValue,
                                  FragmentsController* stack, ErrorController* errors) {
     core = coreValue;
+    state = coreValue != nullptr ? std::dynamic_pointer_cast<Clans::State>(coreValue->SharedState()) : nullptr;
     settings = settingsValue;
     fragmentsController = stack;
     errorController = errors;
     if (started) Subscribe();
+}
+
+Clans::EventsCore* EventCardsContainer::Events() const {
+    const auto held = state.lock();
+    return held ? held->EventsCore() : nullptr;
 }
 
 void EventCardsContainer::Start() {
@@ -30,21 +36,22 @@ void EventCardsContainer::Start() {
 }
 
 void EventCardsContainer::Subscribe() {
-    if (eventsToken != 0 || core == nullptr || core->EventsCore() == nullptr) return;
-    eventsToken = core->EventsCore()->OnEventStateChanged.Add(
+    Clans::EventsCore* events = Events();
+    if (eventsToken != 0 || events == nullptr) return;
+    eventsToken = events->OnEventStateChanged.Add(
         engine::Guarded(engine::Ref<EventCardsContainer>(this), [this](Clans::EventType) { OnEventStateChanged(); }));
     OnEventStateChanged();
 }
 
 void EventCardsContainer::OnDestroy() {
-    if (eventsToken != 0 && core != nullptr && core->EventsCore() != nullptr) core->EventsCore()->OnEventStateChanged.Remove(eventsToken);
+    if (Clans::EventsCore* events = Events(); events != nullptr && eventsToken != 0) events->OnEventStateChanged.Remove(eventsToken);
     eventsToken = 0;
     if (auto* current = card.Get()) current->OnError.Remove(errorToken);
     errorToken = 0;
 }
 
 void EventCardsContainer::OnEventStateChanged() {
-    Clans::EventsCore* events = core != nullptr ? core->EventsCore() : nullptr;
+    Clans::EventsCore* events = Events();
     if (events == nullptr) return;
     ClanEvent* event = events->GetEventWithCard();
     if (auto* current = card.Get()) {
@@ -141,6 +148,7 @@ bool BattleEventCard::UpdateCardWithEvent(ClanEvent* e) {
     if (battleEvent == nullptr) {
         battleEvent = dynamic_cast<Clans::BattleEvent*>(e);
         if (battleEvent == nullptr) return false;
+        if (Core() != nullptr) clansState = std::dynamic_pointer_cast<Clans::State>(Core()->SharedState());
         syncToken = battleEvent->OnSynchronizeFinished.Add(
             engine::Guarded(engine::Ref<BattleEventCard>(this), [this] { OnEventSynchronized(); }));
     }
@@ -252,7 +260,10 @@ void BattleEventCard::OpenBattle() {
 
 void BattleEventCard::DestroyHandler() {
     EventCard::DestroyHandler();
-    if (battleEvent != nullptr && syncToken != 0) battleEvent->OnSynchronizeFinished.Remove(syncToken);
+    const auto held = clansState.lock();
+    Clans::EventsCore* events = held ? held->EventsCore() : nullptr;
+    if (events != nullptr && &events->BattleEvent() == battleEvent && syncToken != 0)
+        battleEvent->OnSynchronizeFinished.Remove(syncToken);
     syncToken = 0;
 }
 

@@ -7,6 +7,7 @@
 
 #include "clans/core/config/ClansConfiguration.h"
 #include "clans/core/events/Battle.h"
+#include "clans/core/State.h"
 #include "clans/core/events/EventsCore.h"
 #include "clans/core/model/Clan.h"
 #include "clans/fragments/FragmentsController.h"
@@ -38,11 +39,14 @@ public:
 
 private:
     void Subscribe();
+    // Null once the clans core has taken its events out of the state (it went first).
+    Clans::EventsCore* Events() const;
     void OnEventStateChanged();
     void OnError(Block<> repeatBlock);
     void ForgetCard();
 
     ClanCore* core = nullptr;
+    std::weak_ptr<Clans::State> state;
     const ClanFullSettings* settings = nullptr;
     engine::Ref<FragmentsController> fragmentsController;
     engine::Ref<EventCard> card;
@@ -143,6 +147,7 @@ private:
     float synchronizeTimer = synchronizePeriod;
     CardState state = CardState::Undefined;
     Clans::BattleEvent* battleEvent = nullptr;
+    std::weak_ptr<Clans::State> clansState;  // the battle event is there while the core lives
     uint64_t syncToken = 0;
 };
 

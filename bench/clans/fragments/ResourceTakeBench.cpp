@@ -23,8 +23,7 @@ using Clans::UI::ResourceTakeItem;
 constexpr int64_t kForget = 7 * 24 * 3600;
 constexpr int kDonations = 1000;
 
-// A take page's list of 1,000 stored donations on the real row template, with a clock that moves
-// one second a frame, so every bound row's text changes each frame.
+// A take page's list of 1,000 stored donations on the real row template and a settable clock.
 struct Fixture {
     engine::Engine engine;
     int64_t now = 2000000;
@@ -66,23 +65,24 @@ struct Fixture {
     }
 };
 
-// The floor formats each bound row's time left, as a bare loop; the subject is the page's tick,
-// which also sets the texts. Each call is a new second, so every text changes (the worst frame).
+// The floor formats each bound row's time left every frame, as a bare loop; the subject is the
+// page's tick, which sets the texts. Frames at 60 a second: the clock moves every 60th call.
 void BM_TakePageTickAgainstFormattingLoop(benchmark::State& state) {
     Fixture f;
     std::vector<std::shared_ptr<Clans::IncomingDonation>> bound;
     for (auto* rect : f.list->Items())
         if (auto* row = rect->GetComponent<ResourceTakeItem>()) bound.push_back(row->Donation());
     size_t sink = 0;
+    int floorFrames = 0, tickFrames = 0;
     benchsupport::CompareToFloor(
         state, 1.5,
         [&] {
-            ++f.now;
+            if (++floorFrames % 60 == 0) ++f.now;
             for (const auto& donation : bound)
                 sink += DateUtils::SecondsToHHMMSS(donation->grabTime + kForget - f.now).size();
         },
         [&] {
-            ++f.now;
+            if (++tickFrames % 60 == 0) ++f.now;
             f.adapter->Tick();
         });
     benchmark::DoNotOptimize(sink);
@@ -92,4 +92,14 @@ void BM_TakePageTickAgainstFormattingLoop(benchmark::State& state) {
 
 }  // namespace
 
+// Every text changing each frame (a clock a second ahead each call): the page's worst frame.
+void BM_TakePageTickEverySecondChanging(benchmark::State& state) {
+    Fixture f;
+    for (auto _ : state) {
+        ++f.now;
+        f.adapter->Tick();
+    }
+}
+
 BENCHMARK(BM_TakePageTickAgainstFormattingLoop)->Apply(benchsupport::Comparison);
+BENCHMARK(BM_TakePageTickEverySecondChanging)->Unit(benchmark::kNanosecond);

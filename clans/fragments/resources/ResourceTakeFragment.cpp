@@ -24,6 +24,10 @@ using Korvel::UI::Additional::VerticalInfiniteController;
 
 namespace {
 
+// One out-of-line writer of the rows' texts: GCC 12 at -O3 reports a false maybe-uninitialized
+// in an inlined Text::SetText here.
+[[gnu::noinline]] void PutText(ui::Text* text, const std::string& value) { text->SetText(value); }
+
 int64_t SaturatingAdd(int64_t a, int64_t b) {
     if (b > 0 && a > std::numeric_limits<int64_t>::max() - b) return std::numeric_limits<int64_t>::max();
     if (b < 0 && a < std::numeric_limits<int64_t>::min() - b) return std::numeric_limits<int64_t>::min();
@@ -57,9 +61,12 @@ void ResourceTakeItem::SetData(int rowIndex, std::shared_ptr<IncomingDonation> v
         GetGameObject()->SetActive(false);
         return;
     }
-    if (auto* name = nicknameText.Get()) name->SetText(ValidateHelper::PlayerIdToTempNick(donation->playerId));
-    if (auto* amount = amountText.Get())
-        amount->SetText("+" + (game != nullptr ? game->AmountToPrettyString(donation->value) : std::string()));
+    if (auto* name = nicknameText.Get()) PutText(name, ValidateHelper::PlayerIdToTempNick(donation->playerId));
+    if (auto* amount = amountText.Get()) {
+        std::string text = "+";
+        if (game != nullptr) text += game->AmountToPrettyString(donation->value);
+        PutText(amount, std::move(text));
+    }
     if (auto* image = resourceImage.Get()) {
         if (resource != nullptr) image->SetSprite(WidgetTemplates::CoreSprite(resource->icon));
         image->SetEnabled(resource != nullptr);
@@ -79,8 +86,9 @@ void ResourceTakeItem::OnProfile(IPlayerProfile* profile) {
     // A row reused for another donor keeps the new donor's name.
     if (disposed || profile == nullptr || !donation || profile->Id() != donation->playerId) return;
     if (auto* name = nicknameText.Get()) {
-        const std::string nickname = profile->Nickname();
-        name->SetText(nickname.empty() ? ValidateHelper::PlayerIdToTempNick(donation->playerId) : nickname);
+        std::string nickname = profile->Nickname();
+        if (nickname.empty()) nickname = ValidateHelper::PlayerIdToTempNick(donation->playerId);
+        PutText(name, std::move(nickname));
     }
     if (auto* icon = playerIcon.Get()) icon->SetIcon(profile->Icon(), playerIcons.get());
 }
@@ -90,7 +98,8 @@ void ResourceTakeItem::UpdateTimer(int64_t actualTime) {
     const int64_t forget = config != nullptr ? config->incomeDonationForgetTime : 0;
     if (forget <= 0) {
         // Nothing is forgotten by age: no time runs out.
-        if (shownSeconds != 0 && timerText) timerText->SetText("");
+        static const std::string kNoTime;
+        if (shownSeconds != 0 && timerText) PutText(timerText.Get(), kNoTime);
         shownSeconds = 0;
         return;
     }
@@ -102,7 +111,7 @@ void ResourceTakeItem::UpdateTimer(int64_t actualTime) {
     const int64_t left = SaturatingAdd(SaturatingAdd(donation->grabTime, forget), -actualTime);
     if (left == shownSeconds) return;  // the text changes once a second
     shownSeconds = left;
-    if (auto* text = timerText.Get()) text->SetText(DateUtils::SecondsToHHMMSS(left));
+    if (auto* text = timerText.Get()) PutText(text, DateUtils::SecondsToHHMMSS(left));
 }
 
 void ResourceTakeItem::Lock(Block<> onComplete) {

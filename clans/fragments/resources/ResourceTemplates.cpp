@@ -144,8 +144,12 @@ ResourceTakeFragment* BuildResourceTakePage(engine::GameObject* parent) {
     // Type 1: the divider before the newer donations; its canvas group fades it at the take.
     auto* divider = Row("NewDivider", built.rect->GetGameObject(), kDividerHeight);
     divider->GetGameObject()->AddComponent<ui::CanvasGroup>();
-    auto* line = ui::CreateStretchedRect("Line", divider->GetGameObject(), 40, 40, 26, 26);
-    Sliced(line, kNewDividerSprite);
+    auto* line = ui::CreateStretchedRect("Line", divider->GetGameObject(), 40, 40, 28, 28);
+    ui::AddImage(line, ColorUtils::FromHex(0xC54343FFu))->raycastTarget = false;
+    auto* mark = ui::CreateRect("Mark", divider, {128, 32});
+    ui::Image* markImage = ui::AddImage(mark);
+    markImage->SetSprite(CoreSprite(kNewDividerSprite));
+    markImage->raycastTarget = false;
     Hold(list, divider);
 
     // The take panel along the page's foot: the take button and its inactive stand-in.

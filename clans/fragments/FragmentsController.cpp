@@ -9,6 +9,10 @@
 #include "framework/core/FeatureStorageUtils.h"
 #include "framework/notifications/NotificationsFeature.h"
 #include "framework/referals/ReferalsFeature.h"
+#include "clans/core/events/EventsCore.h"
+#include "clans/fragments/battle/BattleEventFragment.h"
+#include "clans/fragments/resources/ResourceRequestFragment.h"
+#include "clans/fragments/resources/ResourceTakeFragment.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/tween/Tween.h"
@@ -84,6 +88,46 @@ void FragmentsController::ShowPlayerInfo(const std::string& playerId, std::share
 void FragmentsController::ShowSupport() {
     auto* config = Config();
     if (auto* page = config != nullptr ? CreatePage(config->fragments.Support()) : nullptr) AddFragment(page);
+}
+
+namespace {
+// The page made from a template when it is of that kind; any other page made is dropped again.
+template <class P>
+P* PageOf(Fragment* made) {
+    auto* page = dynamic_cast<P*>(made);
+    if (page == nullptr && made != nullptr) engine::Destroy(made->GetGameObject());
+    return page;
+}
+}  // namespace
+
+void FragmentsController::ShowResourceRequests() {
+    auto* config = Config();
+    auto* page = config != nullptr ? PageOf<ResourceRequestFragment>(CreatePage(config->fragments.ResourceRequest())) : nullptr;
+    if (page == nullptr) return;
+    page->Inject(core != nullptr ? core->Warehouse() : nullptr, core != nullptr ? core->State().Game() : nullptr);
+    AddFragment(page);
+}
+
+void FragmentsController::ShowResourceTake() {
+    auto* config = Config();
+    auto* page = config != nullptr ? PageOf<ResourceTakeFragment>(CreatePage(config->fragments.ResourceTake())) : nullptr;
+    if (page == nullptr) return;
+    ClanCore* owner = core;
+    page->Inject(owner != nullptr ? owner->Warehouse() : nullptr, owner != nullptr ? owner->State().ProfileCache() : nullptr,
+                 std::shared_ptr<const PredefinedIconsContainer>(settings->configuration, &config->profileIcons),
+                 owner != nullptr ? owner->State().Game() : nullptr,
+                 [owner]() -> int64_t { return owner != nullptr ? owner->ActualTime() : 0; });
+    AddFragment(page);
+}
+
+void FragmentsController::ShowBattleEvent() {
+    auto* config = Config();
+    Clans::EventsCore* events = core != nullptr ? core->EventsCore() : nullptr;
+    if (config == nullptr || events == nullptr || !events->IsEventSupported(Clans::EventType::Battle)) return;
+    auto* page = PageOf<BattleEventFragment>(CreatePage(config->externalFragments.BattleEvent()));
+    if (page == nullptr) return;
+    page->Inject(core, settings);
+    AddFragment(page);
 }
 
 void FragmentsController::ShowFragment(FragmentKind kind) {

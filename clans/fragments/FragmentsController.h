@@ -58,9 +58,11 @@ public:
     // One player's profile; the user and clan given here stay with the page for every reload.
     void ShowPlayerInfo(const std::string& playerId, std::shared_ptr<Clans::ClanUser> user = nullptr,
                         std::shared_ptr<Clans::Clan> clan = nullptr);
-    // The chat's resource request bar opens these.
-    void ShowResourceRequests() { ShowPage(Config() != nullptr ? Config()->fragments.ResourceRequest() : nullptr); }
-    void ShowResourceTake() { ShowPage(Config() != nullptr ? Config()->fragments.ResourceTake() : nullptr); }
+    // The resource sharing pages, opened by the chat's request bar.
+    void ShowResourceRequests();
+    void ShowResourceTake();
+    // Only while battle events are supported and the battle page has a template.
+    void ShowBattleEvent();
     // Only PlayerEdit and Invites open a page.
     void ShowFragment(FragmentKind kind);
     // No template under the key: nothing. A page taking data gets it with the core and settings.
@@ -76,6 +78,12 @@ public:
 
     int FragmentsCount() const { return static_cast<int>(fragments.size()); }
     Fragment* CurrentFragment() const { return fragments.empty() ? nullptr : fragments.front().Get(); }
+    // The page is on the stack (a closed page sliding out is not).
+    bool Contains(const Fragment* fragment) const {
+        for (const auto& page : fragments)
+            if (fragment != nullptr && page.Get() == fragment) return true;
+        return false;
+    }
     bool Showed() const { return showed; }
     Korvel::UI::Additional::IntEvent& OnFragmentsCountChanged() { return onFragmentsCountChanged; }
     ui::Event<>& OnClosed() { return onClosed; }

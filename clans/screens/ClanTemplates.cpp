@@ -5,6 +5,7 @@
 #include "clans/fragments/edit/EditTemplates.h"
 #include "clans/fragments/top/TopTemplates.h"
 #include "clans/fragments/profile/PlayerPagesTemplates.h"
+#include "clans/fragments/resources/ResourceTemplates.h"
 #include "clans/screens/LandingTemplates.h"
 #include "clans/screens/chat/ChatTemplates.h"
 #include "clans/widgets/ScreenHelpers.h"
@@ -175,6 +176,16 @@ void Fill(ClansConfiguration& configuration) {
     if (!configuration.fragments.clanEdit) configuration.fragments.clanEdit = clanEdit;
     // The profile, profile editor, invite and support pages.
     PlayerPagesTemplates::Fill(configuration);
+    FillResourcePages(configuration);
+}
+
+void FillResourcePages(ClansConfiguration& configuration) {
+    static engine::Ref<engine::GameObject> request;
+    static engine::Ref<engine::GameObject> take;
+    if (!request) request = ResourceTemplates::BuildResourceRequestPage(Root())->GetGameObject();
+    if (!take) take = ResourceTemplates::BuildResourceTakePage(Root())->GetGameObject();
+    if (!configuration.fragments.resourceRequest) configuration.fragments.resourceRequest = request;
+    if (!configuration.fragments.resourceTake) configuration.fragments.resourceTake = take;
 }
 
 }  // namespace Clans::UI::ClanTemplates

@@ -23,5 +23,7 @@ IconEditController* BuildIconEdit(ui::RectTransform* parent, engine::Vector2 at)
 void FillClanInfoPages(ClansConfiguration& configuration);
 // Fills the panel slots still empty (made once per process, shared by every configuration).
 void Fill(ClansConfiguration& configuration);
+// The resource request and take pages' slots, when empty (part of Fill).
+void FillResourcePages(ClansConfiguration& configuration);
 
 }  // namespace Clans::UI::ClanTemplates

@@ -4,6 +4,7 @@
 
 #include "clans/screens/ClanPanel.h"
 #include "clans/screens/LandingHeader.h"
+#include "clans/screens/photo/PhotoController.h"
 #include "clans/screens/LandingParts.h"
 #include "clans/screens/chat/FeedController.h"
 #include "clans/screens/cards/CardsListController.h"
@@ -22,6 +23,7 @@ class LandingClanPanel : public ClanPanel {
 public:
     engine::Ref<ui::RectTransform> contentRectTransform;
     engine::Ref<ContextController> contextController;
+    engine::Ref<PhotoController> photoController;  // the chat's photo viewer
     engine::Ref<FragmentsController> fragmentsController;
     engine::Ref<PlayerInfoController> playerInfo;
     engine::Ref<NoClanController> noClan;

@@ -8,6 +8,7 @@
 #include "clans/core/config/ClansLocalization.h"
 #include "clans/core/model/PlayerProfiles.h"
 #include "clans/core/model/ValidateHelper.h"
+#include "clans/screens/events/EventCards.h"
 #include "foundation/core/InvariantNumber.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/GameObject.h"
@@ -61,8 +62,19 @@ ui::RectTransform* HeaderController::Rect() {
     return rectTransform.Get();
 }
 
-void HeaderController::Inject(ClanCore*, const ClanFullSettings*, FragmentsController*, ErrorController*) {
-    // Handed on to the clan-event card slot, which joins the header with the clan battle.
+void HeaderController::Inject(ClanCore* core, const ClanFullSettings* settings, FragmentsController* fragmentsController,
+                              ErrorController* errorController) {
+    if (auto* slot = eventCardsContainer.Get()) slot->Inject(core, settings, fragmentsController, errorController);
+}
+
+void HeaderController::OnFragmentsOpened() {
+    errorsBlocked = true;
+    if (auto* slot = eventCardsContainer.Get()) slot->BlockErrors();
+}
+
+void HeaderController::OnFragmentsClosed() {
+    errorsBlocked = false;
+    if (auto* slot = eventCardsContainer.Get()) slot->UnblockErrors();
 }
 
 void HeaderController::Start() { Rect(); }

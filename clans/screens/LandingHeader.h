@@ -20,6 +20,7 @@ class LocalPlayerProfile;
 namespace Clans::UI {
 
 class ErrorController;
+class EventCardsContainer;
 class FragmentsController;
 
 // The clan plate's data block that slides out sideways as the header folds.
@@ -51,15 +52,17 @@ public:
     engine::Ref<ui::Image> shadow;
     float moveOrigin = 2;
     float tweenTime = 0.2f;
+    engine::Ref<EventCardsContainer> eventCardsContainer;  // the clan-event card slot
 
-    // The event cards slot takes these when it exists.
+    // Handed on to the event card slot.
     void Inject(ClanCore* core, const ClanFullSettings* settings, FragmentsController* fragmentsController,
                 ErrorController* errorController);
     // The chat feed reports its content's anchored y and whether it is shown.
     void OnFeedScrolled(float value);
     void OnFeedStateChanged(bool showed);
-    void OnFragmentsOpened() { errorsBlocked = true; }
-    void OnFragmentsClosed() { errorsBlocked = false; }
+    // The slot drops card errors while a page covers the landing panel.
+    void OnFragmentsOpened();
+    void OnFragmentsClosed();
     void Show();
     bool IsShowed() const { return isShowed; }
     bool ErrorsBlocked() const { return errorsBlocked; }

@@ -4,6 +4,7 @@
 #include "clans/screens/ClanTemplates.h"
 #include "clans/screens/chat/ChatTemplates.h"
 #include "clans/screens/cards/CardTemplates.h"
+#include "clans/screens/events/EventCards.h"
 #include "clans/widgets/ScreenHelpers.h"
 #include "clans/widgets/WidgetTemplates.h"
 #include "foundation/core/ColorUtils.h"
@@ -70,6 +71,9 @@ void BuildHeader(LandingClanPanel* panel, ui::RectTransform* body) {
     player->subscriptionImage = ui::AddImage(subscription);
     player->subscriptionImage->raycastTarget = false;
     subscription->GetGameObject()->SetActive(false);
+    // The clan-event card slot; empty while the configuration names no card.
+    auto* eventSlot = ui::CreateRect("EventSlot", info, {180, 130}, {420, 0});
+    controller->eventCardsContainer = eventSlot->GetGameObject()->AddComponent<EventCardsContainer>();
 
     // The clan plate: the data block folds out sideways, the badge sits at its right end.
     auto* fold = ui::CreateTopStrip("Fold", header, 250, 170);
@@ -225,6 +229,7 @@ LandingClanPanel* BuildLandingPanel(engine::GameObject* parent) {
     panel->fragmentsController = FragmentTemplates::BuildFragmentsController(content->GetGameObject());
     panel->contextController = WidgetTemplates::BuildContextMenu(content->GetGameObject());
     BuildOverlays(panel, content);
+    panel->photoController = BuildPhotoOverlay(content->GetGameObject());
     return panel;
 }
 

@@ -93,7 +93,9 @@ protected:
 
         Clans::ClanCoreServices services;
         services.actualTime = [this] { return now; };
-        services.gameServer = [this]() -> IGameServerConnection* { return &gameServer; };
+        services.gameServer = [this]() -> IGameServerConnection* {
+            return gameServerOverride != nullptr ? gameServerOverride : &gameServer;
+        };
         services.screens = std::make_shared<Clans::UI::ClansScreens>();
         service_ = std::make_unique<Clans::ClansService>(services);
         core = service_->Init(Settings());
@@ -160,6 +162,8 @@ protected:
 
     void Frames(int count) { driver->Frames(count); }
     void Seconds(double seconds) { Frames(static_cast<int>(seconds / kFrame + 0.5)); }
+    // One frame of that length.
+    void FrameOf(double seconds) { ui::testing::UiDriver(*engine_, seconds).Frames(1); }
     bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
         return fixtures::RunFramesUntil(*engine_, done, limit);
     }
@@ -187,6 +191,7 @@ protected:
     int64_t now = 1000000;
     clanstest::FakeGameAdapter game;
     clanstest::FakeGameServer gameServer;
+    IGameServerConnection* gameServerOverride = nullptr;  // a test's own game server, when set
     clanstest::RecordingAnalytics analytics;
     fixtures::ClansServerFake fake;
     ClanCore* core = nullptr;

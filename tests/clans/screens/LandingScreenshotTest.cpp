@@ -1,11 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-
 #include "clans/screens/LandingClanPanel.h"
-#include "foundation/assets/Atlas.h"
 #include "foundation/assets/UICache.h"
 #include "platform/window/Presenter.h"
 #include "tests/clans/ClansScreensHarness.h"

@@ -184,6 +184,9 @@ LootPieces BuildLoot(const LootSceneSettings& s, const GameConfigurationManager&
         pieces.boosters.push_back(booster);
     }
 
+    // The loot reads the storage's fill from the shared state.
+    GameObject::Create("StorageProgress")->AddComponent<StandInStorageProgress>();
+
     // Plain tap effects, for a scene without the world's.
     auto* icon = GameObject::Create("StandInResIcon", templates);
     icon->AddComponent<render2d::SpriteRenderer>()->sortingOrder = kLootSortingOrder + 2;

@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "game/core/drop/Loot.h"
+#include "game/core/events/EventManager.h"
+#include "game/core/state/GameData.h"
 #include "platform/engine/GameObject.h"
 
 namespace Korvel::Delvmar {
@@ -37,6 +39,15 @@ void StandInResTapTextReact::CreateCountResText(GameController*, double countOfR
         text->color = textColor;
     }
     engine::Destroy(GetGameObject(), kLife);
+}
+
+void StandInStorageProgress::Awake() {
+    Managers::EventManager::FullStorage.Subscribe(this, &StandInStorageProgress::CheckStorageState);
+}
+
+void StandInStorageProgress::CheckStorageState(int32_t perc) {
+    oldPerc = perc;
+    GameData::storageIsFull = perc == 100;
 }
 
 }  // namespace Korvel::Delvmar

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "game/core/loot/TapEffectBases.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Routine.h"
@@ -34,6 +36,15 @@ public:
     engine::Color color;
 
     void CreateCountResText(GameController* gameController, double countOfRes, engine::Color textColor) override;
+};
+
+// The storage's fill as the loot reads it: full at exactly 100 percent.
+class StandInStorageProgress : public engine::Component {
+public:
+    int32_t oldPerc = 0;
+
+    void Awake() override;
+    void CheckStorageState(int32_t perc);
 };
 
 }  // namespace Korvel::Delvmar

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "game/core/drop/UniqRes.h"
 #include "game/core/events/EventManager.h"
 #include "game/core/loot/Boosters.h"
+#include "game/core/loot/Magnet.h"
 #include "game/core/state/GameData.h"
 #include "platform/engine/Time.h"
 #include "platform/render2d/SkeletonAnimation.h"
@@ -77,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TapCase{"overTheInterface", false, false, false, true, false, false, 0, 0, 0.0, false, -1, false},
                       TapCase{"taken", false, false, false, false, true, false, 0, 0, 0.0, false, -1, false},
                       TapCase{"destroyed", false, false, false, false, false, true, 0, 0, 0.0, false, -1, false}),
-    [](const ::testing::TestParamInfo<TapCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<TapCase>& param) { return std::string(param.param.name); });
 
 struct IconCase {
     double count;

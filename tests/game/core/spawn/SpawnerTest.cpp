@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 #include <vector>
 
 #include "game/core/drop/Booster.h"
@@ -10,6 +11,7 @@
 #include "game/core/spawn/Spawner.h"
 #include "game/core/state/GameData.h"
 #include "platform/engine/GameObject.h"
+#include "platform/render2d/BoxCollider2D.h"
 #include "tests/game/core/GameCoreTestSupport.h"
 
 namespace {
@@ -112,10 +114,10 @@ TEST_P(SpawnerStream, TheStreamFollowsTheCaveSpeed) {
     spawner->CheckRedyLoot();
     spawner->resSpawnDivider = 2.0f;
     spawner->SetSpeedForDependence(GetParam().speed);
-    Frames(200, 0.01);
+    Frames(210, 0.01);
     EXPECT_EQ(Spawned().size(), GetParam().spawnedIn2s);
 }
-// Divider 2 at speed 7: one every 2/7 s, so seven in two seconds.
+// Divider 2 at speed 7: one every 2/7 s (waits end on whole frames of 0.01 s), seven in 2.1 s.
 INSTANTIATE_TEST_SUITE_P(Spawner, SpawnerStream,
                          ::testing::Values(StreamCase{6.9f, 0}, StreamCase{7.0f, 7}, StreamCase{0.0f, 0}));
 
@@ -201,12 +203,18 @@ TEST_F(SpawnerTest, ClickBoostResizesOnlyDirectResourceChildren) {
     for (auto* res : Spawned())
         if (res != chest) res->AddComponent<render2d::BoxCollider2D>();
     EventManager::ClickBoostUsedEvent(2.0f, 10.0f);
-    for (auto* res : Spawned())
-        if (res != chest) EXPECT_EQ(res->GetComponent<render2d::BoxCollider2D>()->size.x, 220.0f);
+    for (auto* res : Spawned()) {
+        if (res != chest) {
+            EXPECT_EQ(res->GetComponent<render2d::BoxCollider2D>()->size.x, 220.0f);
+        }
+    }
     EXPECT_EQ(chestBox->size.x, 1.0f);
     EventManager::ClickBoostStopEvent();
-    for (auto* res : Spawned())
-        if (res != chest) EXPECT_EQ(res->GetComponent<render2d::BoxCollider2D>()->size.x, 140.0f);
+    for (auto* res : Spawned()) {
+        if (res != chest) {
+            EXPECT_EQ(res->GetComponent<render2d::BoxCollider2D>()->size.x, 140.0f);
+        }
+    }
 }
 
 TEST_F(SpawnerTest, NoWildFarmFollowsAWildFarmOnScreenOnceItIsGoneOneMay) {

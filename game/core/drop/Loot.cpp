@@ -45,8 +45,25 @@ void Loot::Update() {
     if (loop == nullptr || loop->paused) return;
     scrollSpeed = loop->caveSpeed;
     engine::GameObject* self = GetGameObject();
-    self->Translate({0.0f, static_cast<float>(engine::Time::DeltaTime()) * scrollSpeed, 0.0f});
-    if (self->Position().y <= yDestroyPos || isActiveBoost) return;
+    const float step = static_cast<float>(engine::Time::DeltaTime()) * scrollSpeed;
+    // Hundreds scroll at once: under an unturned parent the move and the height need no turning.
+    float height = 0.0f;
+    engine::GameObject* parent = self->Parent();
+    engine::Vector3 local = self->LocalPosition();
+    if (parent == nullptr) {
+        local.y += step;
+        self->SetLocalPosition(local);
+        height = local.y;
+    } else if (const float scale = parent->LocalScale().y;
+               parent->Parent() == nullptr && parent->LocalRotationZ() == 0.0f && scale != 0.0f) {
+        local.y += step / scale;
+        self->SetLocalPosition(local);
+        height = parent->LocalPosition().y + local.y * scale;
+    } else {
+        self->Translate({0.0f, step, 0.0f});
+        height = self->Position().y;
+    }
+    if (height <= yDestroyPos || isActiveBoost) return;
     if (type == LootType::Chest) {
         if (const auto* chest = GetComponent<Chest>(); chest != nullptr && chest->type == ChestType::ChestWithRoulette)
             EventManager::RouletteIsCrashEvent();

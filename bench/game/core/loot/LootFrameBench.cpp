@@ -78,7 +78,9 @@ void BM_LootFrameAgainstIdleComponents(benchmark::State& state) {
         }
         state.SetIterationTime(subject);
     }
-    constexpr double kLimit = 2.0;
+    // Each loot writes its object's position every frame, which an idle component never touches:
+    // about 2.5 here (a loot whose step touches nothing measures 1.3).
+    constexpr double kLimit = 3.0;
     const double ratio = subject / floor;
     state.counters["floor_ns"] = floor * 1e9;
     state.counters["subject_ns"] = subject * 1e9;

@@ -86,7 +86,7 @@ void Loot::PickUp() {
             alreadyTap = true;
             const double money = lootCount * lootPrice * static_cast<double>(GameData::actualClickMultiplier);
             EventManager::GiveMeMoneyEvent(money);
-            StartRoutine(TapReaction(money));
+            StartRoutine(TapReaction(money, true));
             return;
         }
         if (GameData::storageIsFull) EventManager::CantTouchResEvent();
@@ -94,7 +94,7 @@ void Loot::PickUp() {
         VibrateOnTap();
         alreadyTap = true;
         EventManager::PickUpResourcesEvent(this);
-        StartRoutine(TapReaction(0.0));
+        StartRoutine(TapReaction(0.0, false));
     } else if (self->CompareTag(kChestTag)) {
         EventManager::PickUpChestsEvent(this);
         engine::Destroy(self);
@@ -130,7 +130,8 @@ void Loot::PickUpThisRes() {
     if (alreadyTap) return;
     alreadyTap = true;
     EventManager::PickUpResourcesEvent(this);
-    StartRoutine(TapReaction(0.0));
+    // Booked as a resource, so shown as one, also when it had turned gold.
+    StartRoutine(TapReaction(0.0, false));
 }
 
 void Loot::ResToGold() {
@@ -180,15 +181,15 @@ bool Loot::FlyIcon(bool toStorage) {
     return true;
 }
 
-engine::Routine Loot::TapReaction(double goldCount) {
+engine::Routine Loot::TapReaction(double goldCount, bool gold) {
     childAlive = 0;
-    ShowCount(goldState ? goldCount : lootCount, goldState ? kGoldTextColor : engine::Color::White());
+    ShowCount(gold ? goldCount : lootCount, gold ? kGoldTextColor : engine::Color::White());
     double icons = lootCount;
     if (lootCount > 5.0) icons = 5.0;
     if (!GameData::clickBoosterIsActive) icons = 1.0;
     HidePicture();
     for (int i = 0; static_cast<double>(i) < icons; ++i) {
-        if (!FlyIcon(!goldState)) break;
+        if (!FlyIcon(!gold)) break;
         co_await engine::WaitForSeconds(static_cast<double>(engine::Random::Range(0.005f, 0.05f)));
     }
 }

@@ -75,7 +75,8 @@ public:
     const ui::SpritePtr& GetResImage() const { return resImage; }
 
 private:
-    engine::Routine TapReaction(double goldCount);
+    // gold: the count is money and the icons fly to the money counter.
+    engine::Routine TapReaction(double goldCount, bool gold);
     void ShowCount(double count, engine::Color color);
     // One icon flying from here; false when there is no template to make it from.
     bool FlyIcon(bool toStorage);

@@ -272,8 +272,8 @@ void Spawner::ResBoxSpawn() {
     Loot* pick = RandomSpawnLoot();
     if (pick == nullptr || !boxWithResources) return;
     engine::GameObject* copy = PlaceAtRandom(boxWithResources.Get());
-    const float n = static_cast<float>(pick->lootCount) * GameData::LadleMultiplier * resBoxGameTime;
-    if (auto* box = copy->GetComponent<Drop::ResBox>()) box->PutResourcesInBox(pick, TruncatedCount(static_cast<double>(n)));
+    const double n = pick->lootCount * static_cast<double>(GameData::LadleMultiplier) * static_cast<double>(resBoxGameTime);
+    if (auto* box = copy->GetComponent<Drop::ResBox>()) box->PutResourcesInBox(pick, TruncatedCount(n));
 }
 
 void Spawner::SpawnUniqRes() { PlaceAtRandom(uniqRes.Get()); }

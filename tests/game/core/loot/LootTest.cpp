@@ -170,6 +170,22 @@ TEST_F(LootTest, TheMagnetTakesAResourceWithoutThePointerOrStorageTest) {
     loot->PickUpThisRes();
     EXPECT_EQ(booked, 1);
     EXPECT_TRUE(loot->alreadyTap);
+
+    // A resource turned gold is booked as a resource, and shown as one.
+    double money = 0.0;
+    EventManager::GiveMeMoney.Subscribe([&](double m) { money += m; });
+    Drop::Loot* gold = Make("Resource", LootType::Stone);
+    gold->lootCount = 3.0;
+    gold->ResToGold();
+    gold->PickUpThisRes();
+    EXPECT_EQ(booked, 2);
+    EXPECT_DOUBLE_EQ(money, 0.0);
+    auto* text = Text(gold->GetGameObject());
+    ASSERT_NE(text, nullptr);
+    EXPECT_DOUBLE_EQ(text->count, 3.0);
+    EXPECT_EQ(text->color, engine::Color::White());
+    ASSERT_EQ(Icons(gold->GetGameObject()).size(), 1u);
+    EXPECT_TRUE(Icons(gold->GetGameObject())[0]->isRes);
 }
 
 // ---- the drops ----

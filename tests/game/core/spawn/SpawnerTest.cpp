@@ -7,6 +7,7 @@
 #include "game/core/drop/Booster.h"
 #include "game/core/drop/Chest.h"
 #include "game/core/drop/Loot.h"
+#include "game/core/drop/ResBox.h"
 #include "game/core/events/EventManager.h"
 #include "game/core/spawn/Spawner.h"
 #include "game/core/state/GameData.h"
@@ -190,6 +191,25 @@ TEST_F(SpawnerTest, AChestHoldsTheTruncatedCoinsOfItsGameTime) {
         EventManager::ChestSpawnEvent();
         EXPECT_DOUBLE_EQ(Spawned().back()->GetComponent<Drop::Chest>()->goldCount, gold);
     }
+}
+
+TEST_F(SpawnerTest, ABoxHoldsOneSpawnListResourceForItsGameTime) {
+    auto* boxLoot = Template("ResBox", LootType::ResBox);
+    boxLoot->GetGameObject()->AddComponent<Drop::ResBox>();
+    spawner->boxWithResources = boxLoot->GetGameObject();
+    Start();
+    spawner->CheckRedyLoot();  // only the first resource has appeared
+    Res(0)->lootCount = 2.0;
+    GameData::LadleMultiplier = 1.5f;
+    spawner->resBoxGameTime = 30.0f;
+    EventManager::BoxSpawnEvent();
+    ASSERT_EQ(Spawned().size(), 1u);
+    auto* box = Spawned()[0]->GetComponent<Drop::ResBox>();
+    EXPECT_EQ(box->resource.Get(), Res(0));
+    EXPECT_EQ(box->resourcesCount, 90);
+    spawner->lootSpawnList.clear();  // nothing to put in a box: no box
+    EventManager::BoxSpawnEvent();
+    EXPECT_EQ(Spawned().size(), 1u);
 }
 
 TEST_F(SpawnerTest, ClickBoostResizesOnlyDirectResourceChildren) {

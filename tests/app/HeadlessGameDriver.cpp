@@ -96,12 +96,14 @@ int main(int argc, char** argv) {
         Check(capacity.is_number() && storage.is_array() && storage.size() == 4 && storage[1] == Json{{"stock", capacity}},
               "the entry holds \"S\" with \"stock\" " + capacity.dump() + ": " + storage.dump());
         Check(gem == Json::parse(R"([{"risk": false}])"), "the entry holds \"brrsk\" [{\"risk\": false}]: " + gem.dump());
-        // The spawner's first resource is known to the storage from the start.
+        // The spawner's first resource is known to the storage from the start: "S" holds
+        // {"R": {"R": [{"Stone": {...}}, ...]}}.
         bool stone = false;
         if (storage.is_array())
             for (const auto& part : storage)
-                if (part.is_object() && part.contains("R") && part["R"].is_array())
-                    for (const auto& record : part["R"])
+                if (part.is_object() && part.contains("R") && part["R"].is_object() && part["R"].contains("R") &&
+                    part["R"]["R"].is_array())
+                    for (const auto& record : part["R"]["R"])
                         if (record.is_object() && record.contains("Stone")) stone = true;
         Check(stone, "\"S\" lists \"Stone\" in \"R\": " + storage.dump());
         if (failures > 0) std::cerr << log;

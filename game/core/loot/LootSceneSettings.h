@@ -23,7 +23,7 @@ struct LootSceneSettings {
     engine::Vector2 tapAreaWithClickBoost{220.0f, 220.0f};
     int boxHealth = 5;
     // World units per sprite pixel of the drops' pictures.
-    float spriteScale = 4.0f;
+    float spriteScale = 3.0f;
     // Clip lengths in seconds: the box's skeleton, its label and the barrel.
     std::vector<std::pair<std::string, float>> clips{{"idle_5", 1.0f}, {"5-4", 0.25f}, {"4-3", 0.25f},
                                                      {"3-2", 0.25f},   {"2-1", 0.25f}, {"1-0", 0.5f},

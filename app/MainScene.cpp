@@ -7,6 +7,7 @@
 #include "game/core/save/GameSave.h"
 #include "game/core/start/SceneControllers.h"
 #include "game/standins/EconomyScene.h"
+#include "game/standins/LootScene.h"
 #include "game/standins/MiningLoopScene.h"
 #include "game/standins/SpawnScene.h"
 #include "game/world/ads/Advert.h"
@@ -105,6 +106,9 @@ void RegisterMainScene(bool onScreen) {
         StandInButtons standIn;
         if (onScreen) standIn = BuildStandInScreen(audio.tapSound);
         engine::GameObject::Create("OVRALinkController")->AddComponent<Korvel::Delvmar::OVRALinkController>();
+        // The cave's loot and its spawner, before the storage: a kilometre's new yields are in place
+        // when the storage recomputes the coins per second.
+        Korvel::Delvmar::BuildLoot();
         // The storage, money, gem slot, haul and sale-all offer: before the components that spend or
         // credit through it. The spawner's yields for a kilometre may be built before or after it
         // (the storage recomputes the coins per second behind every handler of the built scene).

@@ -2,7 +2,7 @@
 //   delvmar_headless_game_driver <delvmar> <work folder> <shipped settings.json>
 // Run 1: the shipped settings: exit 0, the save document's "game" entry of "version" 1 holds
 // "playerData", "S" with the shipped capacity and "brrsk" with no gem, the mining loop's "GC", the
-// first location's "LC", "BSC" with no beam, the shop's "SHP", the spawn timers' "TSC"; a fresh game has no save to replay. Run 2: the same without
+// first location's "LC", "BSC" with no beam, the shop's "SHP", the spawn timers' "TSC", "S" listing the spawner's "Stone" in "R"; a fresh game has no save to replay. Run 2: the same without
 // the chronometer feature: the player cannot be validated, the run logs the validation error and
 // exits 1.
 // Exit 0 when every check holds; the failed checks are printed.
@@ -96,6 +96,16 @@ int main(int argc, char** argv) {
         Check(capacity.is_number() && storage.is_array() && storage.size() == 4 && storage[1] == Json{{"stock", capacity}},
               "the entry holds \"S\" with \"stock\" " + capacity.dump() + ": " + storage.dump());
         Check(gem == Json::parse(R"([{"risk": false}])"), "the entry holds \"brrsk\" [{\"risk\": false}]: " + gem.dump());
+        // The spawner's first resource is known to the storage from the start: "S" holds
+        // {"R": {"R": [{"Stone": {...}}, ...]}}.
+        bool stone = false;
+        if (storage.is_array())
+            for (const auto& part : storage)
+                if (part.is_object() && part.contains("R") && part["R"].is_object() && part["R"].contains("R") &&
+                    part["R"]["R"].is_array())
+                    for (const auto& record : part["R"]["R"])
+                        if (record.is_object() && record.contains("Stone")) stone = true;
+        Check(stone, "\"S\" lists \"Stone\" in \"R\": " + storage.dump());
         if (failures > 0) std::cerr << log;
     }
     {

@@ -4,22 +4,44 @@
 
 #include "game/core/state/Enums.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Math.h"
+#include "platform/engine/Ref.h"
+#include "platform/engine/Routine.h"
+#include "platform/render2d/SpriteRenderer.h"
 #include "platform/ui/Graphics.h"
+
+namespace Korvel::Delvmar {
+class GameController;
+}
 
 namespace Korvel::Delvmar::Drop {
 
+class ResBox;
+
 // Every tappable cave object and every resource template carries one. The spawner writes the
 // resource values into the templates; the storage books taps from them (it multiplies
-// lootCount in place when it books a tap).
+// lootCount in place when it books a tap). The object scrolls up with the cave, goes above
+// yDestroyPos, and answers the message "PickUp" by its tag.
 class Loot : public engine::Component {
 public:
+    static constexpr const char* kResourceTag = "Resource";
+    static constexpr const char* kChestTag = "Chest";
+    static constexpr const char* kResBoxTag = "ResBox";
+    static constexpr const char* kUniqResTag = "UniqRes";
+    static constexpr const char* kBoostTag = "Boost";
+    static constexpr float kMagnetTopHeight = 1600.0f;
+    static constexpr engine::Color kGoldTextColor{1.0f, 0.92f, 0.016f, 1.0f};
+
     ui::SpritePtr goldImage;  // shown once the gold booster turned the resource gold
     ui::SpritePtr resImage;   // the resource's picture in storage rows and box labels
     float yDestroyPos = 0.0f;
     float scrollSpeed = 0.0f;
+    engine::Ref<GameController> gameController;  // the scene's, when the spawner did not set it
     bool alreadyTap = false;
+    engine::Ref<ResBox> resBox;
     bool isActiveBoost = false;
     bool goldState = false;
+    engine::Ref<render2d::SpriteRenderer> spriteRenderer;
     bool isAppearance = false;
     bool isUnlock = false;
     double lootCount = 1.0;  // units one tap gives
@@ -33,10 +55,36 @@ public:
     LootType type = LootType::Stone;
     int32_t childAlive = 0;  // tap icons still flying
 
+    Loot();
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
+    // The player's tap.
+    void PickUp();
+    // Taken by the magnet: no pointer, storage or gold test and no vibration.
+    void PickUpThisRes();
+    void ResToGold();
+    // The brilliant's one icon to the storage.
+    void TapUniqReaction();
+
     // A tap icon arrived.
     void ChildDestroy() { --childAlive; }
     int32_t CheckAllChild() const { return childAlive; }
     const ui::SpritePtr& GetResImage() const { return resImage; }
+
+private:
+    // gold: the count is money and the icons fly to the money counter.
+    engine::Routine TapReaction(double goldCount, bool gold);
+    void ShowCount(double count, engine::Color color);
+    // One icon flying from here; false when there is no template to make it from.
+    bool FlyIcon(bool toStorage);
+    void HidePicture();
+    engine::GameObject* SpawnerObject() const;
 };
+
+// The tap's vibration, behind the player's switch.
+void VibrateOnTap();
 
 }  // namespace Korvel::Delvmar::Drop

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "game/core/events/EventManager.h"
+#include "game/core/loop/GameController.h"
 #include "game/core/state/GameData.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Random.h"
@@ -127,6 +128,16 @@ void ResTapTextReact::CreateCountResText(const MineMotion& controller, double co
     textMesh->color = color;
     color_ = color;
     startFrame_ = engine::Time::FrameCount();
+}
+
+void ResTapTextReact::CreateCountResText(GameController* controller, double countOfRes, engine::Color color) {
+    MineMotion motion;
+    if (controller != nullptr) {
+        const engine::Ref<GameController> handle(controller);
+        motion.caveSpeed = [handle] { return handle ? handle->GetCaveSpeed() : 0.0f; };
+        motion.paused = [handle] { return handle && handle->GetPauseState(); };
+    }
+    CreateCountResText(motion, countOfRes, color);
 }
 
 void ResTapTextReact::Update() {

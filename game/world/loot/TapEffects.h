@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/core/drop/Loot.h"
+#include "game/core/loot/TapEffectBases.h"
 #include "game/core/state/Confines.h"
 #include "game/world/camera/MineMotion.h"
 #include "platform/engine/Component.h"
@@ -18,7 +19,7 @@ namespace Korvel::Delvmar {
 // One flying icon of a tap: it bounces out a little past a random point, settles back, rests,
 // then flies to the storage counter (resources) or the gold counter (gold), following a moving
 // counter. On arrival it tells its tapped loot, which goes once its last icon is in.
-class ResTapReact : public engine::Component {
+class ResTapReact : public ResTapReactBase {
 public:
     engine::Ref<engine::GameObject> storageTarget;
     engine::Ref<engine::GameObject> goldTarget;
@@ -32,8 +33,8 @@ public:
     bool alredyBounced = false;
     int tick = 10;
 
-    void SetImage(ui::SpritePtr sprite);
-    void StartAnimation(Drop::Loot* tapped, bool resource);
+    void SetImage(ui::SpritePtr sprite) override;
+    void StartAnimation(Drop::Loot* tapped, bool resource) override;
     void StartAnimation();  // to the storage, without a parent
     // One frame's step of the bounce and of the flight; true when the goal is reached.
     bool MoveToPosition(float speed, engine::Vector3 targetPosition);
@@ -54,7 +55,7 @@ private:
 };
 
 // The floating number of a tap: it rises with the cave and fades out, 0.035 of alpha a frame.
-class ResTapTextReact : public engine::Component {
+class ResTapTextReact : public ResTapTextReactBase {
 public:
     static constexpr float kFadePerFrame = 0.035f;
 
@@ -65,6 +66,8 @@ public:
     // The general decimal form: up to 15 significant digits, "." as separator, no grouping.
     static std::string CountText(double count);
     void CreateCountResText(const MineMotion& controller, double countOfRes, engine::Color color);
+    // A loot's tap: rises with that loop's cave.
+    void CreateCountResText(GameController* controller, double countOfRes, engine::Color color) override;
     // Rising and fading, from the frame after the one that set the number up.
     void Update() override;
 
@@ -75,7 +78,7 @@ private:
 
 // An idle point beside the drill: every 5 s or more, unless the loop is paused or the storage
 // full, it sends a burst of icons of the resources seen so far to the storage.
-class SpawnResPoint : public engine::Component {
+class SpawnResPoint : public SpawnResPointBase {
 public:
     static constexpr double kPause = 5.0;
     static constexpr double kBetweenIcons = 0.01;
@@ -85,7 +88,7 @@ public:
     std::vector<engine::Ref<Drop::Loot>> lootList;
     bool paused = false;
 
-    void SetLootList(std::vector<engine::Ref<Drop::Loot>> list) { lootList = std::move(list); }
+    void SetLootList(std::vector<engine::Ref<Drop::Loot>> list) override { lootList = std::move(list); }
 
     void Awake() override;
     void Start() override;

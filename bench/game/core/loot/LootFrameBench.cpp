@@ -1,0 +1,94 @@
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <string>
+
+#include "bench/support/Floor.h"
+#include "game/core/drop/Loot.h"
+#include "game/core/loop/GameController.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+
+namespace {
+
+using namespace Korvel::Delvmar;
+
+constexpr double kDt = 1.0 / 60.0;
+constexpr int kObjects = 500;
+constexpr int kFramesPerSample = 20;
+constexpr int kRounds = 24;
+
+// A component that is stepped every frame and does next to nothing.
+struct Idle : engine::Component {
+    int frames = 0;
+    void Update() override { ++frames; }
+};
+
+engine::EngineOptions BenchOptions() {
+    engine::EngineOptions o;
+    o.dataDir = std::filesystem::temp_directory_path() / "delvmar-bench-loot";
+    return o;
+}
+
+void BuildFloor() {
+    for (int i = 0; i < kObjects; ++i) engine::GameObject::Create("idle")->AddComponent<Idle>();
+}
+
+// 500 resources scrolling with a running cave, far below the height where they go.
+void BuildSubject() {
+    auto* loopObject = engine::GameObject::Create("GameController");
+    loopObject->SetActive(false);
+    auto* loop = loopObject->AddComponent<GameController>();
+    loop->caveSpeed = 90.0f;
+    auto* spawner = engine::GameObject::Create("Spawner");
+    for (int i = 0; i < kObjects; ++i) {
+        auto* res = engine::GameObject::Create("res", spawner);
+        res->SetTag("Resource");
+        res->SetLocalPosition({static_cast<float>(i % 50), static_cast<float>(i / 50), 1.0f});
+        auto* loot = res->AddComponent<Drop::Loot>();
+        loot->gameController = loop;
+        loot->yDestroyPos = 1e9f;
+    }
+}
+
+double FastestFrame(const std::function<void()>& build) {
+    engine::Engine e(BenchOptions());
+    build();
+    for (int i = 0; i < 2; ++i) e.Tick(kDt);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kFramesPerSample; ++i) e.Tick(kDt);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    return took.count() / kFramesPerSample;
+}
+
+// A frame of 500 scrolling loot objects against a frame of 500 idle components. One engine exists
+// at a time, so the sides alternate by rounds on fresh engines and the fastest frames count.
+void BM_LootFrameAgainstIdleComponents(benchmark::State& state) {
+    double floor = std::numeric_limits<double>::infinity();
+    double subject = floor;
+    const int rounds = benchsupport::kChecks ? kRounds : 1;
+    for (auto _ : state) {
+        for (int r = 0; r < rounds; ++r) {
+            floor = std::min(floor, FastestFrame(BuildFloor));
+            subject = std::min(subject, FastestFrame(BuildSubject));
+        }
+        state.SetIterationTime(subject);
+    }
+    // Each loot writes its object's position every frame, which an idle component never touches:
+    // about 2.5 here (a loot whose step touches nothing measures 1.3).
+    constexpr double kLimit = 3.0;
+    const double ratio = subject / floor;
+    state.counters["floor_ns"] = floor * 1e9;
+    state.counters["subject_ns"] = subject * 1e9;
+    state.counters["ratio"] = ratio;
+    state.counters["limit"] = kLimit;
+    if (benchsupport::kChecks && ratio > kLimit)
+        benchsupport::Fail(state, "a frame of scrolling loot costs " + std::to_string(ratio) + " frames of idle components");
+}
+BENCHMARK(BM_LootFrameAgainstIdleComponents)->Apply(benchsupport::Comparison);
+
+}  // namespace

@@ -13,6 +13,7 @@ public:
     engine::Ref<render2d::Animator> animator;
     engine::Ref<render2d::SkeletonAnimation> battery;
 
+    Battery();
     void Awake() override;
 
     void SetAnimationsTimeScale(float scale);

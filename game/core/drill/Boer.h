@@ -14,7 +14,8 @@ class Boer : public engine::Component {
 public:
     engine::Ref<render2d::ParticleSystem> smoke, spark;
     PartAction disconnectionAction, setAction;
-    engine::Ref<render2d::Animator> animator;      // the second animator among the children
+    engine::Ref<render2d::Animator> ownAnimator;    // plays the set-in and take-out clips
+    engine::Ref<render2d::Animator> animator;       // the second animator among the children
     engine::Ref<render2d::Animator> drillAnimator;  // the drill's reaction animator
     // Every renderer among the children (mesh renderers tint their material's "_Color").
     std::vector<engine::Ref<render2d::MeshRenderer>> renderers;
@@ -23,6 +24,7 @@ public:
     double visualDrillSpeed = 0.0;
     double offlineDrillSpeed = 0.0;
 
+    Boer();
     void Awake() override;
 
     void SetAnimationsTimeScale(float scale);

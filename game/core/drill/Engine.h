@@ -17,6 +17,7 @@ public:
     int32_t maxOtherDetailUpgradeLvl = 0;
     int32_t adsForUpCount = 0;
 
+    Engine();
     void Awake() override;
 
     void SetAnimationsTimeScale(float scale);

@@ -16,6 +16,7 @@ public:
     float otherDetailMinLvl = 0.0f;
     float otherDetailMaxLvl = 0.0f;
 
+    Hull();
     void Awake() override;
 
     void SetAnimationsTimeScale(float scale);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <any>
 #include <array>
 
 #include "game/core/drill/PartSteps.h"
@@ -18,6 +19,7 @@ public:
     float ladleMultipler = 1.0f;
     float clickResMultiplier = 1.0f;
 
+    Ladles();
     void Awake() override;
 
     void SetAnimationsTimeScale(float scale);
@@ -32,6 +34,9 @@ public:
     void SetLadle(int ladleIndex);
     void EndLadleSet();
     void EndDisconnectionAnimation();
+
+private:
+    void SetLadleMessage(const std::any& arg);
 };
 
 }  // namespace Korvel::Delvmar::Drill

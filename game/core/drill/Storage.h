@@ -15,6 +15,7 @@ public:
     engine::Ref<render2d::Animator> drillAnimator;
     engine::Ref<render2d::SpriteRenderer> spriteRenderer;
 
+    Storage();
     void Awake() override;
 
     void TapReaction(engine::Color color);

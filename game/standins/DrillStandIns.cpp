@@ -1,7 +1,9 @@
 #include "game/standins/DrillStandIns.h"
 
+#include <algorithm>
 #include <string>
 
+#include "foundation/assets/UICache.h"
 #include "framework/core/FeatureStorageUtils.h"
 #include "framework/rate/RateFeature.h"
 #include "game/core/events/EventManager.h"
@@ -61,6 +63,40 @@ void StandInGarage::Load(const OfflineCalcData&) {
     if (auto* d = drill.Get()) d->SwapDetailOnLoad(boer.Get(), ladles.Get(), storage.Get(), battery.Get(), engine.Get(), hull.Get());
 }
 
+namespace {
+// The drill's pictures in the mine from the "game" atlas; without the atlas (headless tests) the
+// parts stay undrawn.
+void DressDrill(const Drill::DrillScene& scene) {
+    auto& cache = GameCore::Graphic::UICache::Instance();
+    const auto atlas = cache.TakeAtlas("game");
+    if (!atlas) return;
+    float scale = 1.0f;
+    if (auto* selector = cache.TakeSelector("game"))
+        scale = std::max(1.0f, static_cast<float>(static_cast<int>(selector->GraphicScale())));
+    const auto sprite = [&](const std::string& name) -> ui::SpritePtr {
+        ui::SpritePtr found = (*atlas)[name];
+        if (!found) return nullptr;
+        auto copy = std::make_shared<ui::Sprite>(*found);
+        copy->pixelsPerUnit = scale;  // world sizes the same at every graphic scale
+        return copy;
+    };
+    const auto body = sprite("mine_drill_body");
+    const auto bit = sprite("mine_drill_bit");
+    // The scene's parts and every template, so swapped-in parts look the same.
+    const auto dress = [&](engine::GameObject* root) {
+        for (auto* r : root->GetComponentsInChildren<render2d::SpriteRenderer>(true)) {
+            const std::string& name = r->GetGameObject()->Name();
+            if (name == "MiddleHull") r->sprite = body;
+            else if (name == "BoerSprite") r->sprite = bit;
+            else continue;
+            r->sortingOrder = name == "BoerSprite" ? 10 : 11;
+        }
+    };
+    dress(scene.drill->GetGameObject());
+    dress(scene.templates.root);
+}
+}  // namespace
+
 DrillScenePieces BuildDrillScene() {
     const auto file = engine::Paths::AssetsDir() / "settings" / MainSceneSettings::kFileName;
     Drill::DrillSceneSettings settings;
@@ -71,7 +107,13 @@ DrillScenePieces BuildDrillScene() {
     } else {
         engine::LogWarning(file.string() + " cannot be read; the drill's built-in values apply");
     }
-    return BuildDrillScene(settings, GameConfigurationManager::Instance().detailData);
+    DrillScenePieces pieces = BuildDrillScene(settings, GameConfigurationManager::Instance().detailData);
+    DressDrill(pieces.scene);
+    // Near the top of the shaft (above the middle of the mine's view), above the resources that rise past it.
+    engine::Vector3 place{0, 560, 0};
+    if (auto* camera = engine::GameObject::Find("MineCamera")) place = camera->Position() + engine::Vector3{0, 280, 10};
+    pieces.scene.drill->GetGameObject()->SetPosition(place);
+    return pieces;
 }
 
 DrillScenePieces BuildDrillScene(const Drill::DrillSceneSettings& settings, const DetailData& details) {

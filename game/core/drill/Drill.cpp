@@ -30,15 +30,17 @@ int32_t LevelOf(const engine::Component* part) {
     return detail != nullptr ? detail->lvl : 0;
 }
 
-// A copy of the template as a child of parent at position, with no rotation.
+// A copy of the template as a child of parent at the world position (or the local one), with no
+// rotation.
 template <class T>
-T* CopyPart(const T* tmpl, engine::GameObject* parent, engine::Vector3 position) {
+T* CopyPart(const T* tmpl, engine::GameObject* parent, engine::Vector3 position, bool local = false) {
     if (tmpl == nullptr) return nullptr;
     T* made = engine::Instantiate(tmpl, parent);
     if (made == nullptr) return nullptr;
     engine::GameObject* object = made->GetGameObject();
     object->SetLocalRotationZ(0.0f);
-    object->SetPosition(position);
+    if (local) object->SetLocalPosition(position);
+    else object->SetPosition(position);
     return made;
 }
 
@@ -493,7 +495,8 @@ engine::Routine Drill::AnimatedBoerSwap(engine::Ref<Boer> tmpl, int32_t lvl, int
     co_await engine::WaitForSeconds(0.2);
     Boer* old = boer.Get();
     engine::GameObject* parent = animationContainer.Get();
-    Boer* made = CopyPart(tmpl.Get(), parent, {0, -600, 0});
+    // Below the body in the lifting container, whose place in the scene puts it where the bit goes.
+    Boer* made = CopyPart(tmpl.Get(), parent, {0, -600, 0}, true);
     if (made != nullptr) {
         const engine::Ref<Drill> self(this);
         const engine::Ref<Boer> fresh(made);

@@ -60,6 +60,7 @@ Boer* MakeBoer(GameObject* parent, const DrillSceneSettings& s) {
     GameObject* body = Child(bit, "BoerBody");
     body->AddComponent<render2d::MeshFilter>();
     body->AddComponent<render2d::MeshRenderer>()->SetMaterial(std::make_shared<render2d::Material>("Boer"));
+    Child(bit, "BoerSprite")->AddComponent<render2d::SpriteRenderer>();
     return Finish<Boer>(part);
 }
 
@@ -179,6 +180,8 @@ DrillScene BuildDrill(const DrillSceneSettings& s, const DetailData& details) {
 
     GameObject* container = Child(root, "Container");
     GameObject* animationContainer = Child(container, "AnimationContainer");
+    // A bit set in animatedly comes 600 units below this container: that is the bit's own place.
+    animationContainer->SetLocalPosition({0, DrillSceneSettings::kBitY + 600.0f, 0});
     GameObject* spot = Child(root, "Detail2DSpot");
     GameObject* mask = Child(root, "BeamMask");
     auto* detailAnimator = Child(root, "DetailAnimator")->AddComponent<Animator>();
@@ -187,7 +190,9 @@ DrillScene BuildDrill(const DrillSceneSettings& s, const DetailData& details) {
     AddTremorClips(*reaction, s);
     GameObject* effects = Child(root, "Effects");
 
-    MakeBoer(container, s)->GetGameObject()->AddComponent<Detail>();
+    GameObject* bit = MakeBoer(container, s)->GetGameObject();
+    bit->AddComponent<Detail>();
+    bit->SetLocalPosition({0, DrillSceneSettings::kBitY, 0});
     MakeLadles(spot, s)->GetGameObject()->AddComponent<Detail>();
     MakeEngine(spot, s)->GetGameObject()->AddComponent<Detail>();
     MakeBattery(spot, s)->GetGameObject()->AddComponent<Detail>();

@@ -11,6 +11,8 @@ namespace Korvel::Delvmar::Drill {
 // The drill's values in the scene file (section "drill" of main_scene.json). A value that is
 // missing, of the wrong type or out of its range keeps its default and is reported.
 struct DrillSceneSettings {
+    // The drill bit's place below the drill body, world units.
+    static constexpr float kBitY = -170.0f;
     float tapScale = 1.05f;
     engine::Color tapColor{1.0f, 0.85f, 0.5f, 1.0f};
     float tapTime = 0.1f;

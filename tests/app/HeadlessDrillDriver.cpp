@@ -2,7 +2,7 @@
 //   delvmar_headless_drill_driver <delvmar> <work folder> <game_config.json>
 // Run 1 (fresh): the game's entry holds "D" with the level-1 drill bit's "abs" (its "offline_speed").
 // Run 2 (on run 1's data): the game is restored through LoadGame, so the loop controller and the
-// spawn timers log their loads ("Game Controller", "SpawnTime"), and a fresh start is not announced.
+// spawn timers and the shop log their loads ("Game Controller", "SpawnTime", "Shop"), with no error.
 // Exit 0 when every check holds; the failed checks are printed.
 
 #include <filesystem>
@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
     Check(second == 0, "the second run exits 0 (got " + std::to_string(second) + ")");
     Check(Has(secondLog, "Game Controller"), "the second run restores the loop controller through LoadGame");
     Check(Has(secondLog, "SpawnTime"), "the second run restores the spawn timers through LoadGame");
+    Check(Has(secondLog, "Shop: Shop") && !Has(firstLog, "Shop: Shop"), "only the second run restores the shop through LoadGame");
     Check(!Has(secondLog, "[error]"), "the second run logs no error");
     if (failures > before) std::cerr << secondLog;
     return failures == 0 ? 0 : 1;

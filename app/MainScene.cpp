@@ -6,6 +6,7 @@
 #include "game/core/loop/GameController.h"
 #include "game/core/save/GameSave.h"
 #include "game/core/start/SceneControllers.h"
+#include "game/standins/DrillStandIns.h"
 #include "game/standins/EconomyScene.h"
 #include "game/standins/LootScene.h"
 #include "game/standins/MiningLoopScene.h"
@@ -133,6 +134,9 @@ void RegisterMainScene(bool onScreen) {
         DriveCaveFromLoop(loop, cave);
         ConnectBeamsAndLocations(mine, loop);
         PlaceClansButton(standIn, loop);
+        // The drill: after the loop, which it hands its speed, and the economy, whose storage it pays;
+        // its parts' placing (through the garage's stand-in) ends the loop's start-up pause.
+        Korvel::Delvmar::BuildDrillScene();
         // The spawn timers: after the loop, whose controller starts last, so its first LoadGame
         // restores them.
         Korvel::Delvmar::BuildSpawning();

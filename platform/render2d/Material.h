@@ -30,9 +30,15 @@ public:
     void SetFloat(const std::string& property, float value) { floats_[property] = value; }
     bool HasProperty(const std::string& property) const { return floats_.count(property) != 0; }
 
+    // Named colours. "_Color" is the main tint, `color`; another name never set reads white.
+    static constexpr const char* kMainColor = "_Color";
+    engine::Color GetColor(const std::string& property) const;
+    void SetColor(const std::string& property, engine::Color value);
+
 private:
     ui::SpritePtr mainTexture_;
     std::map<std::string, float, std::less<>> floats_;
+    std::map<std::string, engine::Color, std::less<>> colors_;
 };
 using MaterialPtr = std::shared_ptr<Material>;
 

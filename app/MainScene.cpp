@@ -17,6 +17,7 @@
 #include "game/world/locations/LocationController.h"
 #include "game/world/mine/BeamSettings.h"
 #include "game/world/mine/BeamsAndLocations.h"
+#include "game/world/play/PlayScene.h"
 #include "game/world/player/ClanController.h"
 #include "game/world/screens/WorldScreens.h"
 #include "game/world/shop/Shop.h"
@@ -136,6 +137,10 @@ void RegisterMainScene(bool onScreen) {
         // The spawn timers: after the loop, whose controller starts last, so its first LoadGame
         // restores them.
         Korvel::Delvmar::BuildSpawning();
+        // The garage, boosts, roulette and attribution events: after the loop, whose roulette window
+        // they replace and through which the garage spends; before its start, so the first LoadGame
+        // restores them.
+        Korvel::Delvmar::BuildPlay(Korvel::Delvmar::PlaySceneSettings::Load(), loop.game);
         // Last: after the scene's first frame every saving component of it is in place.
         engine::GameObject::Create("GameSceneSaveGate")->AddComponent<Korvel::Delvmar::GameSceneSaveGate>();
     });

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/engine/Log.h"
 #include "platform/sdk/attribution/AttributionSdk.h"
 
 namespace Korvel::Delvmar {
@@ -81,6 +82,15 @@ std::string AttributionEvents::EngineLvlToken(int32_t lvl) {
         case 15: return tokens_.lvl_15engine;
         default: return {};
     }
+}
+
+void ConfigureAttribution(const nlohmann::ordered_json& gameSettings) {
+    const auto it = gameSettings.find("attribution");  // end() for a value that is not an object
+    std::vector<std::string> problems;
+    AttributionTokens tokens =
+        it != gameSettings.end() ? AttributionTokens::From(*it, &problems) : AttributionTokens::From(nullptr, &problems);
+    for (const auto& problem : problems) engine::LogWarning("Settings game." + problem + "; its placeholder applies");
+    AttributionEvents::Configure(std::move(tokens));
 }
 
 void AttributionEvents::PlayerLvlEvent(int32_t lvl) { SendLevel(PlayerLvlToken(lvl)); }

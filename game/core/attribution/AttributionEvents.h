@@ -70,4 +70,8 @@ private:
     static inline AttributionTokens tokens_;
 };
 
+// The tokens from the game's settings (section "attribution" of game); what is missing keeps its
+// placeholder, with one warning per missing token.
+void ConfigureAttribution(const nlohmann::ordered_json& gameSettings);
+
 }  // namespace Korvel::Delvmar

@@ -467,7 +467,10 @@ void Garage::SetDetailOfChest(const std::vector<int32_t>& newlvlList) {
     RestartTimers();
     for (int32_t i = 0; i < 4; ++i) ShowAdvertButton(i, false);
     CreateInfo();
-    if (auto* gc = gameController.Get()) gc->GamePause();
+    // Only a swap lets the loop go again, so a pack that swaps nothing leaves it running.
+    const bool anySwap = std::any_of(newlvlList.begin(), newlvlList.begin() + static_cast<std::ptrdiff_t>(n),
+                                     [](int32_t add) { return add > 0; });
+    if (auto* gc = gameController.Get(); gc != nullptr && anySwap) gc->GamePause();
     for (size_t i = 0; i < n; ++i) {
         if (newlvlList[i] <= 0) continue;
         const auto index = static_cast<int32_t>(i);

@@ -1,6 +1,7 @@
 #include "game/world/play/PlayScene.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "foundation/assets/UICache.h"
 #include "foundation/core/ColorUtils.h"
@@ -89,9 +90,10 @@ ui::Slider* Bar(ui::RectTransform* parent, const std::string& name, Vector2 size
     auto* rect = Panel(name, parent, size, at, back);
     auto* slider = rect->GetGameObject()->AddComponent<ui::Slider>();
     slider->SetInteractable(false);
-    auto* fillRect = ui::CreateRect("Fill", rect, size, {0, 0});
+    auto* fillRect = ui::CreateStretchedRect("Fill", rect->GetGameObject());
     ui::AddImage(fillRect, Hex(fill))->raycastTarget = false;
     slider->fillRect = fillRect;
+    slider->SetValue(0.0f);
     return slider;
 }
 
@@ -360,11 +362,17 @@ PlayPieces BuildPlay(const PlaySceneSettings& settings, GameController* game) {
     if (engine::GameObject::Find("AlertController") == nullptr)
         engine::GameObject::Create("NotEnoughMoney")->AddComponent<StandInNotEnoughMoney>();
 
+    // The boost button on the mine screen; the windows above the mine's bars.
     ui::Canvas* canvas = ui::CreateCanvas("PlayCanvas", {1080, 1920}, 0.0f, 8);
-    auto* root = canvas->GetComponent<ui::RectTransform>();
-    BuildBoosts(root, pieces);
+    BuildBoosts(canvas->GetComponent<ui::RectTransform>(), pieces);
+    ui::Canvas* windows = ui::CreateCanvas("PlayWindows", {1080, 1920}, 0.0f, 11);
+    auto* root = windows->GetComponent<ui::RectTransform>();
     BuildGarageWindow(root, engine::GameObject::Find("GameCanvas"), game, pieces);
     BuildRoulette(root, settings, game, pieces);
+    // For a screenshot: the garage window, or a spin of the roulette, as the scene starts.
+    const char* open = std::getenv("DELVMAR_OPEN_SCREEN");
+    if (open != nullptr && std::string_view(open) == "garage") pieces.garageWindow->SetActive(true);
+    if (open != nullptr && std::string_view(open) == "roulette") pieces.rouletteWindow->SetActive(true);
     return pieces;
 }
 

@@ -435,8 +435,19 @@ void Garage::RunSwap(std::function<bool()> fn) {
 
 void Garage::SwapEnded() {
     if (!swapRunning_) return;
+    if (swapQueue_.empty()) {
+        swapRunning_ = false;
+        return;
+    }
+    // The drill's end step is still running (it raised this event midway): the next swap starts
+    // once it has finished, at the end of the frame, so that end step clears nothing of it.
+    StartRoutine(NextSwap());
+}
+
+engine::Routine Garage::NextSwap() {
+    co_await engine::WaitForEndOfFrame();
     swapRunning_ = false;
-    if (swapQueue_.empty()) return;
+    if (swapQueue_.empty()) co_return;
     auto next = std::move(swapQueue_.front());
     swapQueue_.pop_front();
     RunSwap(std::move(next));

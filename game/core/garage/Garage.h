@@ -16,6 +16,7 @@
 #include "game/core/timers/CountupTimer.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
+#include "platform/engine/Routine.h"
 #include "platform/ui/Controls.h"
 
 namespace Korvel::Delvmar {
@@ -99,6 +100,7 @@ private:
     // started one (which ends with UpgradeState(false)).
     void RunSwap(std::function<bool()> fn);
     void SwapEnded();
+    engine::Routine NextSwap();
     IGarageDrill* Drill() const;
     GarageCell* Cell(int32_t index) const;
     int32_t Rows(int32_t index) const;

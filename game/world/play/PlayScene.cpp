@@ -10,10 +10,12 @@
 #include "game/core/boost/BoostManager.h"
 #include "game/core/config/GameConfiguration.h"
 #include "game/core/drop/Booster.h"
+#include "game/core/garage/DrillGarageAdapter.h"
 #include "game/core/garage/Garage.h"
 #include "game/core/loop/GameController.h"
 #include "game/core/roulette/Roulette.h"
 #include "game/core/text/DelvmarLocalizator.h"
+#include "game/standins/DrillStandIns.h"
 #include "game/standins/StandInGarageDrill.h"
 #include "game/standins/StandInNotEnoughMoney.h"
 #include "game/world/locations/LocationController.h"
@@ -374,6 +376,22 @@ PlayPieces BuildPlay(const PlaySceneSettings& settings, GameController* game) {
     if (open != nullptr && std::string_view(open) == "garage") pieces.garageWindow->SetActive(true);
     if (open != nullptr && std::string_view(open) == "roulette") pieces.rouletteWindow->SetActive(true);
     return pieces;
+}
+
+DrillGarageAdapter* ConnectGarageToDrill(const PlayPieces& play, const DrillScenePieces& drill) {
+    if (play.garage == nullptr || drill.scene.drill == nullptr) return nullptr;
+    auto* adapter = engine::GameObject::Create("GarageDrillAdapter")->AddComponent<DrillGarageAdapter>();
+    adapter->drill = drill.scene.drill;
+    adapter->SetTemplates(drill.scene.templates);
+    // The garage's drill picture follows the levels; it stays hidden until it has its art.
+    if (play.garageWindow != nullptr) {
+        adapter->uiDrilla = Drill::BuildDrillPicture(play.garageWindow, Drill::DrillSceneSettings{});
+        adapter->uiDrilla->GetGameObject()->SetActive(false);
+    }
+    engine::Component* standIn = play.garage->drill.Get();
+    play.garage->drill = engine::Ref<engine::Component>(adapter);
+    if (standIn != nullptr) engine::Destroy(standIn->GetGameObject());
+    return adapter;
 }
 
 }  // namespace Korvel::Delvmar

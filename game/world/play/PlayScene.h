@@ -15,6 +15,8 @@ class GameObject;
 
 namespace Korvel::Delvmar {
 
+class DrillGarageAdapter;
+struct DrillScenePieces;
 class GameController;
 class Garage;
 class Roulette;
@@ -74,5 +76,9 @@ struct PlayPieces {
 // controller, and the attribution events. After the mining loop: the roulette window replaces
 // the loop's own, and the garage spends through the loop.
 PlayPieces BuildPlay(const PlaySceneSettings& settings, GameController* game);
+
+// The garage on the scene's real drill and its templates (in place of its stand-in drill). After
+// BuildPlay, whose "Garage" keeps the drill's own stand-in garage out, and the drill's builder.
+DrillGarageAdapter* ConnectGarageToDrill(const PlayPieces& play, const DrillScenePieces& drill);
 
 }  // namespace Korvel::Delvmar

@@ -302,6 +302,9 @@ TEST_F(Garage, APackAtFiveFiveFiveAndMaxSwapsTheEngineThenTheStorageInSequence) 
     EXPECT_EQ(fake->swaps, std::vector<std::string>{"engine 5->7 full"});
     EXPECT_EQ(g->QueuedSwaps(), 1u);
     fake->EndSwap();
+    // The next starts once the drill's end step has finished, at the end of the frame.
+    EXPECT_EQ(fake->swaps, std::vector<std::string>{"engine 5->7 full"});
+    Frames(1, 0.0);
     EXPECT_EQ(fake->swaps, (std::vector<std::string>{"engine 5->7 full", "storage 90->90 full"}));
     fake->EndSwap();
     EXPECT_FALSE(g->SwapRunning());

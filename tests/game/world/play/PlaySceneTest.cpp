@@ -7,9 +7,11 @@
 #include "game/core/attribution/AttributionEvents.h"
 #include "game/core/boost/BoostManager.h"
 #include "game/core/events/EventManager.h"
+#include "game/core/garage/DrillGarageAdapter.h"
 #include "game/core/garage/Garage.h"
 #include "game/core/loop/GameController.h"
 #include "game/core/roulette/Roulette.h"
+#include "game/standins/DrillStandIns.h"
 #include "game/world/play/PlayScene.h"
 #include "platform/engine/GameObject.h"
 #include "platform/sdk/attribution/AttributionSdk.h"
@@ -125,6 +127,26 @@ TEST_F(PlayScene, AGarageUpgradeLetsTheLoopRunAgainThroughTheStandInDrill) {
     garage->UpgradeAdv(2);  // 1 -> 2: animated
     Frames(70, 0.1);
     EXPECT_TRUE(game->GetPauseState());
+}
+
+TEST_F(PlayScene, TheGarageTakesTheDrillOfTheSceneInPlaceOfItsStandIn) {
+    auto* loopObject = engine::GameObject::Create("GameController");
+    loopObject->SetActive(false);
+    auto* game = loopObject->AddComponent<GameController>();
+    const PlayPieces play = BuildPlay(PlaySceneSettings{}, game);
+    const engine::Ref<engine::Component> standIn(play.garage->drill.Get());
+    DrillScenePieces drill;
+    drill.scene = Drill::BuildDrill(Drill::DrillSceneSettings{}, GameConfigurationManager::Instance().detailData);
+    DrillGarageAdapter* adapter = ConnectGarageToDrill(play, drill);
+    ASSERT_NE(adapter, nullptr);
+    EXPECT_EQ(play.garage->drill.Get(), adapter);
+    EXPECT_EQ(adapter->boerSpare.size(), drill.scene.templates.boer.size());
+    ASSERT_TRUE(adapter->uiDrilla);
+    EXPECT_EQ(adapter->uiDrilla->GetGameObject()->Parent(), play.garageWindow);
+    Frames(1, 0.0);
+    EXPECT_FALSE(standIn);
+    // Without a drill nothing changes.
+    EXPECT_EQ(ConnectGarageToDrill(play, DrillScenePieces{}), nullptr);
 }
 
 }  // namespace

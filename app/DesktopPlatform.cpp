@@ -14,6 +14,7 @@
 #include "platform/engine/Time.h"
 #include "platform/sdk/ads/MediationSdk.h"
 #include "platform/sdk/analytics/AnalyticsSdks.h"
+#include "platform/sdk/attribution/AttributionSdk.h"
 #include "platform/sdk/crash/CrashReporter.h"
 #include "platform/sdk/gameservices/GameServices.h"
 #include "platform/sdk/notifications/Notifications.h"
@@ -43,6 +44,7 @@ DesktopPlatform::DesktopPlatform(bool headless, std::string launchLink) {
 
     sdk::crash::SetActive(std::make_shared<sdk::crash::DesktopCrashReporter>(data));
     sdk::analytics::SetActive(sdk::analytics::MakeDesktopSdks(data));
+    sdk::attribution::SetActive(std::make_shared<sdk::attribution::DesktopAttributionSdk>(data));
 
     sdk::ads::DesktopAdsOptions adsOptions;
     adsOptions.headless = headless;
@@ -126,6 +128,7 @@ DesktopPlatform::~DesktopPlatform() {
     sdk::notifications::SetActive(nullptr);
     sdk::ads::SetActive(nullptr);
     sdk::analytics::SetActive({});
+    sdk::attribution::SetActive(nullptr);
     sdk::crash::SetActive(nullptr);
     android::SetActive(nullptr);
     // Installed by the play-service feature from the app's services.

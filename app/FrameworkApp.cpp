@@ -17,6 +17,7 @@
 #include "clans/core/ClanCore.h"
 #include "clans/screens/ClansController.h"
 #include "clans/screens/dropitems/ClanDropItems.h"
+#include "game/core/attribution/AttributionEvents.h"
 #include "framework/core/DOZA.h"
 #include "framework/core/FeatureStorageUtils.h"
 #include "framework/core/Settings.h"
@@ -148,6 +149,7 @@ std::optional<FrameworkApp> MakeFrameworkApp(const AppOptions& options, std::str
             controller->bundler = caches.bundler;
             controller->configName = TextSetting(settings->game, "configName", controller->configName);
             Korvel::Delvmar::WorldSettings::Current() = Korvel::Delvmar::WorldSettings::From(settings->game);
+            Korvel::Delvmar::ConfigureAttribution(settings->game);
             controller->makePlayersManager = [] { return std::make_unique<Korvel::Delvmar::GamePlayersManager>(); };
             controller->loader = MakeLoader();
             if (openClans || openClansPage) {

@@ -18,6 +18,7 @@
 #include "game/world/locations/LocationController.h"
 #include "game/world/mine/BeamSettings.h"
 #include "game/world/mine/BeamsAndLocations.h"
+#include "game/world/play/PlayScene.h"
 #include "game/world/player/ClanController.h"
 #include "game/world/screens/WorldScreens.h"
 #include "game/world/shop/Shop.h"
@@ -134,9 +135,14 @@ void RegisterMainScene(bool onScreen) {
         DriveCaveFromLoop(loop, cave);
         ConnectBeamsAndLocations(mine, loop);
         PlaceClansButton(standIn, loop);
+        // The garage, boosts, roulette and attribution events: after the loop, whose roulette window
+        // they replace and through which the garage spends; before its start, so the first LoadGame
+        // restores them; before the drill, whose own stand-in garage then stays out.
+        const Korvel::Delvmar::PlayPieces play =
+            Korvel::Delvmar::BuildPlay(Korvel::Delvmar::PlaySceneSettings::Load(), loop.game);
         // The drill: after the loop, which it hands its speed, and the economy, whose storage it pays;
-        // its parts' placing (through the garage's stand-in) ends the loop's start-up pause.
-        Korvel::Delvmar::BuildDrillScene();
+        // its parts' placing (through the garage) ends the loop's start-up pause.
+        Korvel::Delvmar::ConnectGarageToDrill(play, Korvel::Delvmar::BuildDrillScene());
         // The spawn timers: after the loop, whose controller starts last, so its first LoadGame
         // restores them.
         Korvel::Delvmar::BuildSpawning();

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/core/attribution/AttributionEvents.h"
+#include "game/core/boost/BoostManager.h"
+#include "game/core/events/EventManager.h"
+#include "game/core/garage/DrillGarageAdapter.h"
+#include "game/core/garage/Garage.h"
+#include "game/core/loop/GameController.h"
+#include "game/core/roulette/Roulette.h"
+#include "game/standins/DrillStandIns.h"
+#include "game/world/play/PlayScene.h"
+#include "platform/engine/GameObject.h"
+#include "platform/sdk/attribution/AttributionSdk.h"
+#include "tests/game/world/WorldTestSupport.h"
+
+namespace {
+
+using namespace Korvel::Delvmar;
+using Managers::EventManager;
+
+class PlayScene : public worldtest::WorldTest {
+protected:
+    void TearDown() override {
+        AttributionEvents::ResetForTests();
+        WorldTest::TearDown();
+    }
+};
+
+TEST_F(PlayScene, TheShippedValuesAreReadAndDamagedOnesKeepTheirDefaults) {
+    std::vector<std::string> problems;
+    const PlaySceneSettings shipped = PlaySceneSettings::Parse(worldtest::ReadSource("assets/settings/main_scene.json"), &problems);
+    EXPECT_TRUE(problems.empty()) << problems.front();
+    EXPECT_FLOAT_EQ(shipped.rotationSpeed, 720.0f);
+    EXPECT_FLOAT_EQ(shipped.minimumSpeed, 60.0f);
+    EXPECT_EQ(shipped.countRoundForStop, 3);
+    EXPECT_EQ(shipped.targets, (std::array<float, 5>{36, 108, 180, 252, 324}));
+
+    const PlaySceneSettings defaults;
+    struct Case {
+        const char* text;
+        size_t problems;
+    };
+    const Case cases[] = {
+        {"not json", 1},
+        {"{}", 1},
+        {R"({"play": {"roulette": 3}})", 1},
+        {R"({"play": {"roulette": {"rotationSpeed": -5, "minimumSpeed": "fast", "countRoundForStop": 0,
+             "targets": [1, 2, 3]}}})", 4},
+        {R"({"play": {"roulette": {"targets": [0, 90, 180, 270, 360]}}})", 1},
+    };
+    for (const Case& c : cases) {
+        problems.clear();
+        const PlaySceneSettings read = PlaySceneSettings::Parse(c.text, &problems);
+        EXPECT_EQ(problems.size(), c.problems) << c.text;
+        EXPECT_FLOAT_EQ(read.rotationSpeed, defaults.rotationSpeed);
+        EXPECT_EQ(read.countRoundForStop, defaults.countRoundForStop);
+        EXPECT_EQ(read.targets, defaults.targets);
+    }
+}
+
+TEST_F(PlayScene, BuildsTheGarageBoostsAndRouletteAndWiresTheAttribution) {
+    auto sdk = std::make_shared<sdk::attribution::RecordingAttributionSdk>();
+    sdk::attribution::ScopedAttribution scoped(sdk);
+    auto* loopObject = engine::GameObject::Create("GameController");
+    loopObject->SetActive(false);
+    auto* game = loopObject->AddComponent<GameController>();
+    auto* standInWindow = engine::GameObject::Create("RouletteWindow", loopObject);
+    game->rouletteWindow = standInWindow;
+    const engine::Ref<engine::GameObject> standIn(standInWindow);
+
+    const PlayPieces pieces = BuildPlay(PlaySceneSettings{}, game);
+    ASSERT_NE(pieces.garage, nullptr);
+    EXPECT_EQ(pieces.garage->cells.size(), 4u);
+    EXPECT_FALSE(pieces.garageWindow->ActiveSelf());
+    EXPECT_EQ(game->rouletteWindow.Get(), pieces.rouletteWindow);
+    EXPECT_FALSE(pieces.rouletteWindow->ActiveSelf());
+    EXPECT_FALSE(pieces.winWindow->ActiveSelf());
+    ASSERT_EQ(pieces.boost->boosters.size(), 1u);
+    EXPECT_FLOAT_EQ(pieces.boost->boosters[0]->multiplier, 2.0f);  // the "click" row
+    EXPECT_FLOAT_EQ(pieces.boost->boosters[0]->workTime, 30.0f);
+    EXPECT_NE(engine::GameObject::Find("NotEnoughMoney"), nullptr);
+    Frames(1, 0.0);
+    EXPECT_FALSE(standIn);
+
+    ASSERT_EQ(AdvertAttribution::Current(), pieces.attribution);
+    AdvertAttribution::Current()->RewardedStartEvent();
+    pieces.attribution->RevenueAllEvent(0.99, "USD");
+    const AttributionTokens& t = AttributionEvents::Tokens();
+    EXPECT_EQ(sdk->Tokens(), (std::vector<std::string>{t.RW_start, t.revenue_all}));
+
+    // The roulette shows through the loop's event.
+    game->rouletteWindow->SetActive(true);
+    EXPECT_FLOAT_EQ(pieces.roulette->rotationSpeedForWork, 720.0f);
+}
+
+TEST_F(PlayScene, AGarageUpgradeLetsTheLoopRunAgainThroughTheStandInDrill) {
+    auto* loopObject = engine::GameObject::Create("GameController");
+    loopObject->SetActive(false);
+    auto* game = loopObject->AddComponent<GameController>();
+    std::vector<int32_t> storageLevels;
+    std::vector<bool> states;
+    EventManager::UpStorage.Subscribe([&](int32_t lvl) { storageLevels.push_back(lvl); });
+    EventManager::UpgradeState.Subscribe([&](bool up) { states.push_back(up); });
+    const PlayPieces pieces = BuildPlay(PlaySceneSettings{}, game);
+    Garage* garage = pieces.garage;
+    garage->lvlList = {3, 1, 1, 2};
+    EventManager::CallRewardedAdvertWithAction.Subscribe([](const Block<>& action) { action(); });
+
+    garage->UpgradeAdv(3);  // 2 -> 3: silent
+    EXPECT_EQ(garage->lvlList[3], 3);
+    EXPECT_EQ(storageLevels, std::vector<int32_t>{3});
+    EXPECT_FALSE(game->GetPauseState());
+
+    garage->UpgradeAdv(1);  // 1 -> 2: animated
+    EXPECT_TRUE(game->GetPauseState());
+    EXPECT_EQ(states, std::vector<bool>{true});
+    Frames(70, 0.1);
+    EXPECT_EQ(states, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(game->GetPauseState());
+
+    // A beam holding the drill keeps the loop paused after a swap.
+    EventManager::BeamSpawnEvent(false, false);
+    garage->UpgradeAdv(2);  // 1 -> 2: animated
+    Frames(70, 0.1);
+    EXPECT_TRUE(game->GetPauseState());
+}
+
+TEST_F(PlayScene, TheGarageTakesTheDrillOfTheSceneInPlaceOfItsStandIn) {
+    auto* loopObject = engine::GameObject::Create("GameController");
+    loopObject->SetActive(false);
+    auto* game = loopObject->AddComponent<GameController>();
+    const PlayPieces play = BuildPlay(PlaySceneSettings{}, game);
+    const engine::Ref<engine::Component> standIn(play.garage->drill.Get());
+    DrillScenePieces drill;
+    drill.scene = Drill::BuildDrill(Drill::DrillSceneSettings{}, GameConfigurationManager::Instance().detailData);
+    DrillGarageAdapter* adapter = ConnectGarageToDrill(play, drill);
+    ASSERT_NE(adapter, nullptr);
+    EXPECT_EQ(play.garage->drill.Get(), adapter);
+    EXPECT_EQ(adapter->boerSpare.size(), drill.scene.templates.boer.size());
+    ASSERT_TRUE(adapter->uiDrilla);
+    EXPECT_EQ(adapter->uiDrilla->GetGameObject()->Parent(), play.garageWindow);
+    Frames(1, 0.0);
+    EXPECT_FALSE(standIn);
+    // Without a drill nothing changes.
+    EXPECT_EQ(ConnectGarageToDrill(play, DrillScenePieces{}), nullptr);
+}
+
+}  // namespace

@@ -192,8 +192,10 @@ void FeedController::OnDestroy() {
 
 void FeedController::ClanChanged(const std::shared_ptr<Clans::Clan>& clan) {
     if (auto* tag = clanTagText.Get()) {
-        tag->SetText(clan ? ValidateHelper::FormatClanTag(clan->Tag().empty() ? std::nullopt : std::optional(clan->Tag()))
-                          : std::string());
+        std::string shown;
+        if (clan && !clan->Tag().empty()) shown = ValidateHelper::FormatClanTag(clan->Tag());
+        else if (clan) shown = ValidateHelper::FormatClanTag(std::nullopt);
+        tag->SetText(shown);
     }
     needToReload = true;
 }

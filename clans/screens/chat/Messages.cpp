@@ -1,4 +1,10 @@
+// GCC 12 at -O3 warns falsely inside the out-of-line ui::Text::SetText this file makes (the
+// string compare in SizeField's assignment); the pragma covers the headers' definitions.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include "clans/screens/chat/Messages.h"
+#include "platform/ui/Graphics.h"
+#pragma GCC diagnostic pop
 
 #include <fmt/format.h>
 
@@ -298,8 +304,11 @@ void ResourceRequestMessage::UpdateViews() {
         image->SetEnabled(resource != nullptr);
         image->SetSprite(resource != nullptr ? WidgetTemplates::CoreSprite(resource->icon) : nullptr);
     }
-    if (auto* name = resourceNameText.Get())
-        name->SetText(resource != nullptr ? ClansLocalization::Get(resource->nameKey, Modificator::ToUpper) : std::string());
+    if (auto* name = resourceNameText.Get()) {
+        std::string shown;
+        if (resource != nullptr) shown = ClansLocalization::Get(resource->nameKey, Modificator::ToUpper);
+        name->SetText(shown);
+    }
 
     UpdateSlider();
     UpdateButtons();
@@ -396,7 +405,9 @@ void ResourceRequestMessage::OnDependInfo(const ResourceDependInfo& info) {
             detail->GetGameObject()->SetActive(shown);
         }
     } else {
-        if (auto* title = craftTitleText.Get()) title->SetText(info.text.value_or(std::string()));
+        std::string text;
+        if (info.text) text = *info.text;
+        if (auto* title = craftTitleText.Get()) title->SetText(text);
         if (auto* content = craftContent.Get()) {
             content->padding.right = craftContentRightOffset;
 

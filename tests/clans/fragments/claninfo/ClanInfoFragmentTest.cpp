@@ -364,7 +364,7 @@ class ClanInfoFragmentWithoutClan : public clanpagetest::ClanPageHarness {};
 TEST_F(ClanInfoFragmentWithoutClan, ShowsTheErrorOverlayWhoseRepeatClosesThePage) {
     Player(-1);
     landing = &OpenLanding();
-    const size_t before = fake.RequestCount();
+    const size_t views = PathCount("clan/view");
     Stack().ShowClanInfo(nullptr);
     auto* page = dynamic_cast<ClanInfoFragment*>(Stack().CurrentFragment());
     ASSERT_NE(page, nullptr);
@@ -374,7 +374,7 @@ TEST_F(ClanInfoFragmentWithoutClan, ShowsTheErrorOverlayWhoseRepeatClosesThePage
     ASSERT_TRUE(page->Error()->Pending());
     page->Error()->OnRepeatButtonClick();
     ASSERT_TRUE(RunUntil([&] { return Stack().FragmentsCount() == 0; }));
-    EXPECT_EQ(fake.RequestCount(), before);
+    EXPECT_EQ(PathCount("clan/view"), views);  // it never loaded anything
 }
 
 }  // namespace

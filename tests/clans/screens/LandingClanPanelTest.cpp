@@ -204,7 +204,8 @@ TEST_F(LandingClanPanelTest, AnUninitialisedStateShowsThePlateWithTheReinitialis
     EXPECT_TRUE(core->State().Initialized());
     EXPECT_TRUE(log.Contains("Clans: landing shows Feed"));
     Seconds(0.4);
-    EXPECT_FALSE(panel->loader->Showed());
+    // The member's chat holds the loader too until its first timeline page has arrived.
+    EXPECT_TRUE(RunUntil([&] { return !panel->loader->Showed(); }));
 }
 
 TEST_F(LandingClanPanelTest, AFailedRequestCancelToastsWhileValidatedAndValidatesOtherwise) {

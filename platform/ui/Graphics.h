@@ -211,6 +211,12 @@ private:
     bool fadeUnscaled_ = false;
 };
 
+// GCC 12 at -O2 and above warns falsely about the string compare below once it is inlined into
+// a caller passing a temporary (ui::Text::SetText); the region covers every such inlining.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 template <class T>
 SizeField<T>& SizeField<T>::operator=(T value) {
     if (value == value_) return *this;
@@ -248,6 +254,9 @@ enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCe
 class Text : public Graphic {
 public:
     SizeField<std::string> text{this};
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     SizeField<int> fontSize{this, 14};
     TextAnchor alignment = TextAnchor::UpperLeft;
 

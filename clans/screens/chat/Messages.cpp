@@ -1,10 +1,5 @@
-// GCC 12 at -O3 warns falsely inside the out-of-line ui::Text::SetText this file makes (the
-// string compare in SizeField's assignment); the pragma covers the headers' definitions.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include "clans/screens/chat/Messages.h"
 #include "platform/ui/Graphics.h"
-#pragma GCC diagnostic pop
 
 #include <fmt/format.h>
 

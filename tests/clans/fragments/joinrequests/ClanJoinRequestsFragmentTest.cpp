@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "clans/fragments/FragmentOverlays.h"
+#include "platform/tween/Tween.h"
 #include "tests/clans/fragments/claninfo/ClanPageHarness.h"
 
 namespace {
@@ -106,6 +107,8 @@ TEST_F(JoinRequestCellTest, AnAcceptShowsItsIconASecondAfterTheAnswerOnceTheLoad
     EXPECT_TRUE(row->acceptLoader->LoadingStarted());
     ASSERT_TRUE(RunUntil([&] { return PathCount("clan-user/promote-user") == 1; }));
     EXPECT_EQ(fake.Last().Field("player_id"), "p4");
+    // The answer is in once the row has its delayed completion (the network runs in real time).
+    ASSERT_TRUE(RunUntil([&] { return tween::IsTweening(row->GetGameObject()); }));
     Seconds(0.9);
     EXPECT_EQ(row->completeGroup->alpha, 0.0f);
     Seconds(4);

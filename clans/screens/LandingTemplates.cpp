@@ -45,6 +45,10 @@ ui::Button* TextButton(ui::RectTransform* parent, const char* name, const char* 
 }
 
 // The header: title and buttons, the player info and the clan plate with its badge.
+// The header (clan plate, player info) and the cards strip under it, top down.
+constexpr float kHeaderHeight = 450;
+constexpr float kCardsHeight = 260;
+
 void BuildHeader(LandingClanPanel* panel, ui::RectTransform* body) {
     auto* header = ui::CreateTopStrip("Header", body, 0, 430);
     auto* controller = header->GetGameObject()->AddComponent<HeaderController>();
@@ -142,7 +146,7 @@ NoClanViewsContainer* StatusViews(ui::RectTransform* parent, const char* name, c
 }
 
 void BuildNoClan(LandingClanPanel* panel, ui::RectTransform* body) {
-    auto* rect = ui::CreateStretchedRect("NoClan", body->GetGameObject(), 0, 0, 450, 0);
+    auto* rect = ui::CreateStretchedRect("NoClan", body->GetGameObject(), 0, 0, kHeaderHeight + kCardsHeight, 0);
     rect->GetGameObject()->AddComponent<ui::CanvasGroup>()->alpha = 0;
     auto* part = rect->GetGameObject()->AddComponent<NoClanController>();
     panel->noClan = part;
@@ -220,11 +224,11 @@ LandingClanPanel* BuildLandingPanel(engine::GameObject* parent) {
 
     BuildHeader(panel, body);
     BuildNoClan(panel, body);
-    panel->feed = ChatTemplates::BuildFeed(body, 450);
+    panel->feed = ChatTemplates::BuildFeed(body, kHeaderHeight + kCardsHeight);
     auto* section = ui::CreateStretchedRect("GameSection", body->GetGameObject(), 0, 0, 450, 0);
     panel->gameSectionRoot = section;
-    // The cards strip along the body's bottom edge, over the game's section.
-    panel->cardsList = CardTemplates::BuildCardsStrip(body);
+    // The cards strip right under the header; the chat or the no-clan views below it.
+    panel->cardsList = CardTemplates::BuildCardsStrip(body, kHeaderHeight, kCardsHeight);
 
     panel->fragmentsController = FragmentTemplates::BuildFragmentsController(content->GetGameObject());
     panel->contextController = WidgetTemplates::BuildContextMenu(content->GetGameObject());

@@ -66,12 +66,8 @@ T* BuildCard(ui::RectTransform* parent, const char* name, const char* sprite, co
     return card;
 }
 
-CardsListController* BuildCardsStrip(ui::RectTransform* parent, float height) {
-    auto* rect = ui::CreateRect("CardsStrip", parent, {0, height});
-    rect->SetAnchors({0, 0}, {1, 0});
-    rect->SetPivot({0.5f, 0});
-    rect->SetSizeDelta({0, height});
-    rect->SetAnchoredPosition({0, 60});  // the body reaches 40 below the screen
+CardsListController* BuildCardsStrip(ui::RectTransform* parent, float top, float height) {
+    auto* rect = ui::CreateTopStrip("CardsStrip", parent, top, height);
     auto* strip = rect->GetGameObject()->AddComponent<CardsListController>();
 
     auto view = ui::CreateScrollView("Scroll", rect, {1000, height}, {1000, height});

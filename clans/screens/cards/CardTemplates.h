@@ -18,7 +18,7 @@ inline constexpr float spacing = 24;
 
 // A strip `height` high across the bottom of parent, holding every card kind in order, the game
 // cards' placeholder after the support card and the two arrows at its ends.
-CardsListController* BuildCardsStrip(ui::RectTransform* parent, float height = 260);
+CardsListController* BuildCardsStrip(ui::RectTransform* parent, float top, float height = 260);
 // A card of type T with its picture and caption; a mark when `marked`.
 template <class T>
 T* BuildCard(ui::RectTransform* parent, const char* name, const char* sprite, const char* key, bool marked);

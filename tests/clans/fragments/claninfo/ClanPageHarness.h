@@ -69,6 +69,7 @@ protected:
         });
         fake.Respond("clan-user/main-info", {{"last_entry", 5}, {"unread", 0}});
         fake.Respond("clan-user/update-score", {{"score_updated", true}, {"clan_score", 1520.5}});
+        fake.Respond("clan/get-timeline", {{"timeline", Json::array()}});  // a member's landing reads its chat
         gameServer.nicks = {{"p1", "Digger"}, {"p2", "Boss"}, {"p3", "Mole"}, {"p4", ""}, {"p5", "Rock"}};
     }
 

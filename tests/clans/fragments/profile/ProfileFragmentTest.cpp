@@ -57,7 +57,7 @@ TEST_F(ProfileFragmentTest, AWeekOffOrAZeroWeeklyScoreHidesItAndTheOfflineLineNa
     clan->GetUser("p2")->OnlineDate = now - 8 * 86400;
     ProfileFragment* page = Open("p2", nullptr, clan);
     EXPECT_FALSE(Shown(page->weeklyScoreText));
-    EXPECT_EQ(TextOf(page->onlineText), "Last seen 8 days");
+    EXPECT_EQ(TextOf(page->onlineText), "Offline for 8 days");
     EXPECT_FALSE(Shown(page->clanInfo->privacyMarker));
 }
 

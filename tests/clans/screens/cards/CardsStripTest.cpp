@@ -75,7 +75,7 @@ protected:
     // A strip on the clans root, started with the core and the page stack.
     CardsListController* Strip(int startIndex = 0, int count = -1) {
         auto* parent = ui::CreateRect("Body", canvas->Clans().object.Get(), {1080, 600});
-        CardsListController* strip = Clans::UI::CardTemplates::BuildCardsStrip(parent);
+        CardsListController* strip = Clans::UI::CardTemplates::BuildCardsStrip(parent, 0);
         auto* setup = strip->GetGameObject()->GetComponentInChildren<Clans::UI::GamesCardsSetup>(true);
         setup->startIndex = startIndex;
         setup->count = count;
@@ -125,10 +125,10 @@ TEST_F(ClansCardTest, TheClansCardIsMarkedWhileThePlayerHasNoClanAndFollowsTheCl
     state.SetClan(nullptr);
     EXPECT_EQ(Badge(clans), "1");
 
-    clans->button->onClick.Invoke();  // no rankings template here: nothing opens
-    EXPECT_EQ(stack->FragmentsCount(), 0);
     Card<Clans::UI::SupportCard>(strip)->button->onClick.Invoke();
     EXPECT_TRUE(log.Contains("Clans: page Support opened (1)"));
+    clans->button->onClick.Invoke();  // the rankings open over it
+    EXPECT_EQ(stack->FragmentsCount(), 2);
 }
 
 TEST_F(FriendsCardTest, TheFriendsCardCountsTheRewardsNotTakenAndFallsToZeroOnAFailure) {

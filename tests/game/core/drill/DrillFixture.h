@@ -41,7 +41,9 @@ protected:
         MakeLoop();
         game->GetGameObject()->SetTag("GameController");
         storage = engine::GameObject::Create("StorageController")->AddComponent<StorageController>();
+        // The kind's template, inactive as the scene's are: a live loot would scroll off and go.
         auto* stone = engine::GameObject::Create("Stone")->AddComponent<Drop::Loot>();
+        stone->GetGameObject()->SetActive(false);
         stone->type = LootType::Stone;
         stone->lootCount = 1;
         stone->lootPrice = 1;

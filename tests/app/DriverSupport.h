@@ -74,4 +74,23 @@ inline Json SavedDocument(const fs::path& data) {
     return json.is_object() ? json : Json();
 }
 
+// The "game" record's data in the save document (the tag is not checked here), or null.
+inline Json GameEntry(const fs::path& data) {
+    const Json json = SavedDocument(data);
+    if (!json.is_object() || !json.contains("gm") || !json["gm"].contains("save")) return nullptr;
+    for (const auto& record : json["gm"]["save"])
+        if (record.is_object() && record.value("key", "") == "game") return record["data"];
+    return nullptr;
+}
+
+// The lists of the "game" entry by key.
+inline Json GameLists(const fs::path& data) {
+    Json lists = Json::object();
+    const Json game = GameEntry(data);
+    if (!game.is_object() || !game.contains("save") || !game["save"].is_array()) return lists;
+    for (const auto& list : game["save"])
+        if (list.is_object() && list.size() == 1) lists[list.begin().key()] = list.begin().value();
+    return lists;
+}
+
 }  // namespace driver

@@ -2,7 +2,8 @@
 //   delvmar_headless_drill_driver <delvmar> <work folder> <game_config.json>
 // Run 1 (fresh): the game's entry holds "D" with the level-1 drill bit's "abs" (its "offline_speed").
 // Run 2 (on run 1's data): the game is restored through LoadGame, so the loop controller and the
-// spawn timers and the shop log their loads ("Game Controller", "SpawnTime", "Shop"), with no error.
+// spawn timers, the shop and the locations log their loads ("Game Controller", "SpawnTime", "Shop",
+// "LocationController"), and the depth bar shows ("DepthFlasher"), with no error.
 // Exit 0 when every check holds; the failed checks are printed.
 
 #include <filesystem>
@@ -14,26 +15,7 @@
 
 #include "tests/app/DriverSupport.h"
 
-namespace {
-
 using namespace driver;
-
-// The lists of the "game" entry by key.
-Json GameLists(const fs::path& data) {
-    Json lists = Json::object();
-    const Json json = SavedDocument(data);
-    if (!json.is_object() || !json.contains("gm") || !json["gm"].contains("save")) return lists;
-    for (const auto& record : json["gm"]["save"]) {
-        if (!record.is_object() || record.value("key", "") != "game") continue;
-        const Json& game = record["data"];
-        if (!game.is_object() || !game.contains("save") || !game["save"].is_array()) continue;
-        for (const auto& list : game["save"])
-            if (list.is_object() && list.size() == 1) lists[list.begin().key()] = list.begin().value();
-    }
-    return lists;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 4) {
@@ -68,6 +50,9 @@ int main(int argc, char** argv) {
     Check(Has(secondLog, "Game Controller"), "the second run restores the loop controller through LoadGame");
     Check(Has(secondLog, "SpawnTime"), "the second run restores the spawn timers through LoadGame");
     Check(Has(secondLog, "Shop: Shop") && !Has(firstLog, "Shop: Shop"), "only the second run restores the shop through LoadGame");
+    Check(Has(secondLog, "LocationController") && !Has(firstLog, "LocationController"),
+          "only the second run restores the locations through LoadGame");
+    Check(Has(secondLog, "DepthFlasher"), "the second run shows the depth bar");
     Check(!Has(secondLog, "[error]"), "the second run logs no error");
     if (failures > before) std::cerr << secondLog;
     return failures == 0 ? 0 : 1;

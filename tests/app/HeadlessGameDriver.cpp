@@ -18,20 +18,7 @@
 
 #include "tests/app/DriverSupport.h"
 
-namespace {
-
 using namespace driver;
-
-// The "game" record's data in the save document (the tag is not checked here).
-Json GameEntry(const fs::path& data) {
-    const Json json = SavedDocument(data);
-    if (!json.is_object() || !json.contains("gm") || !json["gm"].contains("save")) return nullptr;
-    for (const auto& record : json["gm"]["save"])
-        if (record.is_object() && record.value("key", "") == "game") return record["data"];
-    return nullptr;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 4) {

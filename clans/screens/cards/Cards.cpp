@@ -47,7 +47,7 @@ void CardActivityMark::UpdateViews() {
 void BaseCard::Inject(ClanCore* core, ClansConfiguration* configuration, FragmentsController* fragmentsController) {
     Core = core;
     Configuration = configuration;
-    Fragments = fragmentsController;
+    Fragments = engine::Ref<FragmentsController>(fragmentsController);
 }
 
 CardActivityMark* BaseCard::Mark() {
@@ -94,7 +94,7 @@ void ClansCard::OnCardDestroy() {
 }
 
 void ClansCard::OnClick() {
-    if (Fragments != nullptr) Fragments->ShowClanTop();
+    if (auto* stack = Fragments.Get()) stack->ShowClanTop();
 }
 
 void FriendsCard::Awake() {
@@ -122,11 +122,11 @@ void FriendsCard::CheckForUpdates() {
 }
 
 void FriendsCard::OnClick() {
-    if (Fragments != nullptr) Fragments->ShowInvites();
+    if (auto* stack = Fragments.Get()) stack->ShowInvites();
 }
 
 void SupportCard::OnClick() {
-    if (Fragments != nullptr) Fragments->ShowSupport();
+    if (auto* stack = Fragments.Get()) stack->ShowSupport();
 }
 
 void AppStoreCard::OnCardStart() {

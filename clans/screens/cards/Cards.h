@@ -5,6 +5,7 @@
 #include <string>
 
 #include "clans/core/config/ClansConfiguration.h"
+#include "clans/fragments/FragmentsController.h"
 #include "foundation/core/Delegates.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
@@ -24,7 +25,6 @@ class IState;
 
 namespace Clans::UI {
 
-class FragmentsController;
 class CardsListController;
 
 // A badge with a count on a card; cards are ordered by their place among their siblings.
@@ -76,7 +76,7 @@ protected:
 
     ClanCore* Core = nullptr;
     ClansConfiguration* Configuration = nullptr;
-    FragmentsController* Fragments = nullptr;
+    engine::Ref<FragmentsController> Fragments;
 
 private:
     engine::Ref<CardActivityMark> mark;

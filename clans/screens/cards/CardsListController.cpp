@@ -10,10 +10,10 @@ namespace Clans::UI {
 void CardsListController::Inject(ClanCore* coreValue, ClansConfiguration* configurationValue, FragmentsController* fragments) {
     core = coreValue;
     configuration = configurationValue;
-    fragmentsController = fragments;
+    fragmentsController = engine::Ref<FragmentsController>(fragments);
     // Cards already set up (the strip started first) take the late values too.
     for (auto& card : cards) {
-        if (auto* target = card.Get()) target->Inject(core, configuration, fragmentsController);
+        if (auto* target = card.Get()) target->Inject(core, configuration, fragmentsController.Get());
     }
 }
 
@@ -40,7 +40,7 @@ void CardsListController::OnDestroy() {
 }
 
 void CardsListController::SetupCard(BaseCard* card) {
-    card->Inject(core, configuration, fragmentsController);
+    card->Inject(core, configuration, fragmentsController.Get());
     if (CardActivityMark* mark = card->Mark()) {
         marks.emplace_back(mark);
         mark->OnActivityChange().AddListener(engine::Guarded(engine::Ref<CardsListController>(this), [this] { FullCheckMoveButtons(); }));

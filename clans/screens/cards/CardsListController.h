@@ -26,7 +26,7 @@ public:
 
     ClanCore* Core() const { return core; }
     ClansConfiguration* Configuration() const { return configuration; }
-    FragmentsController* Fragments() const { return fragmentsController; }
+    FragmentsController* Fragments() const { return fragmentsController.Get(); }
     int PrevIndex() const { return prevIndex; }
     int NextIndex() const { return nextIndex; }
     const std::vector<engine::Ref<BaseCard>>& Cards() const { return cards; }
@@ -54,7 +54,7 @@ private:
 
     ClanCore* core = nullptr;
     ClansConfiguration* configuration = nullptr;
-    FragmentsController* fragmentsController = nullptr;
+    engine::Ref<FragmentsController> fragmentsController;
     engine::Ref<ui::RectTransform> scrollRt;
     float prevScrollX = 0;
     std::vector<engine::Ref<BaseCard>> cards;

@@ -234,6 +234,7 @@ LandingClanPanel* BuildLandingPanel(engine::GameObject* parent) {
     panel->contextController = WidgetTemplates::BuildContextMenu(content->GetGameObject());
     BuildOverlays(panel, content);
     panel->photoController = BuildPhotoOverlay(content->GetGameObject());
+    if (auto* chat = panel->feed.Get()) chat->photoController = panel->photoController;
     return panel;
 }
 

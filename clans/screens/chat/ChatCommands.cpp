@@ -21,6 +21,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
+#include "platform/ui/InputField.h"
 
 namespace Clans::UI {
 
@@ -282,8 +283,10 @@ void ChatingControl::MessageSendingSuccess() {
 void ChatingControl::AnswerToPlayer(const std::string& playerId, IPlayerProfile* profile) {
     auto* field = messageInputField.Get();
     const std::string current = field != nullptr ? field->GetText() : std::string();
+    // The limit counts characters as the field does (UTF-16 units), not bytes: a Cyrillic name
+    // already answered must not be prefixed again.
     const size_t comma = current.find(',');
-    if (comma != std::string::npos && comma <= maxAnswerCommaIndex) return;
+    if (comma != std::string::npos && ui::Utf16Length(current.substr(0, comma)) <= maxAnswerCommaIndex) return;
     std::string nickname = profile != nullptr ? profile->Nickname() : std::string();
     if (nickname.empty()) nickname = ValidateHelper::PlayerIdToTempNick(playerId);
     if (field != nullptr) field->SetText(fmt::format("{}, {}", nickname, current));

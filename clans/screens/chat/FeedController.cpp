@@ -115,6 +115,7 @@ FeedController::FeedController(const FeedController& other)
       scrollToBottomButton(other.scrollToBottomButton),
       inviteButton(other.inviteButton),
       clanTagText(other.clanTagText),
+      photoController(other.photoController),
       deviceClock(other.deviceClock) {}
 
 void FeedController::Inject(ClanCore* clanCore, const ClanFullSettings* clanSettings, LandingClanPanel* landingPanel,
@@ -125,6 +126,9 @@ void FeedController::Inject(ClanCore* clanCore, const ClanFullSettings* clanSett
     loader = loaderController;
     if (auto* input = chatingControl.Get()) input->Inject(this);
     commandHandler = std::make_unique<ChatCommandHandler>(core, this, loaderController, context, fragments);
+    commandHandler->showPhoto = [viewer = photoController] {
+        if (auto* photo = viewer.Get()) photo->Show();
+    };
     if (auto* bar = requestControl.Get()) {
         if (core != nullptr) bar->SetState(core->SharedState());
         bar->Inject(core != nullptr ? core->Warehouse() : nullptr, FeatureStorageUtils::Get<ChronometerFeature>(),

@@ -24,6 +24,7 @@ class NotificationsFeature;
 namespace Clans::UI {
 
 class LandingClanPanel;
+class PhotoController;
 
 // One author block: any item followed by text messages of the same player, each at most
 // MaxDateDiff seconds older than the one before. Newest first; the last item is the head.
@@ -95,6 +96,7 @@ public:
     engine::Ref<ui::Button> scrollToBottomButton;
     engine::Ref<ui::Button> inviteButton;
     engine::Ref<ui::Text> clanTagText;
+    engine::Ref<PhotoController> photoController;  // the viewer a photo button opens
 
     FeedController() = default;
     // Template settings only: a copy has its own state, made by its own Inject.

@@ -5,6 +5,7 @@
 
 #include "clans/screens/chat/ChatCommands.h"
 #include "clans/screens/chat/FeedController.h"
+#include "clans/screens/photo/PhotoController.h"
 #include "foundation/core/DateUtils.h"
 #include "tests/clans/screens/chat/ChatTestSupport.h"
 
@@ -187,6 +188,9 @@ TEST_F(ChatingControlTest, AnAnswerPrefixesTheNicknameUnlessAnEarlyCommaIsThere)
         {"no comma here", "Boss, no comma here", true},                      // none
         {"0123456789abcdefg, x", "Boss, 0123456789abcdefg, x", true},        // first comma at 17
         {"0123456789abcdef, x", "0123456789abcdef, x", false},               // first comma at 16
+        // Characters count, not bytes: 12 Cyrillic letters are 24 bytes, the comma at 12.
+        {"\u0411\u043e\u0440\u0438\u0441\u0411\u043e\u0440\u0438\u0441\u0411\u043e, x",
+         "\u0411\u043e\u0440\u0438\u0441\u0411\u043e\u0440\u0438\u0441\u0411\u043e, x", false},
     };
     gameServer.nicks = {{"p2", "Boss"}};
     SetPage(1, Json::array({ItemJson(3, 311, "p2", 5000, {{"message", "hi"}})}));
@@ -288,6 +292,20 @@ TEST_F(ChatCommandHandlerTest, WithoutTheSettingTheRequestBarShowsNoButton) {
     RequestController* bar = feed.requestControl.Get();
     EXPECT_FALSE(bar->requestButton->GetGameObject()->ActiveSelf());
     EXPECT_FALSE(bar->takeButton->GetGameObject()->ActiveSelf());
+}
+
+TEST_F(ChatCommandHandlerTest, ShowPhotoOpensTheLandingsViewerWithItsPicture) {
+    FeedController& feed = OpenFeed();
+    Clans::UI::PhotoController* photo = panel_->photoController.Get();
+    ASSERT_NE(photo, nullptr);
+    EXPECT_EQ(feed.photoController.Get(), photo);
+    EXPECT_FALSE(photo->GetGameObject()->ActiveSelf());
+    auto texture = std::make_shared<ui::Texture>();
+    texture->width = 800;
+    texture->height = 600;
+    photo->image->SetTexture(texture);
+    feed.CommandHandler()->ShowPhoto();
+    EXPECT_TRUE(photo->GetGameObject()->ActiveSelf());
 }
 
 }  // namespace

@@ -12,11 +12,9 @@
 #include "game/core/events/EventManager.h"
 #include "game/core/save/GameSave.h"
 #include "game/core/state/GameData.h"
-#include "game/core/state/TrustedTime.h"
 #include "game/world/player/GamePlayersManager.h"
 #include "tests/fixtures/FakeServer.h"
-#include "tests/framework/FrameworkFakes.h"
-#include "tests/game/core/GameCoreTestSupport.h"
+#include "tests/game/world/player/PlayerRecordTestSupport.h"
 
 namespace {
 
@@ -36,13 +34,10 @@ private:
 };
 
 // The record goes through the game-server feature's real client to a server on 127.0.0.1.
-class GamePlayersLoopbackTest : public gametest::GameTest {
+class GamePlayersLoopbackTest : public playertest::PlayerRecordTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
-        clock_.valid = true;
-        clock_.offline = false;
-        TrustedTime::SetClockForTests(&clock_);
+        PlayerRecordTest::SetUp();
         server_.Always("/gs/player/create", Answer::Envelope({{"player_id", "77"}, {"privk", "pk77"}}));
         server_.Always("/gs/player/update", Answer::Envelope(Json::object()));
         GameServerConfiguration configuration;
@@ -63,7 +58,7 @@ protected:
         manager_.reset();
         DOZA::Reset();
         GameServer::ServerConnection::Dispose();
-        GameTest::TearDown();
+        PlayerRecordTest::TearDown();
     }
     // No server handed in: the manager finds the feature's client, as the app's does.
     GamePlayersManager& Make(bool noInternet) {
@@ -86,23 +81,10 @@ protected:
         }
         return server_.RequestCount();
     }
-    Json SavedList() {
-        EventManager::SaveGameEvent();
-        return Save::SaveCreator::save()["save"][0][GamePlayersManager::kSaveKey];
-    }
-    Block<> OnSuccess() {
-        return [this] { ++successes_; };
-    }
-    FailBlock OnFail() {
-        return [this](int64_t code, const std::string&) { failures_.push_back(code); };
-    }
 
     fixtures::FakeServer server_;
-    fakes::FakeTimeModule clock_;
     GameServer::ServerConnection* connection_ = nullptr;
     std::unique_ptr<GamePlayersManager> manager_;
-    int successes_ = 0;
-    std::vector<int64_t> failures_;
 
 private:
     fakes::ManualRoot root_;

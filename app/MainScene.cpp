@@ -128,7 +128,7 @@ void RegisterMainScene(bool onScreen) {
         RouteStandInButtons(standIn, screens);
         // The locations and beams, before the mining loop, whose stand-ins of them stay out then.
         const Korvel::Delvmar::BeamsAndLocations mine =
-            Korvel::Delvmar::BuildBeamsAndLocations(Korvel::Delvmar::BeamSettings::FromAssets());
+            Korvel::Delvmar::BuildBeamsAndLocations(Korvel::Delvmar::BeamSettings::FromAssets(), cave);
         // The mining loop, after the economy whose storage it brakes on: its controller starts after
         // the scene's other components, so its start step's offline replay and LoadGame reach them all.
         const Korvel::Delvmar::MiningLoopPieces loop = Korvel::Delvmar::BuildMiningLoop();

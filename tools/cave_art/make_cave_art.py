@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the cave's pictures (SVG, one set per location), their sprite sheets and the stone
-palette, and the locations' own pictures (background, walls, preview) and the beams' (three looks
+palette, the locations' previews (their background and walls are the cave's) and the beams' (three looks
 by health). Deterministic: run it again after changing a colour or a size.
 
     tools/cave_art/make_cave_art.py   (from the project folder)
@@ -201,11 +201,11 @@ def main():
         for k in range(3):
             (ART / f"cave_bg_{n}_{k}.svg").write_text(background(rng, c))
         (ART / f"cave_beam_ground_{n}.svg").write_text(beam_ground(rng, c))
-        # The location's own pictures, from its own seed so the cave's stay as they are.
+        # The location's preview, from its own seed so the cave's pictures stay as they are (the
+        # three draws before it keep the previews as first made).
         loc = random.Random(5000 + n)
-        (ART / f"loc_bg_{n}.svg").write_text(background(loc, c))
-        (ART / f"loc_wall_a_{n}.svg").write_text(wall(loc, c))
-        (ART / f"loc_wall_b_{n}.svg").write_text(wall(loc, c))
+        for draw in (background, wall, wall):
+            draw(loc, c)
         (ART / f"loc_preview_{n}.svg").write_text(preview(loc, c))
         sprites = [
             {"name": f"cave_ground_{n}", "rect": [0, 0, 256, 512]},

@@ -8,6 +8,7 @@
 #include "game/core/state/GameData.h"
 #include "game/core/text/DrillFormatter.h"
 #include "game/core/timers/CountdownTimer.h"
+#include "platform/render2d/ParticleSystem.h"
 #include "game/core/timers/ITimerFactory.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Random.h"
@@ -116,6 +117,7 @@ void Beam::Damaged(bool isAdvertise, bool isTap) {
             EventManager::TapOnBeamEvent();
             if (auto* effect = tapParticles[std::min(pick, tapParticles.size() - 1)].Get()) {
                 effect->SetActive(true);
+                for (auto* system : effect->GetComponentsInChildren<render2d::ParticleSystem>()) system->Play();
                 ++tapEffectsPlayed;
             }
         } else {

@@ -69,17 +69,25 @@ render2d::SpriteRenderer* Tiled(engine::GameObject* go, ui::SpritePtr sprite, in
     return r;
 }
 
+// Sheets give rectangles at scale 1 multiplied by the bundle's scale: that many pixels per unit
+// keep the cave's world sizes the same at every scale.
+float GameAtlasScale() {
+    float scale = 1.0f;
+    if (auto* selector = GameCore::Graphic::UICache::Instance().TakeSelector("game"))
+        scale = std::max(1.0f, static_cast<float>(static_cast<int>(selector->GraphicScale())));
+    return scale;
+}
+
 }  // namespace
+
+ui::SpritePtr GameWorldSprite(const std::string& name) {
+    return WorldSprite(GameCore::Graphic::UICache::Instance().TakeAtlas("game"), name, GameAtlasScale());
+}
 
 CaveContent CaveContent::Load(const std::filesystem::path& assets) {
     CaveContent content;
-    auto& cache = GameCore::Graphic::UICache::Instance();
-    auto atlas = cache.TakeAtlas("game");
-    // Sheets give rectangles at scale 1 multiplied by the bundle's scale: that many pixels per unit
-    // keep the cave's world sizes the same at every scale.
-    float scale = 1.0f;
-    if (auto* selector = cache.TakeSelector("game"))
-        scale = std::max(1.0f, static_cast<float>(static_cast<int>(selector->GraphicScale())));
+    auto atlas = GameCore::Graphic::UICache::Instance().TakeAtlas("game");
+    const float scale = GameAtlasScale();
     for (int i = 0;; ++i) {
         const std::string n = std::to_string(i);
         auto ground = WorldSprite(atlas, "cave_ground_" + n, scale);
@@ -249,10 +257,12 @@ CaveHandles BuildCave(const CaveContent& content) {
     emitter->shakePeriod = settings.shakePeriod;
     emitter->stoneCount = settings.stoneCount;
 
+    CaveDebris debris = BuildCaveDebris(root, *ground);
+
     // The first look, until the locations and the drill raise their swaps.
     ground->SwapCave(0);
     ground->SetCurves(1);
-    return {cave, ground, emitter};
+    return {cave, ground, emitter, std::move(debris)};
 }
 
 }  // namespace Korvel::Delvmar

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/world/cave/CaveDebris.h"
 #include "game/world/cave/CaveScrolling.h"
 #include "game/world/cave/GroundController.h"
 #include "game/world/cave/Stones.h"
@@ -30,12 +31,16 @@ struct CaveHandles {
     engine::Ref<CaveController> cave;
     engine::Ref<GroundController> ground;
     engine::Ref<StoneEmitterController> stones;
+    CaveDebris debris;
 };
 
 // The mine's cave: its camera (depth -1, so the cave draws through it while the scene lives),
 // the three backgrounds, the two ground strips, the two wall columns, the wall curves and the
 // stone emitter, dressed for location 0 and drill-bit level 1 until the game says otherwise.
 CaveHandles BuildCave(const CaveContent& content);
+
+// A sprite of the "game" atlas drawn in the world: one world unit per sprite pixel at scale 1.
+ui::SpritePtr GameWorldSprite(const std::string& name);
 
 // BuildCave of the content under the engine's assets folder: the Main scene's one call.
 CaveHandles BuildMineCave();

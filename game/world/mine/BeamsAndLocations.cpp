@@ -1,9 +1,13 @@
 #include "game/world/mine/BeamsAndLocations.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "foundation/assets/UICache.h"
 #include "game/core/config/GameConfiguration.h"
+#include "game/core/events/EventManager.h"
 #include "game/world/beams/Beam.h"
 #include "game/world/beams/BeamSpawner.h"
 #include "game/world/hud/Pointer.h"
@@ -49,11 +53,21 @@ ui::Image* ProgressBarLook(ui::Slider* slider) {
     return fill;
 }
 
-Beam* BeamTemplate(const std::string& name, const BeamSettings& settings, const std::string& sprite) {
-    auto* object = SpriteObject(name, nullptr, GameSprite(sprite + "_0"), 5);
+constexpr float kBeamWidth = 720.0f;
+
+// A beam spans the shaft: its picture is drawn in the world, scaled to the shaft's width and to
+// the beam's thickness.
+Beam* BeamTemplate(const std::string& name, const BeamSettings& settings, const std::string& sprite,
+                   render2d::ParticleSystem* tapDebris) {
+    auto* object = SpriteObject(name, nullptr, GameWorldSprite(sprite + "_0"), 5);
+    if (const auto look = GameWorldSprite(sprite + "_0"); look && look->rect.width > 0 && look->rect.height > 0) {
+        const float ppu = std::max(look->pixelsPerUnit, 1.0f);
+        object->SetLocalScale({kBeamWidth * ppu / look->rect.width, settings.beamThickness * ppu / look->rect.height, 1.0f});
+    }
     auto* beam = object->AddComponent<Beam>();
     for (size_t i = 0; i < beam->beamStateSprites.size(); ++i)
-        beam->beamStateSprites[i] = GameSprite(sprite + "_" + std::to_string(i));
+        beam->beamStateSprites[i] = GameWorldSprite(sprite + "_" + std::to_string(i));
+    if (tapDebris != nullptr) beam->tapParticles.emplace_back(tapDebris->GetGameObject());
     beam->beamThickness = settings.beamThickness;
     beam->digAfterBeamCrash = settings.digAfterBeamCrash;
     beam->advBeamEndSpeed = settings.advBeamEndSpeed;
@@ -62,36 +76,82 @@ Beam* BeamTemplate(const std::string& name, const BeamSettings& settings, const 
     return beam;
 }
 
-void BuildLocations(LocationController* controller) {
+// The world's beams, grounds and wall pieces sort above the cave's layer (-1).
+constexpr int kWorldLayer = 0;
+
+render2d::SpriteRenderer* WorldPiece(const std::string& name, engine::GameObject* parent, const ui::SpritePtr& sprite,
+                                     int layer, int order, engine::Vector3 at) {
+    auto* object = engine::GameObject::Create(name, parent);
+    object->SetLocalPosition(at);
+    auto* renderer = object->AddComponent<render2d::SpriteRenderer>();
+    renderer->SetSprite(sprite);
+    renderer->sortingLayer = layer;
+    renderer->sortingOrder = order;
+    return renderer;
+}
+
+// A location's rock is the cave's: its far-rock tile and its two wall sprites; its preview is a
+// picture of the HUD.
+void BuildLocations(LocationController* controller, const CaveHandles& cave) {
     const auto& rows = GameConfigurationManager::Instance().locationData.allLocationArray;
     auto* root = engine::GameObject::Create("Locations");
     for (size_t i = 0; i < rows.size(); ++i) {
         const std::string n = std::to_string(i);
         auto* location = engine::GameObject::Create("Location" + n, root)->AddComponent<Location>();
-        location->locationBackground = GameSprite("loc_bg_" + n);
-        location->firstSideSprite = GameSprite("loc_wall_a_" + n);
-        location->secondSideSprite = GameSprite("loc_wall_b_" + n);
+        location->locationBackground = GameWorldSprite("cave_bg_" + n + "_0");
+        location->firstSideSprite = GameWorldSprite("cave_wall_" + n + "_a");
+        location->secondSideSprite = GameWorldSprite("cave_wall_" + n + "_b");
         location->locationPreview = GameSprite("loc_preview_" + n);
         controller->locations.emplace_back(location);
     }
-    auto* background = SpriteObject("CaveBackground", nullptr, nullptr, 0);
-    SpriteObject("CaveBackgroundUpper", background, nullptr, 0);
-    SpriteObject("CaveBackgroundLower", background, nullptr, 0);
-    controller->backgroundObj = background;
+    // The cave's far rock and its two followers show the location's background.
+    if (auto* cc = cave.cave.Get())
+        if (auto* background = cc->backgroundController.Get()) controller->backgroundObj = background->GetGameObject();
+    // Wall pieces down both sides of the shaft under a big beam, where the next location shows
+    // through; copied at the world origin, so these places are world places.
     auto* sides = engine::GameObject::Create("FakeSides");
-    SpriteObject("LeftWall", sides, nullptr, 3)->SetLocalPosition({-480.0f, 0.0f, 0.0f});
-    SpriteObject("RightWall", sides, nullptr, 3)->SetLocalPosition({480.0f, 0.0f, 0.0f});
+    constexpr float kLeft = 250.0f, kRight = 830.0f, kTop = 830.0f, kStep = 256.0f;
+    for (int k = 0; k < 4; ++k) {
+        const float y = kTop - kStep * static_cast<float>(k);
+        WorldPiece("LeftWall_" + std::to_string(k), sides, nullptr, -1, 3, {kLeft, y, 0.0f});
+        WorldPiece("RightWall_" + std::to_string(k), sides, nullptr, -1, 3, {kRight, y, 0.0f});
+    }
     sides->SetActive(false);
     controller->fakeSides = sides;
+}
+
+// The ground under the beams, re-skinned per location by the cave: a ledge under a small beam
+// (shown only while it stands) and the shaft floor's rubble (hidden while any beam stands).
+void BuildBeamGrounds(BeamSpawner* spawner, const BeamSettings& settings, const CaveHandles& cave) {
+    auto* ground = cave.ground.Get();
+    const ui::SpritePtr sprite = ground != nullptr && !ground->beamGroundSprites.empty()
+                                     ? ground->beamGroundSprites.front()
+                                     : GameWorldSprite("cave_beam_ground_0");
+    auto strip = [&](const std::string& name, engine::Vector3 at, float width) {
+        auto* object = engine::GameObject::Create(name);
+        auto* renderer = WorldPiece(name + "Piece", object, sprite, kWorldLayer, 4, at);
+        renderer->drawMode = render2d::SpriteRenderer::DrawMode::Tiled;
+        const float height = sprite ? sprite->rect.height / std::max(sprite->pixelsPerUnit, 1.0f) : 64.0f;
+        renderer->size = {width, height};
+        if (ground != nullptr) ground->beamGrounds.emplace_back(renderer);
+        return object;
+    };
+    const engine::Vector3 small = settings.smallBeamSpawnPos;
+    auto* smallGrounds = strip("SmallBeamGrounds", {small.x, small.y - settings.beamThickness * 0.5f, 0.0f}, 720.0f);
+    smallGrounds->SetActive(false);
+    spawner->smallBeamGrounds = smallGrounds;
+    spawner->grounds = strip("Grounds", {540.0f, 250.0f, 0.0f}, 640.0f);
 }
 
 // The beam HUD: hidden until a beam stands.
 void BuildBeamHud(BeamSpawner* spawner) {
     auto* canvas = ui::CreateCanvas("BeamHud", {1080, 1920}, 1.0f, 10);
-    auto* bar = ui::CreateRect("BeamTapBar", canvas->GetGameObject(), {1080, 360}, {0, -700});
+    // Above the mine screen's bottom buttons, which stay while a beam stands.
+    auto* bar = ui::CreateRect("BeamTapBar", canvas->GetGameObject(), {1080, 360}, {0, -430});
     auto text = [](const std::string& name, ui::RectTransform* parent, engine::Vector2 at) {
         auto* label = ui::CreateRect(name, parent, {400, 80}, at)->GetGameObject()->AddComponent<ui::Text>();
         label->fontSize = 44;
+        label->alignment = ui::TextAnchor::MiddleCenter;
         label->raycastTarget = false;
         return label;
     };
@@ -105,21 +165,25 @@ void BuildBeamHud(BeamSpawner* spawner) {
         ui::AddImage(rect)->SetSprite(GameSprite(sprite));
         return ui::AddButton(rect);
     };
-    auto* small = ui::CreateRect("SmallBeamContainer", bar, {1080, 120}, {0, 100});
-    auto* big = ui::CreateRect("BigBeamContainer", bar, {1080, 120}, {0, 100});
+    // Top down: the break time, the beam's health (and the gas) with their bars, the two buttons.
+    auto* small = ui::CreateRect("SmallBeamContainer", bar, {1080, 120}, {0, 120});
+    auto* big = ui::CreateRect("BigBeamContainer", bar, {1080, 120}, {0, 120});
     spawner->beamTapBar = bar->GetGameObject();
     spawner->smallBeamContainer = small->GetGameObject();
     spawner->bigBeamContainer = big->GetGameObject();
     spawner->beamProgress = slider("BeamProgress", small, {0, 0});
     spawner->bigBeamProgress = slider("BigBeamProgress", big, {0, 0});
     spawner->gasProgress = slider("GasProgress", big, {0, -40});
-    spawner->breakBeamText = text("BreakBeamText", bar, {0, 40});
-    spawner->breakBigBeamText = text("BreakBigBeamText", big, {-300, 40});
-    spawner->gasText = text("GasText", big, {300, 40});
-    spawner->bigBeamTimeText = text("BigBeamTimeText", big, {300, -80});
-    spawner->breakBeamButton = button("BreakBeamButton", bar, {-200, -80}, "btn_charge");
-    spawner->adsBreakBeamButton = button("AdsBreakBeamButton", bar, {200, -80}, "btn_shop");
-    spawner->textinAdsButton = text("AdsButtonText", spawner->adsBreakBeamButton->GetGameObject()->GetComponent<ui::RectTransform>(), {0, -120});
+    spawner->breakBeamText = text("BreakBeamText", bar, {0, 180});
+    spawner->breakBigBeamText = text("BreakBigBeamText", big, {-300, 45});
+    spawner->gasText = text("GasText", big, {300, 45});
+    spawner->bigBeamTimeText = text("BigBeamTimeText", big, {300, -85});
+    spawner->breakBeamButton = button("BreakBeamButton", bar, {-200, -110}, "btn_charge");
+    spawner->adsBreakBeamButton = button("AdsBreakBeamButton", bar, {200, -110}, "btn_advert");
+    // The advert's gain sits on the button's lower edge, clear of the screen's buttons below.
+    spawner->textinAdsButton =
+        text("AdsButtonText", spawner->adsBreakBeamButton->GetGameObject()->GetComponent<ui::RectTransform>(), {0, -70});
+    spawner->textinAdsButton->fontSize = 34;
     auto* alerts = ui::CreateRect("GasAlerts", canvas->GetGameObject(), {1080, 200}, {0, 300});
     spawner->startGasAlert = text("StartGasAlert", alerts, {0, 60})->GetGameObject();
     spawner->fuckupGasAlert = text("FuckupGasAlert", alerts, {0, 0})->GetGameObject();
@@ -148,18 +212,47 @@ void BuildDepthBar(const BeamSettings& settings) {
     bar->GetGameObject()->AddComponent<Pointer>()->progressSlider = slider;
 }
 
+// For a screenshot: a beam stands in the shaft a moment after the game starts or loads.
+class OpenBeamOnStart : public engine::Component {
+public:
+    bool big = false;
+    void Start() override {
+        Managers::EventManager::LoadGame.Subscribe(this, [this](const OfflineCalcData&) { framesLeft_ = 2; });
+        Managers::EventManager::ColdStart.Subscribe(this, [this] { framesLeft_ = 2; });
+    }
+    void Update() override {
+        if (framesLeft_ < 0 || --framesLeft_ > 0) return;
+        framesLeft_ = -1;
+        Managers::EventManager::BeamSpawnEvent(big, false);
+    }
+
+private:
+    int framesLeft_ = -1;
+};
+
+void OpenBeamFromEnvironment() {
+    const char* open = std::getenv("DELVMAR_OPEN_SCREEN");
+    if (open == nullptr) return;
+    const std::string_view kind(open);
+    if (kind != "bigbeam" && kind != "smallbeam") return;
+    engine::GameObject::Create("OpenBeamOnStart")->AddComponent<OpenBeamOnStart>()->big = kind == "bigbeam";
+}
+
 }  // namespace
 
-BeamsAndLocations BuildBeamsAndLocations(const BeamSettings& settings) {
+BeamsAndLocations BuildBeamsAndLocations(const BeamSettings& settings, const CaveHandles& cave) {
     auto* controller = engine::GameObject::Create("LocationController")->AddComponent<LocationController>();
-    BuildLocations(controller);
+    BuildLocations(controller, cave);
     auto* spawner = engine::GameObject::Create("BeamSpawner")->AddComponent<BeamSpawner>();
     spawner->bigBeamSpawnPos = settings.bigBeamSpawnPos;
     spawner->smallBeamSpawnPos = settings.smallBeamSpawnPos;
-    spawner->smallBeam = BeamTemplate("SmallBeam", settings, "beam_small");
-    spawner->bigBeam = BeamTemplate("BigBeam", settings, "beam_big");
+    auto touch = [&cave](size_t k) { return k < cave.debris.touches.size() ? cave.debris.touches[k].Get() : nullptr; };
+    spawner->smallBeam = BeamTemplate("SmallBeam", settings, "beam_small", touch(0));
+    spawner->bigBeam = BeamTemplate("BigBeam", settings, "beam_big", touch(1));
+    BuildBeamGrounds(spawner, settings, cave);
     BuildBeamHud(spawner);
     BuildDepthBar(settings);
+    OpenBeamFromEnvironment();
     return {controller, spawner};
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/world/cave/CaveScene.h"
 #include "game/world/mine/BeamSettings.h"
 
 namespace Korvel::Delvmar {
@@ -15,7 +16,9 @@ struct BeamsAndLocations {
 };
 
 // Builds the locations (one per configured "Location" row, with their pictures from the "game"
-// atlas), the location controller, the two beam templates, the beam HUD and the beam spawner.
-BeamsAndLocations BuildBeamsAndLocations(const BeamSettings& settings);
+// atlas), the location controller, the two beam templates, the beam HUD and the beam spawner, in
+// the cave: its far rock shows the location, its debris answers the beams' taps, and it re-skins
+// the ground under the beams.
+BeamsAndLocations BuildBeamsAndLocations(const BeamSettings& settings, const CaveHandles& cave);
 
 }  // namespace Korvel::Delvmar

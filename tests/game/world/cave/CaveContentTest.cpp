@@ -20,34 +20,9 @@ using namespace Korvel::Delvmar;
 
 namespace {
 
-const std::filesystem::path kAssets = std::filesystem::path(DELVMAR_SOURCE_DIR) / "assets";
-
-nlohmann::ordered_json Read(const std::filesystem::path& path) {
-    auto text = engine::ReadFile(path);
-    EXPECT_TRUE(text) << path;
-    auto read = engine::ReadJson(text ? *text : "");
-    EXPECT_TRUE(read) << path << ": " << read.error;
-    return read ? *read.value : nlohmann::ordered_json();
-}
-
-// The "game" atlas as its sheets describe it, without pictures.
-std::shared_ptr<Korvel::Dodevirur::EditableAtlas> SheetAtlas() {
-    auto atlas = std::make_shared<Korvel::Dodevirur::EditableAtlas>();
-    for (const auto& entry : std::filesystem::directory_iterator(kAssets / "atlases" / "game")) {
-        if (entry.path().string().find(".sprites.json") == std::string::npos) continue;
-        const auto sheet = Read(entry.path());
-        if (!sheet.is_object() || !sheet.contains("sprites")) continue;
-        for (const auto& s : sheet["sprites"]) {
-            if (!s.is_object()) continue;
-            auto sprite = std::make_shared<ui::Sprite>();
-            sprite->name = s["name"].get<std::string>();
-            const auto& r = s["rect"];
-            sprite->rect = {r[0].get<float>(), r[1].get<float>(), r[2].get<float>(), r[3].get<float>()};
-            atlas->AddSprite(sprite);
-        }
-    }
-    return atlas;
-}
+using cavetest::kAssets;
+using cavetest::Read;
+using cavetest::SheetAtlas;
 
 class CaveContentTest : public cavetest::CaveTest {
 protected:

@@ -7,6 +7,7 @@
 #include "game/core/state/TrustedTime.h"
 #include "tests/framework/FrameworkFakes.h"
 #include "tests/game/world/WorldTestSupport.h"
+#include "tests/game/world/player/PlayerRecordTestSupport.h"
 
 namespace {
 
@@ -37,31 +38,12 @@ public:
     std::vector<Update> updates;
 };
 
-class GamePlayersManagerTest : public gametest::GameTest {
+class GamePlayersManagerTest : public playertest::PlayerRecordTest {
 protected:
-    void SetUp() override {
-        GameTest::SetUp();
-        clock_.valid = true;
-        clock_.offline = false;
-        TrustedTime::SetClockForTests(&clock_);
-    }
     std::unique_ptr<GamePlayersManager> Make(bool noInternet = false) {
         return std::make_unique<GamePlayersManager>(server_, [noInternet] { return noInternet; });
     }
-    Json SavedList() {
-        EventManager::SaveGameEvent();
-        return Save::SaveCreator::save()["save"][0][GamePlayersManager::kSaveKey];
-    }
-    fakes::FakeTimeModule clock_;
     std::shared_ptr<FakeRecordServer> server_ = std::make_shared<FakeRecordServer>();
-    int successes_ = 0;
-    std::vector<int64_t> failures_;
-    Block<> OnSuccess() {
-        return [this] { ++successes_; };
-    }
-    FailBlock OnFail() {
-        return [this](int64_t code, const std::string&) { failures_.push_back(code); };
-    }
 };
 
 TEST_F(GamePlayersManagerTest, ScoreIsTheDepthRoundedHalfToEven) {

@@ -116,9 +116,11 @@ void RegisterMainScene(bool onScreen) {
         // (the storage recomputes the coins per second behind every handler of the built scene).
         const Korvel::Delvmar::EconomyScene economy = Korvel::Delvmar::BuildEconomy();
         // The world's managers, camera, effects and hints; its time manager comes before anything
-        // that asks for timers.
+        // that asks for timers. Its touch controller goes on the cave's camera: one camera draws the
+        // mine, maps taps into it and moves.
         Korvel::Delvmar::BuildGameWorld(Korvel::Delvmar::WorldSceneSettings::Load(),
-                                        {audio.music, audio.tapSound, audio.backgroundMusic});
+                                        {audio.music, audio.tapSound, audio.backgroundMusic},
+                                        Korvel::Delvmar::MineCameraOf(cave));
         // The world's advert pacing takes over from the economy's advert stand-in.
         if (economy.advert != nullptr) engine::DestroyImmediate(economy.advert->GetGameObject());
         // The shop, its popups and navigation, after the economy whose storage shows its popups and

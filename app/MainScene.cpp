@@ -11,6 +11,7 @@
 #include "game/standins/LootScene.h"
 #include "game/standins/MiningLoopScene.h"
 #include "game/standins/SpawnScene.h"
+#include "game/world/adapters/DrillServices.h"
 #include "game/world/ads/Advert.h"
 #include "game/world/beams/BeamSpawner.h"
 #include "game/world/cave/CaveScene.h"
@@ -22,6 +23,7 @@
 #include "game/world/player/ClanController.h"
 #include "game/world/screens/WorldScreens.h"
 #include "game/world/shop/Shop.h"
+#include "game/world/tutorial/TutorialScene.h"
 #include "game/world/WorldScene.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
@@ -143,8 +145,14 @@ void RegisterMainScene(bool onScreen) {
         const Korvel::Delvmar::PlayPieces play =
             Korvel::Delvmar::BuildPlay(Korvel::Delvmar::PlaySceneSettings::Load(), loop.game);
         // The drill: after the loop, which it hands its speed, and the economy, whose storage it pays;
-        // its parts' placing (through the garage) ends the loop's start-up pause.
-        Korvel::Delvmar::ConnectGarageToDrill(play, Korvel::Delvmar::BuildDrillScene());
+        // its parts' placing (through the garage) ends the loop's start-up pause. Its level-up labels
+        // and rate call are the world's.
+        Korvel::Delvmar::ConnectGarageToDrill(
+            play, Korvel::Delvmar::UseWorldDrillServices(Korvel::Delvmar::BuildDrillScene()));
+        // The tutorial's hands point at the screens' buttons and hide under their windows: after the
+        // garage, the shop and the beams' bar exist.
+        Korvel::Delvmar::ConnectTutorial(
+            Korvel::Delvmar::TutorialLinksOf(economy.storageWindow, screens.shopScreen, play, mine.beams));
         // The spawn timers: after the loop, whose controller starts last, so its first LoadGame
         // restores them.
         Korvel::Delvmar::BuildSpawning();

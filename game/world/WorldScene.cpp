@@ -11,6 +11,7 @@
 #include "game/world/managers/SoundManager.h"
 #include "game/world/managers/TimeManager.h"
 #include "game/world/tutorial/TutorialController.h"
+#include "game/world/tutorial/TutorialScene.h"
 #include "game/world/ui/IsPointerOverUIObject.h"
 #include "platform/engine/Files.h"
 #include "platform/engine/GameObject.h"
@@ -167,9 +168,8 @@ void BuildGameWorld(const WorldSceneSettings& s, const WorldAudio& audio, render
     icon->GetGameObject()->AddComponent<render2d::SpriteRenderer>();
     auto* number = Template<ResTapTextReact>("ResNumber", templates);
     number->textMesh = number->GetGameObject()->AddComponent<render2d::TextMesh>();
-    auto* uiHand = engine::GameObject::Create("UiHand", templates);
-    engine::GameObject::Create("Finger", uiHand);
-    auto* caveHand = engine::GameObject::Create("CaveHand", templates);
+    auto* uiHand = MakeUiHand(templates);
+    auto* caveHand = MakeCaveHand(templates);
 
     // The mine camera is the one the cave draws through when there is one; the controller's values
     // are set before it wakes, so it sizes the view and takes its place once.

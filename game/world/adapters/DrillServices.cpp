@@ -3,8 +3,12 @@
 #include <string>
 
 #include "game/core/drill/Drill.h"
+#include "game/core/drill/DrillSceneSettings.h"
+#include "game/core/loop/MainSceneSettings.h"
 #include "game/world/managers/NotificationsManager.h"
+#include "platform/engine/Files.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Paths.h"
 #include "platform/render2d/Animator.h"
 #include "platform/ui/Graphics.h"
 
@@ -51,6 +55,13 @@ DrillScenePieces UseWorldDrillServices(DrillScenePieces drill, float showLabelLe
     drill.labels = nullptr;
     drill.rate = nullptr;
     return drill;
+}
+
+DrillScenePieces UseWorldDrillServices(DrillScenePieces drill) {
+    Drill::DrillSceneSettings settings;
+    if (const auto text = engine::ReadFile(engine::Paths::AssetsDir() / "settings" / MainSceneSettings::kFileName))
+        settings = Drill::DrillSceneSettings::Read(*text);
+    return UseWorldDrillServices(std::move(drill), settings.labelClip);
 }
 
 }  // namespace Korvel::Delvmar

@@ -34,5 +34,8 @@ UI::UpgradeLabelCanvas* BuildUpgradeLabelCanvas(float showLabelLength);
 // The drill of the scene answered by the world's labels and rate manager in place of its
 // stand-ins, which are destroyed. The pieces are returned with the stand-ins cleared.
 DrillScenePieces UseWorldDrillServices(DrillScenePieces drill, float showLabelLength);
+// The same with the label clip's length of the scene's drill values (main_scene.json, whose
+// problems the drill's builder has logged already).
+DrillScenePieces UseWorldDrillServices(DrillScenePieces drill);
 
 }  // namespace Korvel::Delvmar

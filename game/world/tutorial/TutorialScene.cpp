@@ -134,8 +134,10 @@ TutorialLinks TutorialLinksOf(engine::GameObject* storageWindow, engine::GameObj
     if (const engine::GameObject* hud = engine::GameObject::Find("GameCanvas")) {
         links.garageButton = hud->FindChild("Buttons/Garage");
         links.chargeButton = hud->FindChild("Buttons/Charge");
-        links.storageButton = hud->FindChild("Buttons/Storage");
-        if (links.storageButton == nullptr) links.storageButton = hud->FindChild("TopBar/icon_money");
+        for (const char* path : {"Buttons/Storage", "TopBar/icon_storage", "TopBar/icon_money"}) {
+            links.storageButton = hud->FindChild(path);
+            if (links.storageButton != nullptr) break;
+        }
     }
     if (beams != nullptr && beams->breakBeamButton) links.kickBeamButton = beams->breakBeamButton->GetGameObject();
     return links;

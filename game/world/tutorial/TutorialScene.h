@@ -32,8 +32,8 @@ struct TutorialLinks {
 
 // The links of the Main scene: the garage window and its cells' upgrade buttons, the storage and
 // shop screens, the mine screen's garage, storage and charge buttons (on "GameCanvas"), the beam's
-// kick button. The mine screen has no storage button of its own yet: its hint points at the money
-// counter the storage's sales go to.
+// kick button. Without a storage button the full-storage hand points at the storage counter, or
+// else the money counter the storage's sales go to.
 TutorialLinks TutorialLinksOf(engine::GameObject* storageWindow, engine::GameObject* shopWindow, const PlayPieces& play,
                               const BeamSpawner* beams);
 

@@ -11,6 +11,7 @@
 #include "game/standins/LootScene.h"
 #include "game/standins/MiningLoopScene.h"
 #include "game/standins/SpawnScene.h"
+#include "game/world/adapters/DrillServices.h"
 #include "game/world/ads/Advert.h"
 #include "game/world/beams/BeamSpawner.h"
 #include "game/world/cave/CaveScene.h"
@@ -22,6 +23,7 @@
 #include "game/world/player/ClanController.h"
 #include "game/world/screens/WorldScreens.h"
 #include "game/world/shop/Shop.h"
+#include "game/world/tutorial/TutorialScene.h"
 #include "game/world/WorldScene.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
@@ -116,9 +118,11 @@ void RegisterMainScene(bool onScreen) {
         // (the storage recomputes the coins per second behind every handler of the built scene).
         const Korvel::Delvmar::EconomyScene economy = Korvel::Delvmar::BuildEconomy();
         // The world's managers, camera, effects and hints; its time manager comes before anything
-        // that asks for timers.
+        // that asks for timers. Its touch controller goes on the cave's camera: one camera draws the
+        // mine, maps taps into it and moves.
         Korvel::Delvmar::BuildGameWorld(Korvel::Delvmar::WorldSceneSettings::Load(),
-                                        {audio.music, audio.tapSound, audio.backgroundMusic});
+                                        {audio.music, audio.tapSound, audio.backgroundMusic},
+                                        Korvel::Delvmar::MineCameraOf(cave));
         // The world's advert pacing takes over from the economy's advert stand-in.
         if (economy.advert != nullptr) engine::DestroyImmediate(economy.advert->GetGameObject());
         // The shop, its popups and navigation, after the economy whose storage shows its popups and
@@ -141,8 +145,14 @@ void RegisterMainScene(bool onScreen) {
         const Korvel::Delvmar::PlayPieces play =
             Korvel::Delvmar::BuildPlay(Korvel::Delvmar::PlaySceneSettings::Load(), loop.game);
         // The drill: after the loop, which it hands its speed, and the economy, whose storage it pays;
-        // its parts' placing (through the garage) ends the loop's start-up pause.
-        Korvel::Delvmar::ConnectGarageToDrill(play, Korvel::Delvmar::BuildDrillScene());
+        // its parts' placing (through the garage) ends the loop's start-up pause. Its level-up labels
+        // and rate call are the world's.
+        Korvel::Delvmar::ConnectGarageToDrill(
+            play, Korvel::Delvmar::UseWorldDrillServices(Korvel::Delvmar::BuildDrillScene()));
+        // The tutorial's hands point at the screens' buttons and hide under their windows: after the
+        // garage, the shop and the beams' bar exist.
+        Korvel::Delvmar::ConnectTutorial(
+            Korvel::Delvmar::TutorialLinksOf(economy.storageWindow, screens.shopScreen, play, mine.beams));
         // The spawn timers: after the loop, whose controller starts last, so its first LoadGame
         // restores them.
         Korvel::Delvmar::BuildSpawning();

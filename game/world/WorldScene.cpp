@@ -5,11 +5,13 @@
 #include "game/world/ads/Advert.h"
 #include "game/world/ads/Analytic.h"
 #include "game/world/camera/CameraController.h"
+#include "game/world/cave/CaveScene.h"
 #include "game/world/loot/TapEffects.h"
 #include "game/world/managers/NotificationsManager.h"
 #include "game/world/managers/SoundManager.h"
 #include "game/world/managers/TimeManager.h"
 #include "game/world/tutorial/TutorialController.h"
+#include "game/world/tutorial/TutorialScene.h"
 #include "game/world/ui/IsPointerOverUIObject.h"
 #include "platform/engine/Files.h"
 #include "platform/engine/GameObject.h"
@@ -140,7 +142,7 @@ WorldSceneSettings WorldSceneSettings::Load() {
     return s;
 }
 
-void BuildGameWorld(const WorldSceneSettings& s, const WorldAudio& audio) {
+void BuildGameWorld(const WorldSceneSettings& s, const WorldAudio& audio, render2d::Camera* mineCamera) {
     engine::GameObject::Create("TimeManager")->AddComponent<TimeManager>();
     engine::GameObject::Create("NotificationsManager")->AddComponent<NotificationsManagerHook>();
     IsPointerOverUIObject::Install();
@@ -166,15 +168,23 @@ void BuildGameWorld(const WorldSceneSettings& s, const WorldAudio& audio) {
     icon->GetGameObject()->AddComponent<render2d::SpriteRenderer>();
     auto* number = Template<ResTapTextReact>("ResNumber", templates);
     number->textMesh = number->GetGameObject()->AddComponent<render2d::TextMesh>();
-    auto* uiHand = engine::GameObject::Create("UiHand", templates);
-    engine::GameObject::Create("Finger", uiHand);
-    auto* caveHand = engine::GameObject::Create("CaveHand", templates);
+    auto* uiHand = MakeUiHand(templates);
+    auto* caveHand = MakeCaveHand(templates);
 
-    // The mine camera sees the cave; it is not the drawing camera until the cave is drawn there.
-    auto* camObj = engine::GameObject::Create("Mine Camera");
+    // The mine camera is the one the cave draws through when there is one; the controller's values
+    // are set before it wakes, so it sizes the view and takes its place once.
+    render2d::Camera* camera = mineCamera;
+    engine::GameObject* camObj = nullptr;
+    if (camera != nullptr) {
+        camObj = camera->GetGameObject();
+    } else {
+        camObj = engine::GameObject::Create("Mine Camera");
+        camObj->SetActive(false);
+        camera = camObj->AddComponent<render2d::Camera>();
+    }
+    const bool wasActive = camObj->ActiveSelf();
+    const engine::Vector3 rest = camObj->Position();
     camObj->SetActive(false);
-    auto* camera = camObj->AddComponent<render2d::Camera>();
-    camera->depth = 1;
     auto* controller = camObj->AddComponent<CameraController>();
     controller->confines = Confines(s.cameraYMin, s.cameraYMax, 0.0f, 0.0f);
     controller->smoothTouchMultipler = s.drag;
@@ -184,7 +194,8 @@ void BuildGameWorld(const WorldSceneSettings& s, const WorldAudio& audio) {
     controller->yCamPos = s.yCamPos;
     controller->smallTap = smallTap->GetGameObject();
     controller->bigTap = bigTap->GetGameObject();
-    camObj->SetActive(true);
+    if (mineCamera != nullptr) PlaceInCameraFrame(*controller, rest);
+    camObj->SetActive(mineCamera == nullptr || wasActive);
 
     int index = 0;
     for (const auto& p : s.idlePoints) {
@@ -199,6 +210,24 @@ void BuildGameWorld(const WorldSceneSettings& s, const WorldAudio& audio) {
     tutorial->uiHand = uiHand;
     tutorial->caveHand = caveHand;
     tutorial->cam = camera;
+}
+
+render2d::Camera* MineCameraOf(const CaveHandles& cave) {
+    auto* controller = cave.cave.Get();
+    auto* scaler = controller != nullptr ? controller->cameraScaler.Get() : nullptr;
+    return scaler != nullptr ? scaler->GetGameObject()->GetComponent<render2d::Camera>() : nullptr;
+}
+
+void PlaceInCameraFrame(CameraController& c, engine::Vector3 rest) {
+    const engine::Vector3 shift{rest.x - c.xCamPosition, rest.y - c.confines.yMin, rest.z - c.zCamPosition};
+    c.xCamPosition = rest.x;
+    c.zCamPosition = rest.z;
+    c.confines.yMin += shift.y;
+    c.confines.yMax += shift.y;
+    c.yBeamPositionBigScreen += shift.y;
+    c.yBeamPositionUsualScreen += shift.y;
+    c.mainCamPositionBigScreen = c.mainCamPositionBigScreen + shift;
+    c.mainCamPositionUsualScreen = c.mainCamPositionUsualScreen + shift;
 }
 
 }  // namespace Korvel::Delvmar

@@ -7,6 +7,7 @@
 #include "platform/engine/Math.h"
 #include "platform/render2d/AudioMixer.h"
 #include "platform/render2d/AudioSource.h"
+#include "platform/render2d/Camera.h"
 
 namespace Korvel::Delvmar {
 
@@ -46,10 +47,24 @@ struct WorldAudio {
     render2d::AudioSource* backgroundMusic = nullptr;
 };
 
+class CameraController;
+struct CaveHandles;
+
+// The camera the cave draws through (the one its scaler sizes), or null.
+render2d::Camera* MineCameraOf(const CaveHandles& cave);
+
 // Makes the game world's pieces in the current scene, in this order: the time manager (every
 // later piece takes its timers from it), the pointer-over-interface hook, advert pacing, the
 // activation analytics, the sound manager, the mine camera with its tap marks, the idle points with their icon
 // template, the floating-number template and the tutorial with its hands.
-void BuildGameWorld(const WorldSceneSettings& settings, const WorldAudio& audio = {});
+// With `mineCamera` (the camera the cave draws through) the touch controller goes on it, so taps,
+// marks and the tutorial's search see what is drawn; without, the world makes a camera of its own.
+void BuildGameWorld(const WorldSceneSettings& settings, const WorldAudio& audio = {},
+                    render2d::Camera* mineCamera = nullptr);
+
+// Puts the controller's positions into the frame of a camera standing at `rest`: `rest` stands for
+// (xCamPosition, confines.yMin, zCamPosition) of a usual screen, and every limit and return point
+// keeps its distance from there. Before the controller wakes (it raises yMin on tall screens then).
+void PlaceInCameraFrame(CameraController& controller, engine::Vector3 rest);
 
 }  // namespace Korvel::Delvmar

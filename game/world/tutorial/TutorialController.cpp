@@ -7,6 +7,7 @@
 #include "platform/engine/Screen.h"
 #include "platform/engine/Time.h"
 #include "platform/render2d/BoxCollider2D.h"
+#include "platform/ui/RectTransform.h"
 
 namespace Korvel::Delvmar::Tutorial {
 
@@ -14,6 +15,34 @@ using Managers::EventManager;
 
 namespace {
 float Dt() { return static_cast<float>(engine::Time::DeltaTime()); }
+
+// Interface objects are placed by their rectangles (screen pixels), cave objects by their
+// transforms; a hand and its marks are of the same kind.
+engine::Vector3 WorldOf(const engine::GameObject* o) {
+    if (const auto* r = o->GetComponent<ui::RectTransform>()) {
+        const engine::Vector2 p = r->WorldPosition();
+        return {p.x, p.y, o->Position().z};
+    }
+    return o->Position();
+}
+
+engine::Vector3 LocalOf(const engine::GameObject* o) {
+    if (const auto* r = o->GetComponent<ui::RectTransform>()) {
+        const engine::Vector2 p = r->LocalPositionInParent();
+        return {p.x, p.y, o->LocalPosition().z};
+    }
+    return o->LocalPosition();
+}
+
+void SetWorld(engine::GameObject* o, engine::Vector3 p) {
+    if (auto* r = o->GetComponent<ui::RectTransform>()) r->SetWorldPosition(p.XY());
+    else o->SetPosition(p);
+}
+
+void SetLocal(engine::GameObject* o, engine::Vector3 p) {
+    if (auto* r = o->GetComponent<ui::RectTransform>()) r->SetAnchoredPosition(r->AnchoredPosition() + (p.XY() - r->LocalPositionInParent()));
+    else o->SetLocalPosition(p);
+}
 }  // namespace
 
 void TutorialController::Start() {
@@ -76,7 +105,7 @@ engine::GameObject* TutorialController::MakeHand(const engine::Ref<engine::GameO
                                                  engine::Vector3 at, bool shown) {
     if (!hand) return nullptr;
     engine::GameObject* copy = engine::Instantiate(hand.Get(), parent);
-    copy->SetPosition(at);
+    SetWorld(copy, at);
     copy->SetActive(shown);
     activeHand = copy;
     return copy;
@@ -89,7 +118,7 @@ void TutorialController::EndHint() {
 }
 
 engine::Routine TutorialController::UpgradeHint() {
-    const engine::Vector3 at = upgradeButtonPosition ? upgradeButtonPosition->LocalPosition() : engine::Vector3{};
+    const engine::Vector3 at = upgradeButtonPosition ? LocalOf(upgradeButtonPosition.Get()) : engine::Vector3{};
     MakeHand(uiHand, tapBar.Get(), at, false);
     float counted = 0.0f;
     while (actual[Upgrade] && delayIsEnd) {
@@ -99,11 +128,11 @@ engine::Routine TutorialController::UpgradeHint() {
             activeHand->SetActive(!Shown(storageWindow) && !Shown(shopWindow));
             const auto& spot = upgradeDetailPosition[static_cast<size_t>(redyIndex) % upgradeDetailPosition.size()];
             if (Shown(upgradeWindow) && spot) {
-                const engine::Vector3 p = spot->Position();
-                activeHand->SetPosition(
-                    engine::Vector3::MoveTowards(activeHand->Position(), {p.x, p.y, 0.0f}, upgradeMoveSpeed * Dt()));
+                const engine::Vector3 p = WorldOf(spot.Get());
+                SetWorld(activeHand.Get(),
+                         engine::Vector3::MoveTowards(WorldOf(activeHand.Get()), {p.x, p.y, 0.0f}, upgradeMoveSpeed * Dt()));
             } else if (upgradeButtonPosition) {
-                activeHand->SetLocalPosition(upgradeButtonPosition->LocalPosition());
+                SetLocal(activeHand.Get(), LocalOf(upgradeButtonPosition.Get()));
             }
         }
         co_await engine::NextFrame();
@@ -112,7 +141,7 @@ engine::Routine TutorialController::UpgradeHint() {
 }
 
 engine::Routine TutorialController::FullStorageHint() {
-    const engine::Vector3 at = storageButtonPosition ? storageButtonPosition->LocalPosition() : engine::Vector3{};
+    const engine::Vector3 at = storageButtonPosition ? LocalOf(storageButtonPosition.Get()) : engine::Vector3{};
     MakeHand(uiHand, tapBar.Get(), at, false);
     float counted = 0.0f;
     while (actual[FullStorage] && !actual[Upgrade]) {
@@ -122,7 +151,7 @@ engine::Routine TutorialController::FullStorageHint() {
             if (Shown(storageWindow) || Shown(shopWindow) || Shown(upgradeWindow)) {
                 activeHand->SetActive(false);
             } else {
-                if (storageButtonPosition) activeHand->SetLocalPosition(storageButtonPosition->LocalPosition());
+                if (storageButtonPosition) SetLocal(activeHand.Get(), LocalOf(storageButtonPosition.Get()));
                 activeHand->SetActive(true);
             }
         }
@@ -132,14 +161,14 @@ engine::Routine TutorialController::FullStorageHint() {
 }
 
 engine::Routine TutorialController::BeamKickHint() {
-    if (kickBeamPosition) MakeHand(uiHand, kickBeamPosition.Get(), kickBeamPosition->Position(), true);
+    if (kickBeamPosition) MakeHand(uiHand, kickBeamPosition.Get(), WorldOf(kickBeamPosition.Get()), true);
     while (actual[BeamKick] && beamState && !actual[Upgrade] && !actual[FullStorage]) co_await engine::NextFrame();
     EndHint();
 }
 
 engine::Routine TutorialController::LowPowerHint() {
     if (chargeButtonPosition) {
-        engine::GameObject* hand = MakeHand(uiHand, chargeButtonPosition.Get(), chargeButtonPosition->Position(), true);
+        engine::GameObject* hand = MakeHand(uiHand, chargeButtonPosition.Get(), WorldOf(chargeButtonPosition.Get()), true);
         if (hand != nullptr && hand->ChildCount() > 0) hand->GetChild(0)->SetLocalScale({1.73f, 1.73f, 0.0f});
     }
     while (actual[LowPower] && !actual[Upgrade] && !actual[FullStorage] && !beamState &&

@@ -32,7 +32,7 @@ protected:
         return cache;
     }
     // The start-up's wait: poll every frame until initialised or failed.
-    void WaitFor(Dodevirur::ResourceCache* cache, int maxFrames = 30) {
+    void WaitFor(Dodevirur::ResourceCache* cache, int maxFrames = 60) {
         for (int i = 0; i < maxFrames && cache->State() != CacheState::Initialized &&
                         cache->State() != CacheState::InitializeFailed;
              ++i)

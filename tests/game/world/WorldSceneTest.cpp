@@ -8,6 +8,11 @@
 #include "game/world/camera/CameraController.h"
 #include "game/world/loot/TapEffects.h"
 #include "game/world/managers/TimeManager.h"
+#include "game/core/events/EventManager.h"
+#include "game/core/state/GameData.h"
+#include "platform/engine/Screen.h"
+#include "platform/input/Touch.h"
+#include "platform/render2d/BoxCollider2D.h"
 #include "tests/game/world/WorldTestSupport.h"
 
 namespace {
@@ -75,6 +80,67 @@ TEST_F(WorldSceneBuild, BuildsItsPiecesWithTheSettingsAndRunsFrames) {
     EXPECT_NE(engine::GameObject::Find("LeftIdlePoint"), nullptr);
     Frames(120, 0.1);  // idle bursts with an empty list, the tutorial searching: nothing breaks
     EXPECT_EQ(engine::GameObject::Find("LeftIdlePoint")->ChildCount(), 0u);
+}
+
+// Counts the pick-ups it gets.
+struct PickUpCount : engine::Component {
+    int picked = 0;
+    void Awake() override { RegisterMessage("PickUp", &PickUpCount::PickUp); }
+    void PickUp() { ++picked; }
+};
+
+TEST_F(WorldSceneBuild, OnTheCavesCameraTheControllerKeepsItsViewAndTapsHitWhatIsDrawn) {
+    using Korvel::Delvmar::Managers::EventManager;
+    engine::DestroyImmediate(timeManager->GetGameObject());  // the builder makes its own
+    struct Case {
+        int w, h;
+        float restY;  // where the view stays with no touch: the cave's place, raised 40 on tall screens
+    };
+    for (const Case c : {Case{1080, 1920, 960}, Case{1080, 2160, 1000}}) {
+        SCOPED_TRACE(c.h);
+        engine::Screen::SetSize(c.w, c.h);
+        // As the cave makes it: the screen's bottom left at the world's origin, one unit a pixel.
+        auto* caveCam = engine::GameObject::Create("MineCamera");
+        caveCam->SetPosition({540, 960, -10});
+        auto* camera = caveCam->AddComponent<render2d::Camera>();
+        camera->SetOrthographicSize(960);
+        camera->depth = -1;
+        BuildGameWorld(WorldSceneSettings{}, {}, camera);
+        auto* controller = caveCam->GetComponent<CameraController>();
+        ASSERT_NE(controller, nullptr);
+        EXPECT_EQ(engine::GameObject::Find("Mine Camera"), nullptr);  // no second camera
+        EXPECT_EQ(render2d::Camera::Main(), camera);
+        EXPECT_EQ(caveCam->Position(), engine::Vector3(540, c.restY, -10));
+        EXPECT_FLOAT_EQ(controller->confines.yMax - controller->confines.yMin, 750 - (c.restY - 960));
+
+        // A beam takes the view 190 units down (the scene's 350 to 160), its crash back to rest.
+        EventManager::BeamSpawnEvent(false, false);
+        Frames(40, 0.02);
+        EXPECT_LT(caveCam->Position().y, c.restY - 190 + 1);
+        EXPECT_GT(caveCam->Position().y, c.restY - 190 - 11);
+        EventManager::BeamCrashEvent();
+        EXPECT_EQ(caveCam->Position(), engine::Vector3(540, c.restY, -10));
+
+        // A resource drawn at the screen's point (700, 1400) is the one that point's tap picks up.
+        auto* resource = engine::GameObject::Create("Resource");
+        resource->SetTag("Resource");
+        const engine::Vector3 at = camera->ScreenToWorldPoint({700, 1400, 0});
+        resource->SetPosition(at);
+        resource->AddComponent<render2d::BoxCollider2D>()->size = {40, 40};
+        auto* probe = resource->AddComponent<PickUpCount>();
+        input::Touches::Queue({0, input::TouchEventKind::Down, {700, 1400}});
+        Frames(1, 0.02);
+        input::Touches::Queue({0, input::TouchEventKind::Up, {700, 1400}});
+        Frames(1, 0.02);
+        EXPECT_EQ(probe->picked, 1);
+
+        engine::DestroyImmediate(resource);
+        for (const char* name : {"MineCamera", "Tutorial", "~~WorldTemplates", "LeftIdlePoint", "RightIdlePoint", "TimeManager",
+                                 "NotificationsManager", "Advert", "Analytic", "SoundManager"})
+            while (auto* o = engine::GameObject::Find(name)) engine::DestroyImmediate(o);
+        Korvel::Delvmar::GameData::isBigScreen = false;
+    }
+    engine::Screen::SetSize(0, 0);
 }
 
 }  // namespace

@@ -27,6 +27,26 @@ TEST(Camera, ScreenAndWorldPointsRoundTripThroughTheViewRectangle) {
     EXPECT_NEAR(back.y, 0.0f, 1e-3f);
 }
 
+TEST(Camera, ServesTheOrthographicInterfaceFromWhereItStandsNow) {
+    engine::Engine engine;
+    engine::Screen::SetSize(1080, 2160);
+    auto* obj = engine::GameObject::Create("cam");
+    auto* cam = obj->AddComponent<render2d::Camera>();
+    cam->SetOrthographicSize(960.0f);
+    const render2d::IOrthographicCamera& view = *cam;
+    EXPECT_FLOAT_EQ(view.Aspect(), 0.5f);
+    EXPECT_FLOAT_EQ(view.OrthographicSize(), 960.0f);
+    EXPECT_FLOAT_EQ(view.Forward().z, 1.0f);
+    obj->SetPosition({480.0f, 1000.0f, -20.0f});  // a camera that moved keeps mapping from its new place
+    const auto top = view.ScreenToWorldPoint({1080.0f, 2160.0f, 5.0f});
+    EXPECT_FLOAT_EQ(top.x, 960.0f);
+    EXPECT_FLOAT_EQ(top.y, 1960.0f);
+    EXPECT_FLOAT_EQ(top.z, 0.0f);
+    const auto back = view.WorldToScreenPoint(top);
+    EXPECT_NEAR(back.x, 1080.0f, 1e-2f);
+    EXPECT_NEAR(back.y, 2160.0f, 1e-2f);
+}
+
 TEST(Camera, MainIsTheLowestDepthEnabledCameraAndForgetsDestroyedOnes) {
     engine::Engine engine;
     auto* a = engine::GameObject::Create("a")->AddComponent<render2d::Camera>();

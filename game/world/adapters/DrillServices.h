@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+
+#include "game/core/drill/IRateCaller.h"
+#include "game/core/drill/IUpgradeLabels.h"
+#include "game/standins/DrillStandIns.h"
+#include "game/world/hud/GameUiPieces.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Ref.h"
+
+namespace Korvel::Delvmar {
+
+// The drill asks its level-up labels through IUpgradeLabels; the world's label canvas answers.
+class UpgradeLabelsAdapter : public engine::Component, public IUpgradeLabels {
+public:
+    engine::Ref<UI::UpgradeLabelCanvas> canvas;
+    // Without a canvas (gone with its screen) the swap goes on without labels.
+    void StartUpdate(int32_t elementIndex, int32_t elementLvl, int32_t oldLvl) override;
+};
+
+// The drill asks for the rate prompt through IRateCaller; the world's rate manager decides.
+class RateCallerAdapter : public engine::Component, public IRateCaller {
+public:
+    void RateCall() override;
+};
+
+// The four level-up labels (engine, drill bit, ladles, storage) under one canvas object. Each
+// label's "ShowLabel" clip shows the old level, steps up to the new one half way ("LvlUp", then
+// "UpLabel" with "TextWithUr") and ends in "EndAnimations", so the drill goes back down after
+// showLabelLength seconds.
+UI::UpgradeLabelCanvas* BuildUpgradeLabelCanvas(float showLabelLength);
+
+// The drill of the scene answered by the world's labels and rate manager in place of its
+// stand-ins, which are destroyed. The pieces are returned with the stand-ins cleared.
+DrillScenePieces UseWorldDrillServices(DrillScenePieces drill, float showLabelLength);
+// The same with the label clip's length of the scene's drill values (main_scene.json, whose
+// problems the drill's builder has logged already).
+DrillScenePieces UseWorldDrillServices(DrillScenePieces drill);
+
+}  // namespace Korvel::Delvmar

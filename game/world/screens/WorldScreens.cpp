@@ -2,10 +2,12 @@
 
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 #include "foundation/assets/UICache.h"
 #include "foundation/core/ColorUtils.h"
 #include "game/core/storage/StorageController.h"
+#include "game/core/text/DelvmarLocalizator.h"
 #include "game/world/popups/MoveCoin.h"
 #include "game/world/popups/PickUpChestAlert.h"
 #include "game/world/settings/GameSettings.h"
@@ -80,6 +82,21 @@ MoveCoin* MakeMover(ui::RectTransform* parent, const std::string& name, engine::
     mover->coinTemplate = coinTemplate;
     mover->coinTarget = target;
     return mover;
+}
+
+// Runs a sample opening once the scene's first frame has passed, when the garage has set the
+// part levels and their cap.
+class OpenSampleAfterStart : public engine::Component {
+public:
+    Block<> open;
+    void Update() override {
+        if (open) std::exchange(open, nullptr)();
+        engine::Destroy(this);
+    }
+};
+
+void OpenAfterStart(Block<> open) {
+    engine::GameObject::Create("OpenSample")->AddComponent<OpenSampleAfterStart>()->open = std::move(open);
 }
 
 }  // namespace
@@ -383,6 +400,17 @@ WorldScreens AddWorldScreens() {
     // A sample of the reward popup: a gold pack as bought.
     if (open != nullptr && std::string_view(open) == "reward" && screens.reward.popup != nullptr)
         screens.reward.popup->OpenChestWithGold(ChestType::GoldPackMedium, false, "14.4k", [] {}, [] {}, "");
+    // The part chest as bought: two levels of each part.
+    if (open != nullptr && std::string_view(open) == "partchest" && screens.reward.popup != nullptr) {
+        const engine::Ref<PickUpChestAlert> popup(screens.reward.popup);
+        OpenAfterStart([popup] {
+            if (popup) popup->OpenChestWithFullDetails({2, 2, 2, 2}, [] {});
+        });
+    }
+    // A newly unlocked resource, as the storage announces it.
+    if (open != nullptr && std::string_view(open) == "newres" && screens.resAlert != nullptr)
+        screens.resAlert->ShowResAlert(
+            GameSprite("res_2"), DelvmarLocalizator::GetLocalizationString("RES_IRON", Modificator::ToUpper));
     return screens;
 }
 

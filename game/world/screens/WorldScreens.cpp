@@ -1,6 +1,8 @@
 #include "game/world/screens/WorldScreens.h"
 
+#include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <string_view>
 #include <utility>
 
@@ -12,6 +14,7 @@
 #include "game/world/popups/PickUpChestAlert.h"
 #include "game/world/settings/GameSettings.h"
 #include "game/world/shop/Shop.h"
+#include "platform/render2d/Animator.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/Layout.h"
@@ -82,6 +85,26 @@ MoveCoin* MakeMover(ui::RectTransform* parent, const std::string& name, engine::
     mover->coinTemplate = coinTemplate;
     mover->coinTarget = target;
     return mover;
+}
+
+// The booster button's animation: still while "isActive" is clear, a gentle pulse while the booster
+// waits for a press.
+void AddBoostButtonAnimator(engine::GameObject* button) {
+    constexpr float kPulse = 1.0f, kGrow = 0.06f;
+    constexpr int kSteps = 20;
+    auto* animator = button->AddComponent<render2d::Animator>();
+    const auto scale = [](float s) {
+        return [s](render2d::Animator& a) { a.GetGameObject()->SetLocalScale({s, s, 1.0f}); };
+    };
+    animator->AddState(render2d::AnimationClip("Idle", 0.0f)).Call(0.0f, scale(1.0f));
+    render2d::AnimationClip pulse("Active", kPulse, true);
+    for (int i = 0; i < kSteps; ++i) {
+        const float phase = static_cast<float>(i) / kSteps;
+        pulse.Call(phase * kPulse, scale(1.0f + kGrow * std::sin(phase * 2.0f * std::numbers::pi_v<float>)));
+    }
+    animator->AddState(std::move(pulse));
+    animator->AddTransition({"Idle", "Active", "", {{Shop::kBoostActiveParameter, true}}, false});
+    animator->AddTransition({"Active", "Idle", "", {{Shop::kBoostActiveParameter, false}}, false});
 }
 
 // Runs a sample opening once the scene's first frame has passed, when the garage has set the
@@ -219,6 +242,7 @@ WorldScreens BuildWorldScreens(const WorldSettings& settings) {
     auto* boost = Panel("LadleBoost", screen, {480, 360}, {-260, 560}, 0x5B3A24FFu);
     Picture(boost, "Icon", "icon_battery", {120, 120}, {0, 80});
     auto boostBtn = MakeButton(boost, "Button", "x2 LADLE", {380, 100}, {0, -60});
+    AddBoostButtonAnimator(boostBtn.rect->GetGameObject());
     shop->ladleBoostButton = boostBtn.button;
     auto* adsMark = Label(boost, "AdsLabel", "AD", {80, 60}, {180, 150}, 34);
     shop->adsLabel = adsMark->GetGameObject();

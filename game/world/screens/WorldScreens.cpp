@@ -1,4 +1,5 @@
 #include "game/world/screens/WorldScreens.h"
+#include "game/world/screens/RouletteWinArt.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -488,6 +489,41 @@ SettingsScreenParts BuildSettingsScreen(ui::RectTransform* parent, const WorldSe
     }
     screenGo->SetActive(false);
     return {game, screenGo};
+}
+
+void DressRouletteWin(engine::GameObject* win) {
+    if (win == nullptr) return;
+    const auto child = [win](const std::string& name) -> ui::RectTransform* {
+        for (auto* c : win->Children())
+            if (c->Name() == name) return c->GetComponent<ui::RectTransform>();
+        return nullptr;
+    };
+    const auto dress = [](ui::RectTransform* rect, const std::string& sprite) {
+        if (rect == nullptr) return;
+        if (auto* image = rect->GetComponent<ui::Image>()) {
+            image->sprite = GameSprite(sprite);
+            image->type = ui::Image::Type::Sliced;
+            image->color = engine::Color{1, 1, 1, 1};
+        }
+    };
+    auto* board = win->GetComponent<ui::RectTransform>();
+    dress(board, "panel_bg");
+    ui::RectTransform *title = child("Title"), *amount = child("Amount"), *button = child("WinButton");
+    if (title != nullptr) {
+        auto* ribbon = Board("Ribbon", board, {640, 150}, {0, 350}, "screen_ribbon");
+        ribbon->GetComponent<ui::Image>()->raycastTarget = false;
+        title->GetGameObject()->SetParent(ribbon->GetGameObject(), false);
+        title->SetAnchoredPosition({0, 6});
+        title->SetSizeDelta({560, 150});
+    }
+    // The glow and the gold go under the amount.
+    Picture(board, "Rays", "screen_rays", {520, 520}, {0, 110})->GetGameObject()->SetSiblingIndex(0);
+    Picture(board, "Gold", "screen_pack_medium", {260, 260}, {0, 120})->GetGameObject()->SetSiblingIndex(1);
+    if (amount != nullptr) amount->SetAnchoredPosition({0, -70});
+    if (button != nullptr) {
+        dress(button, kGreen);
+        button->SetAnchoredPosition({0, -220});
+    }
 }
 
 WorldScreens AddWorldScreens() {

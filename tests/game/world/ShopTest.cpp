@@ -135,6 +135,26 @@ TEST_F(ShopTest, TheBoosterButtonPulsesOnlyWhileItWaitsForAPress) {
     expect(true, "an advert is ready");
 }
 
+TEST_F(ShopTest, AdvertAvailabilitySetsTheButtonsAndTheAdvertMark) {
+    Open();
+    struct Case {
+        bool advert, firstCharge;
+        double charges;
+        bool boost, roulette, mark;
+    };
+    for (const Case c : {Case{true, false, 2, true, true, true}, Case{true, false, 0, true, true, false},
+                         Case{true, true, 2, true, true, false}, Case{false, false, 2, false, false, false},
+                         Case{false, true, 2, true, false, false}}) {
+        SCOPED_TRACE(::testing::Message() << "advert " << c.advert << ", first " << c.firstCharge << ", charges " << c.charges);
+        shop->firstBoostCharge = c.firstCharge;
+        shop->ladleBoostChargeActual = c.charges;
+        EventManager::RewardedAdvertiseStatusEvent(c.advert);
+        EXPECT_EQ(shop->ladleBoostButton->Interactable(), c.boost);
+        EXPECT_EQ(shop->rouletteBtn->Interactable(), c.roulette);
+        EXPECT_EQ(shop->adsLabel->ActiveSelf(), c.mark);
+    }
+}
+
 TEST_F(ShopTest, PackTextsPricesAndLevels) {
     Json config = ShippedConfig();
     config["Shop"][2]["content"]["game_time"] = 100;

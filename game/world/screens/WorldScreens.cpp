@@ -154,6 +154,30 @@ void AddBoostButtonAnimator(engine::GameObject* button) {
     animator->AddTransition({"Active", "Idle", "", {{Shop::kBoostActiveParameter, false}}, false});
 }
 
+// The reward popup's opening: its content zooms in from 60 % with a slight overshoot.
+void AddPopupOpenAnimator(engine::GameObject* root) {
+    constexpr float kLength = 0.3f;
+    constexpr int kSteps = 12;
+    auto* animator = root->AddComponent<render2d::Animator>();
+    const auto scale = [](float s) {
+        return [s](render2d::Animator& a) {
+            for (auto* child : a.GetGameObject()->Children())
+                if (child->Name() == "Content") child->SetLocalScale({s, s, 1.0f});
+        };
+    };
+    animator->AddState(render2d::AnimationClip("Idle", 0.0f)).Call(0.0f, scale(1.0f));
+    render2d::AnimationClip open(PickUpChestAlert::kOpenTrigger, kLength);
+    for (int i = 0; i <= kSteps; ++i) {
+        const float t = static_cast<float>(i) / kSteps;
+        // Back-out easing: past 1 a little, then settles on it.
+        const float u = t - 1.0f, back = 1.0f + 2.7f * u * u * u + 1.7f * u * u;
+        open.Call(t * kLength, scale(0.6f + 0.4f * back));
+    }
+    animator->AddState(std::move(open));
+    animator->AddTransition({"", PickUpChestAlert::kOpenTrigger, PickUpChestAlert::kOpenTrigger, {}, false});
+    animator->AddTransition({PickUpChestAlert::kOpenTrigger, "Idle", "", {}, true});
+}
+
 // Runs a sample opening once the scene's first frame has passed, when the garage has set the
 // part levels and their cap.
 class OpenSampleAfterStart : public engine::Component {
@@ -197,18 +221,20 @@ RewardPopupParts BuildRewardPopup(ui::RectTransform* parent, engine::GameObject*
     RewardPopupParts parts;
     auto* root = Panel("RewardPopup", parent, {1080, 1920}, {0, 0}, 0x000000B0u);
     ui::Stretch(root);
+    // The popup's parts on a layer of their own, which the opening animation zooms in.
+    auto* content = ui::CreateStretchedRect("Content", root->GetGameObject());
     auto* popup = root->GetGameObject()->AddComponent<PickUpChestAlert>();
     popup->alert = root->GetGameObject();
-    auto* bar = Board("InnerBar", root, {860, 1160}, {0, 30}, "panel_bg");
+    auto* bar = Board("InnerBar", content, {860, 1160}, {0, 30}, "panel_bg");
     popup->innerBar = bar->GetGameObject();
     // The glow behind the reward, also behind the gold chest of the advert variant.
-    Picture(root, "Rays", "screen_rays", {760, 760}, {0, 280});
-    auto* top = Ribbon(root, "MoneyTopLabel", "REWARD", {640, 150}, {0, 610}, 60);
+    Picture(content, "Rays", "screen_rays", {760, 760}, {0, 280});
+    auto* top = Ribbon(content, "MoneyTopLabel", "REWARD", {640, 150}, {0, 610}, 60);
     popup->moneyTopLabel = top->GetGameObject()->Parent();
-    popup->chestImage = Picture(root, "ChestImage", "chest", popup->usualSize, {0, 280});
+    popup->chestImage = Picture(content, "ChestImage", "chest", popup->usualSize, {0, 280});
     popup->ChestImageAnim = popup->chestImage->GetGameObject();
-    popup->ChestImageGold = Picture(root, "ChestImageGold", "screen_pack_big", popup->usualSize, {0, 280})->GetGameObject();
-    auto* goldElement = ui::CreateRect("GoldElement", root, {500, 100}, {0, -60});
+    popup->ChestImageGold = Picture(content, "ChestImageGold", "screen_pack_big", popup->usualSize, {0, 280})->GetGameObject();
+    auto* goldElement = ui::CreateRect("GoldElement", content, {500, 100}, {0, -60});
     Label(goldElement, "Count", "", {500, 100}, {0, 0}, 56);
     popup->goldElement = goldElement->GetGameObject();
     static const char* kIcons[] = {"screen_part_engine", "screen_part_bit", "screen_part_ladle", "screen_part_storage",
@@ -217,14 +243,14 @@ RewardPopupParts BuildRewardPopup(ui::RectTransform* parent, engine::GameObject*
         // The four parts in a row, the gold centred below them.
         const bool gold = i == 4;
         const float x = gold ? 0.0f : -282.0f + 188.0f * static_cast<float>(i);
-        auto* element = Board("Element" + std::to_string(i), root, {176, 190}, {x, gold ? -265.0f : -60.0f}, "screen_card");
+        auto* element = Board("Element" + std::to_string(i), content, {176, 190}, {x, gold ? -265.0f : -60.0f}, "screen_card");
         Label(element, "Count", "", {170, 60}, {0, -58}, 32);
         Picture(element, "Icon", kIcons[i], {110, 110}, {0, 22});
         popup->elementsInChest[i] = element->GetGameObject();
     }
-    auto catchBtn = MakeButton(root, "CatchButton", "CATCH", {440, 140}, {0, -455});
+    auto catchBtn = MakeButton(content, "CatchButton", "CATCH", {440, 140}, {0, -455});
     popup->catchButton = catchBtn.button;
-    auto* small = ui::CreateRect("SmallButtons", root, {860, 140}, {0, -455});
+    auto* small = ui::CreateRect("SmallButtons", content, {860, 140}, {0, -455});
     popup->smallBtnContainer = small->GetGameObject();
     auto smallCatch = MakeButton(small, "SmallCatch", "CATCH", {380, 140}, {-210, 0});
     auto smallAdv = MakeButton(small, "SmallAdv", "", {380, 140}, {210, 0}, kPurple);
@@ -234,9 +260,9 @@ RewardPopupParts BuildRewardPopup(ui::RectTransform* parent, engine::GameObject*
     popup->smallCatchText = smallCatch.text;
     popup->smallAdvBtn = smallAdv.button;
     popup->goldCountInButton = smallAdv.text;
-    auto* coinTemplate = MakeCoinTemplate(root);
-    parts.chestCoins = MakeMover(root, "ChestCoins", coinTemplate, goldCounter, {0, 280});
-    parts.packCoins = MakeMover(root, "PackCoins", coinTemplate, goldCounter, {0, 280});
+    auto* coinTemplate = MakeCoinTemplate(content);
+    parts.chestCoins = MakeMover(content, "ChestCoins", coinTemplate, goldCounter, {0, 280});
+    parts.packCoins = MakeMover(content, "PackCoins", coinTemplate, goldCounter, {0, 280});
     popup->chestMoveCoin = parts.chestCoins;
     popup->packMoveCoin = parts.packCoins;
     const auto chestSprite = GameSprite("chest"), rouletteSprite = GameSprite("roulette_chest");
@@ -246,6 +272,7 @@ RewardPopupParts BuildRewardPopup(ui::RectTransform* parent, engine::GameObject*
     popup->smallPackSprite = GameSprite("screen_pack_small");
     popup->mediumPackSprite = popup->rouletteGoldSprite = GameSprite("screen_pack_medium");
     popup->bigPackSprite = GameSprite("screen_pack_big");
+    AddPopupOpenAnimator(root->GetGameObject());
     popup->FindTexts();
     popup->ClearAll();
     root->GetGameObject()->SetActive(false);

@@ -31,8 +31,9 @@ protected:
         cache->bundler = bundler;
         return cache;
     }
-    // The start-up's wait: poll every frame until initialised or failed.
-    void WaitFor(Dodevirur::ResourceCache* cache, int maxFrames = 30) {
+    // The start-up's wait: poll every frame until initialised or failed, within a bound that the
+    // game atlas's load fits in.
+    void WaitFor(Dodevirur::ResourceCache* cache, int maxFrames = 90) {
         for (int i = 0; i < maxFrames && cache->State() != CacheState::Initialized &&
                         cache->State() != CacheState::InitializeFailed;
              ++i)

@@ -70,6 +70,14 @@ int main(int argc, char** argv) {
               "the entry holds \"LC\" at the first location: " + lists.value("LC", Json()).dump());
         Check(lists.value("BSC", Json()) == Json::parse(R"([{"bbsk": false}, {"sbsk": false}])"),
               "the entry holds \"BSC\" with no beam: " + lists.value("BSC", Json()).dump());
+        // The shop of a new game: its seven values in order, no sale, the first boost still free.
+        std::vector<std::string> shpKeys;
+        for (const auto& value : lists.value("SHP", Json::array()))
+            if (value.is_object() && value.size() == 1) shpKeys.push_back(value.begin().key());
+        const Json shp = lists.value("SHP", Json::array());
+        Check(shpKeys == std::vector<std::string>{"sbs", "cddk", "lbtdk", "lcdk", "lrtdk", "fbk", "upp"} &&
+                  shp[0] == Json{{"sbs", 0}} && shp[5] == Json{{"fbk", true}} && shp[6] == Json{{"upp", true}},
+              "the entry holds \"SHP\" with sbs 0, fbk and upp true: " + shp.dump());
         // The economy's lists: the shipped capacity of storage level 1 and an empty gem slot.
         const Json config = Json::parse(ReadAll(fs::path(argv[3]).parent_path().parent_path() / "defaults" / "game_config.json"),
                                         nullptr, false);

@@ -19,6 +19,7 @@
 #include "game/standins/StandInGarageDrill.h"
 #include "game/standins/StandInNotEnoughMoney.h"
 #include "game/world/locations/LocationController.h"
+#include "game/world/screens/RouletteWinArt.h"
 #include "platform/engine/Files.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/JsonReader.h"
@@ -273,6 +274,7 @@ void BuildRoulette(ui::RectTransform* root, const PlaySceneSettings& settings, G
     roulette->winButton = ButtonWithText(win, "WinButton", Upper("BTN_CATCH"), {420, 130}, {0, -220}, 0x3FA34DFFu);
     roulette->rouletteWindow = windowObject;
     roulette->winWindow = win->GetGameObject();
+    DressRouletteWin(win->GetGameObject());
     win->GetGameObject()->SetActive(false);
 
     // This window replaces the loop's own.

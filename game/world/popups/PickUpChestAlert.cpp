@@ -49,6 +49,7 @@ void PickUpChestAlert::Awake() {
 }
 
 void PickUpChestAlert::FindTexts() {
+    if (alert) alertAnimator = alert->GetComponent<render2d::Animator>();
     for (size_t i = 0; i < lvlTexts.size(); ++i) lvlTexts[i] = FirstText(elementsInChest[i]);
     moneyCount = FirstText(elementsInChest[4]);
     moneyCountGoldChest = FirstText(goldElement);
@@ -111,7 +112,7 @@ void PickUpChestAlert::HideAllButtons() {
 
 void PickUpChestAlert::OpenAlert() {
     Show(alert, true);
-    // The opening animation's trigger "OpenChest" has no animator on this screen yet.
+    if (alertAnimator) alertAnimator->SetTrigger(kOpenTrigger);
 }
 
 void PickUpChestAlert::Fly(const engine::Ref<MoveCoin>& mover, float coins) {

@@ -11,6 +11,7 @@
 #include "game/world/popups/RewardedAdvert.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
+#include "platform/render2d/Animator.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Graphics.h"
 
@@ -22,6 +23,7 @@ namespace Korvel::Delvmar {
 class PickUpChestAlert : public engine::Component, public IChestPopup {
 public:
     static constexpr float kSmallCatchDelay = 0.8f;
+    static constexpr const char* kOpenTrigger = "OpenChest";
 
     float pack1CoinCount = 6, pack2CoinCount = 10, pack3CoinCount = 16, chestCoinCount = 8;
     engine::Ref<MoveCoin> chestMoveCoin, packMoveCoin;
@@ -38,7 +40,9 @@ public:
     engine::Vector2 usualSize{420, 420}, smallChestSize{300, 300};
     IRewardedAdvert* advertise = nullptr;
 
-    // Found at creation: the first text under reward elements 0 to 3, element 4 and goldElement.
+    // Found at creation: the popup root's animation controller, the first text under reward
+    // elements 0 to 3, element 4 and goldElement.
+    engine::Ref<render2d::Animator> alertAnimator;
     std::array<engine::Ref<ui::Text>, 4> lvlTexts;
     engine::Ref<ui::Text> moneyCount, moneyCountGoldChest;
 
@@ -56,7 +60,8 @@ public:
     void ClearAll();
     void HideAllButtons();
     void AddListenerToButton(Block<> action, bool isGold);
-    // Finds the texts under the reward elements (again, after the scene parts are set).
+    // Finds the animator and the texts under the reward elements (again, after the scene parts
+    // are set).
     void FindTexts();
 
     // Seconds until smallCatchBtn shows again; <= 0 when nothing waits.

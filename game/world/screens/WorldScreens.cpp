@@ -1,15 +1,21 @@
 #include "game/world/screens/WorldScreens.h"
+#include "game/world/screens/RouletteWinArt.h"
 
+#include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <string_view>
+#include <utility>
 
 #include "foundation/assets/UICache.h"
 #include "foundation/core/ColorUtils.h"
 #include "game/core/storage/StorageController.h"
+#include "game/core/text/DelvmarLocalizator.h"
 #include "game/world/popups/MoveCoin.h"
 #include "game/world/popups/PickUpChestAlert.h"
 #include "game/world/settings/GameSettings.h"
 #include "game/world/shop/Shop.h"
+#include "platform/render2d/Animator.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/Layout.h"
@@ -52,6 +58,45 @@ ui::Image* Picture(ui::RectTransform* parent, const std::string& name, const std
     return image;
 }
 
+// A board drawn from a nine-slice sprite: its frame keeps its size, its middle stretches.
+ui::RectTransform* Board(const std::string& name, ui::RectTransform* parent, Vector2 size, Vector2 at,
+                         const std::string& sprite) {
+    auto* rect = ui::CreateRect(name, parent, size, at);
+    auto* image = ui::AddImage(rect);
+    image->sprite = GameSprite(sprite);
+    image->type = ui::Image::Type::Sliced;
+    return rect;
+}
+
+// The faces of the screens' buttons.
+constexpr const char* kGreen = "screen_btn_green";
+constexpr const char* kGold = "screen_btn_gold";
+constexpr const char* kBlue = "screen_btn_blue";
+constexpr const char* kBrown = "screen_btn_brown";
+constexpr const char* kPurple = "screen_btn_purple";
+
+// A title on a ribbon.
+ui::Text* Ribbon(ui::RectTransform* parent, const std::string& name, const std::string& text, Vector2 size, Vector2 at,
+                 int fontSize) {
+    auto* ribbon = Board(name, parent, size, at, "screen_ribbon");
+    ribbon->GetComponent<ui::Image>()->raycastTarget = false;
+    return Label(ribbon, "Text", text, {size.x - 80, size.y}, {0, 6}, fontSize);
+}
+
+// A thin bar that fills from the left, not moved by the pointer.
+ui::Slider* ProgressBar(ui::RectTransform* parent, const std::string& name, Vector2 size, Vector2 at) {
+    auto* rect = Board(name, parent, size, at, "screen_progress_track");
+    auto* slider = rect->GetGameObject()->AddComponent<ui::Slider>();
+    slider->SetInteractable(false);
+    auto* fill = ui::CreateStretchedRect("Fill", rect->GetGameObject());
+    auto* image = ui::AddImage(fill);
+    image->sprite = GameSprite("screen_progress_fill");
+    image->type = ui::Image::Type::Sliced;
+    image->raycastTarget = false;
+    slider->fillRect = fill;
+    return slider;
+}
+
 struct LabelledButton {
     ui::Button* button;
     ui::Text* text;
@@ -59,11 +104,18 @@ struct LabelledButton {
 };
 
 LabelledButton MakeButton(ui::RectTransform* parent, const std::string& name, const std::string& text, Vector2 size,
-                          Vector2 at, uint32_t color = 0x3FA34DFFu, int fontSize = 40) {
-    auto* rect = Panel(name, parent, size, at, color);
+                          Vector2 at, const char* face = kGreen, int fontSize = 40) {
+    auto* rect = Board(name, parent, size, at, face);
     auto* button = ui::AddButton(rect);
-    auto* label = Label(rect, "Text", text, size, {0, 0}, fontSize);
+    auto* label = Label(rect, "Text", text, size, {0, 4}, fontSize);
     return {button, label, rect};
+}
+
+// The round close button of a screen.
+ui::Button* CloseButton(ui::RectTransform* parent, Vector2 at) {
+    auto* rect = ui::CreateRect("Close", parent, {110, 110}, at);
+    ui::AddImage(rect)->sprite = GameSprite("screen_btn_close");
+    return ui::AddButton(rect);
 }
 
 engine::GameObject* MakeCoinTemplate(ui::RectTransform* parent) {
@@ -80,6 +132,65 @@ MoveCoin* MakeMover(ui::RectTransform* parent, const std::string& name, engine::
     mover->coinTemplate = coinTemplate;
     mover->coinTarget = target;
     return mover;
+}
+
+// The booster button's animation: still while "isActive" is clear, a gentle pulse while the booster
+// waits for a press.
+void AddBoostButtonAnimator(engine::GameObject* button) {
+    constexpr float kPulse = 1.0f, kGrow = 0.06f;
+    constexpr int kSteps = 20;
+    auto* animator = button->AddComponent<render2d::Animator>();
+    const auto scale = [](float s) {
+        return [s](render2d::Animator& a) { a.GetGameObject()->SetLocalScale({s, s, 1.0f}); };
+    };
+    animator->AddState(render2d::AnimationClip("Idle", 0.0f)).Call(0.0f, scale(1.0f));
+    render2d::AnimationClip pulse("Active", kPulse, true);
+    for (int i = 0; i < kSteps; ++i) {
+        const float phase = static_cast<float>(i) / kSteps;
+        pulse.Call(phase * kPulse, scale(1.0f + kGrow * std::sin(phase * 2.0f * std::numbers::pi_v<float>)));
+    }
+    animator->AddState(std::move(pulse));
+    animator->AddTransition({"Idle", "Active", "", {{Shop::kBoostActiveParameter, true}}, false});
+    animator->AddTransition({"Active", "Idle", "", {{Shop::kBoostActiveParameter, false}}, false});
+}
+
+// The reward popup's opening: its content zooms in from 60 % with a slight overshoot.
+void AddPopupOpenAnimator(engine::GameObject* root) {
+    constexpr float kLength = 0.3f;
+    constexpr int kSteps = 12;
+    auto* animator = root->AddComponent<render2d::Animator>();
+    const auto scale = [](float s) {
+        return [s](render2d::Animator& a) {
+            for (auto* child : a.GetGameObject()->Children())
+                if (child->Name() == "Content") child->SetLocalScale({s, s, 1.0f});
+        };
+    };
+    animator->AddState(render2d::AnimationClip("Idle", 0.0f)).Call(0.0f, scale(1.0f));
+    render2d::AnimationClip open(PickUpChestAlert::kOpenTrigger, kLength);
+    for (int i = 0; i <= kSteps; ++i) {
+        const float t = static_cast<float>(i) / kSteps;
+        // Back-out easing: past 1 a little, then settles on it.
+        const float u = t - 1.0f, back = 1.0f + 2.7f * u * u * u + 1.7f * u * u;
+        open.Call(t * kLength, scale(0.6f + 0.4f * back));
+    }
+    animator->AddState(std::move(open));
+    animator->AddTransition({"", PickUpChestAlert::kOpenTrigger, PickUpChestAlert::kOpenTrigger, {}, false});
+    animator->AddTransition({PickUpChestAlert::kOpenTrigger, "Idle", "", {}, true});
+}
+
+// Runs a sample opening once the scene's first frame has passed, when the garage has set the
+// part levels and their cap.
+class OpenSampleAfterStart : public engine::Component {
+public:
+    Block<> open;
+    void Update() override {
+        if (open) std::exchange(open, nullptr)();
+        engine::Destroy(this);
+    }
+};
+
+void OpenAfterStart(Block<> open) {
+    engine::GameObject::Create("OpenSample")->AddComponent<OpenSampleAfterStart>()->open = std::move(open);
 }
 
 }  // namespace
@@ -110,47 +221,58 @@ RewardPopupParts BuildRewardPopup(ui::RectTransform* parent, engine::GameObject*
     RewardPopupParts parts;
     auto* root = Panel("RewardPopup", parent, {1080, 1920}, {0, 0}, 0x000000B0u);
     ui::Stretch(root);
+    // The popup's parts on a layer of their own, which the opening animation zooms in.
+    auto* content = ui::CreateStretchedRect("Content", root->GetGameObject());
     auto* popup = root->GetGameObject()->AddComponent<PickUpChestAlert>();
     popup->alert = root->GetGameObject();
-    auto* bar = Panel("InnerBar", root, {860, 1100}, {0, 40}, 0x5B3A24FFu);
+    auto* bar = Board("InnerBar", content, {860, 1160}, {0, 30}, "panel_bg");
     popup->innerBar = bar->GetGameObject();
-    auto* top = Label(root, "MoneyTopLabel", "REWARD", {800, 90}, {0, 520}, 60);
-    popup->moneyTopLabel = top->GetGameObject();
-    popup->chestImage = Picture(root, "ChestImage", "chest", popup->usualSize, {0, 240});
+    // The glow behind the reward, also behind the gold chest of the advert variant.
+    Picture(content, "Rays", "screen_rays", {760, 760}, {0, 280});
+    auto* top = Ribbon(content, "MoneyTopLabel", "REWARD", {640, 150}, {0, 610}, 60);
+    popup->moneyTopLabel = top->GetGameObject()->Parent();
+    popup->chestImage = Picture(content, "ChestImage", "chest", popup->usualSize, {0, 280});
     popup->ChestImageAnim = popup->chestImage->GetGameObject();
-    popup->ChestImageGold = Picture(root, "ChestImageGold", "chest", popup->usualSize, {0, 240})->GetGameObject();
-    auto* goldElement = ui::CreateRect("GoldElement", root, {500, 100}, {0, -20});
+    popup->ChestImageGold = Picture(content, "ChestImageGold", "screen_pack_big", popup->usualSize, {0, 280})->GetGameObject();
+    auto* goldElement = ui::CreateRect("GoldElement", content, {500, 100}, {0, -60});
     Label(goldElement, "Count", "", {500, 100}, {0, 0}, 56);
     popup->goldElement = goldElement->GetGameObject();
-    static const char* kIcons[] = {"icon_battery", "icon_battery", "icon_battery", "icon_battery", "icon_gold"};
+    static const char* kIcons[] = {"screen_part_engine", "screen_part_bit", "screen_part_ladle", "screen_part_storage",
+                                   "screen_pack_small"};
     for (size_t i = 0; i < popup->elementsInChest.size(); ++i) {
         // The four parts in a row, the gold centred below them.
         const bool gold = i == 4;
-        const float x = gold ? 0.0f : -240.0f + 160.0f * static_cast<float>(i);
-        auto* element = ui::CreateRect("Element" + std::to_string(i), root, {150, 190}, {x, gold ? -200.0f : -20.0f});
-        Label(element, "Count", "", {150, 60}, {0, -70}, 30);
-        Picture(element, "Icon", kIcons[i], {110, 110}, {0, 20});
+        const float x = gold ? 0.0f : -282.0f + 188.0f * static_cast<float>(i);
+        auto* element = Board("Element" + std::to_string(i), content, {176, 190}, {x, gold ? -265.0f : -60.0f}, "screen_card");
+        Label(element, "Count", "", {170, 60}, {0, -58}, 32);
+        Picture(element, "Icon", kIcons[i], {110, 110}, {0, 22});
         popup->elementsInChest[i] = element->GetGameObject();
     }
-    auto catchBtn = MakeButton(root, "CatchButton", "CATCH", {420, 130}, {0, -380});
+    auto catchBtn = MakeButton(content, "CatchButton", "CATCH", {440, 140}, {0, -455});
     popup->catchButton = catchBtn.button;
-    auto* small = ui::CreateRect("SmallButtons", root, {860, 140}, {0, -380});
+    auto* small = ui::CreateRect("SmallButtons", content, {860, 140}, {0, -455});
     popup->smallBtnContainer = small->GetGameObject();
-    auto smallCatch = MakeButton(small, "SmallCatch", "CATCH", {380, 130}, {-210, 0});
-    auto smallAdv = MakeButton(small, "SmallAdv", "", {380, 130}, {210, 0}, 0xE0A020FFu);
+    auto smallCatch = MakeButton(small, "SmallCatch", "CATCH", {380, 140}, {-210, 0});
+    auto smallAdv = MakeButton(small, "SmallAdv", "", {380, 140}, {210, 0}, kPurple);
+    smallAdv.text->GetComponent<ui::RectTransform>()->SetAnchoredPosition({30, 4});
+    Picture(smallAdv.rect, "AdMark", "screen_ad_badge", {64, 64}, {-140, 4});
     popup->smallCatchBtn = smallCatch.button;
     popup->smallCatchText = smallCatch.text;
     popup->smallAdvBtn = smallAdv.button;
     popup->goldCountInButton = smallAdv.text;
-    auto* coinTemplate = MakeCoinTemplate(root);
-    parts.chestCoins = MakeMover(root, "ChestCoins", coinTemplate, goldCounter, {0, 240});
-    parts.packCoins = MakeMover(root, "PackCoins", coinTemplate, goldCounter, {0, 240});
+    auto* coinTemplate = MakeCoinTemplate(content);
+    parts.chestCoins = MakeMover(content, "ChestCoins", coinTemplate, goldCounter, {0, 280});
+    parts.packCoins = MakeMover(content, "PackCoins", coinTemplate, goldCounter, {0, 280});
     popup->chestMoveCoin = parts.chestCoins;
     popup->packMoveCoin = parts.packCoins;
-    const auto chestSprite = GameSprite("chest"), goldSprite = GameSprite("icon_gold");
+    const auto chestSprite = GameSprite("chest"), rouletteSprite = GameSprite("roulette_chest");
     popup->smallChestSprite = popup->mediumChestSprite = popup->bigChestSprite = chestSprite;
-    popup->detailChestSprite = popup->adsChestSprite = popup->rouletteRandomDetailSprite = chestSprite;
-    popup->smallPackSprite = popup->mediumPackSprite = popup->bigPackSprite = popup->rouletteGoldSprite = goldSprite;
+    popup->detailChestSprite = GameSprite("screen_part_chest");
+    popup->adsChestSprite = popup->rouletteRandomDetailSprite = rouletteSprite;
+    popup->smallPackSprite = GameSprite("screen_pack_small");
+    popup->mediumPackSprite = popup->rouletteGoldSprite = GameSprite("screen_pack_medium");
+    popup->bigPackSprite = GameSprite("screen_pack_big");
+    AddPopupOpenAnimator(root->GetGameObject());
     popup->FindTexts();
     popup->ClearAll();
     root->GetGameObject()->SetActive(false);
@@ -159,12 +281,14 @@ RewardPopupParts BuildRewardPopup(ui::RectTransform* parent, engine::GameObject*
 }
 
 ResAlert* BuildResAlert(ui::RectTransform* parent) {
-    auto* root = Panel("ResAlert", parent, {700, 600}, {0, 200}, 0x5B3A24FFu);
+    auto* root = Board("ResAlert", parent, {760, 640}, {0, 200}, "panel_bg");
     auto* alert = root->GetGameObject()->AddComponent<ResAlert>();
     alert->alert = root->GetGameObject();
-    alert->resImage = Picture(root, "ResImage", "res_0", {220, 220}, {0, 80});
-    alert->resName = Label(root, "ResName", "", {640, 80}, {0, -90}, 48);
-    auto storage = MakeButton(root, "ToStorage", "OK", {300, 110}, {0, -220});
+    Ribbon(root, "Title", "NEW RESOURCE", {620, 140}, {0, 310}, 50);
+    Picture(root, "Rays", "screen_rays", {420, 420}, {0, 70});
+    alert->resImage = Picture(root, "ResImage", "res_0", {220, 220}, {0, 70});
+    alert->resName = Label(root, "ResName", "", {680, 80}, {0, -110}, 52);
+    auto storage = MakeButton(root, "ToStorage", "OK", {320, 120}, {0, -230});
     const engine::Ref<ResAlert> self(alert);
     storage.button->onClick.AddListener([self] {
         if (!self) return;
@@ -191,39 +315,41 @@ WorldScreens BuildWorldScreens(const WorldSettings& settings) {
     auto* shop = engine::GameObject::Create("Shop")->AddComponent<Shop>();
     shop->legalHost = settings.legalHost;
     screens.shop = shop;
-    Label(screen, "Title", "SHOP", {600, 100}, {0, 820}, 72);
+    Ribbon(screen, "Title", "SHOP", {560, 150}, {0, 830}, 68);
 
-    auto close = MakeButton(screen, "GoToMine", "X", {110, 110}, {450, 820}, 0xB03A2EFFu, 56);
-    shop->goToMineButton = close.button;
+    auto* close = CloseButton(screen, {460, 830});
+    close->GetGameObject()->SetName("GoToMine");
+    shop->goToMineButton = close;
     auto* shopGo = screens.shopScreen;
-    close.button->onClick.AddListener([shopGo] { shopGo->SetActive(false); });
+    close->onClick.AddListener([shopGo] { shopGo->SetActive(false); });
 
     // Boosters: the ladle booster and the roulette chest.
-    auto* boost = Panel("LadleBoost", screen, {480, 360}, {-260, 560}, 0x5B3A24FFu);
-    Picture(boost, "Icon", "icon_battery", {120, 120}, {0, 80});
-    auto boostBtn = MakeButton(boost, "Button", "x2 LADLE", {380, 100}, {0, -60});
+    auto* boost = Board("LadleBoost", screen, {500, 380}, {-262, 555}, "screen_card");
+    Picture(boost, "Icon", "screen_ladle_boost", {150, 150}, {0, 90});
+    auto boostBtn = MakeButton(boost, "Button", "x2 LADLE", {390, 110}, {0, -60});
+    AddBoostButtonAnimator(boostBtn.rect->GetGameObject());
     shop->ladleBoostButton = boostBtn.button;
-    auto* adsMark = Label(boost, "AdsLabel", "AD", {80, 60}, {180, 150}, 34);
+    auto* adsMark = Picture(boost, "AdsLabel", "screen_ad_badge", {76, 76}, {190, 140});
     shop->adsLabel = adsMark->GetGameObject();
-    auto* sliderRect = Panel("Progress", boost, {380, 26}, {0, -145}, 0x1C1410FFu);
-    shop->ladleBoostProgress = sliderRect->GetGameObject()->AddComponent<ui::Slider>();
+    shop->ladleBoostProgress = ProgressBar(boost, "Progress", {390, 32}, {0, -148});
 
-    auto* chest = Panel("RouletteChest", screen, {480, 360}, {260, 560}, 0x5B3A24FFu);
-    Picture(chest, "Icon", "chest", {140, 140}, {0, 80});
-    auto rouletteBtn = MakeButton(chest, "Button", "", {380, 100}, {0, -60}, 0xE0A020FFu);
+    auto* chest = Board("RouletteChest", screen, {500, 380}, {262, 555}, "screen_card");
+    Picture(chest, "Icon", "roulette_chest", {170, 170}, {0, 90});
+    auto rouletteBtn = MakeButton(chest, "Button", "", {390, 110}, {0, -60}, kGold);
     shop->rouletteBtn = rouletteBtn.button;
     shop->cdTextInAdsChest = rouletteBtn.text;
-    auto* badge = Panel("Badge", chest, {50, 50}, {190, 150}, 0xD03030FFu);
+    auto* badge = Picture(chest, "Badge", "screen_badge", {64, 64}, {200, 150});
     shop->chestNotification = badge->GetGameObject();
 
     // Gold packs.
     const char* packs[] = {"SmallPack", "MediumPack", "BigPack"};
+    const char* packArt[] = {"screen_pack_small", "screen_pack_medium", "screen_pack_big"};
     for (int i = 0; i < 3; ++i) {
-        const float x = -340.0f + 340.0f * static_cast<float>(i);
-        auto* card = Panel(packs[i], screen, {320, 420}, {x, 120}, 0x5B3A24FFu);
-        Picture(card, "Icon", "icon_gold", {130 + 20.0f * static_cast<float>(i), 130 + 20.0f * static_cast<float>(i)}, {0, 90});
-        auto* count = Label(card, "Count", "", {300, 70}, {0, -40}, 44);
-        auto buy = MakeButton(card, "Buy", "", {260, 90}, {0, -150});
+        const float x = -350.0f + 350.0f * static_cast<float>(i);
+        auto* card = Board(packs[i], screen, {330, 430}, {x, 130}, "screen_card");
+        Picture(card, "Icon", packArt[i], {200, 200}, {0, 95});
+        auto* count = Label(card, "Count", "", {300, 70}, {0, -40}, 46);
+        auto buy = MakeButton(card, "Buy", "", {270, 100}, {0, -145});
         auto* hidden = Label(card, "Count2", "", {1, 1}, {0, 0}, 1);
         auto* hiddenPrice = Label(card, "Price2", "", {1, 1}, {0, 0}, 1);
         hidden->GetGameObject()->SetActive(false);
@@ -244,18 +370,21 @@ WorldScreens BuildWorldScreens(const WorldSettings& settings) {
         }
     }
 
-    // The part chest.
-    auto* parts = Panel("PartChest", screen, {1000, 330}, {0, -290}, 0x5B3A24FFu);
-    Picture(parts, "Icon", "chest", {180, 180}, {-380, 20});
+    // The part chest: the levels it adds to each part, by the part's picture.
+    auto* parts = Board("PartChest", screen, {1030, 340}, {0, -280}, "screen_card");
+    Picture(parts, "Icon", "screen_part_chest", {230, 230}, {-370, 0});
     const char* partNames[] = {"Engine", "Boer", "Ladles", "Storage"};
+    const char* partArt[] = {"screen_part_engine", "screen_part_bit", "screen_part_ladle", "screen_part_storage"};
     for (int i = 0; i < 4; ++i) {
-        auto* t = Label(parts, partNames[i], "", {300, 56}, {-90 + 300.0f * static_cast<float>(i % 2), 100 - 70.0f * static_cast<float>(i / 2)}, 36);
+        const float x = -160.0f + 170.0f * static_cast<float>(i);
+        Picture(parts, std::string(partNames[i]) + "Icon", partArt[i], {96, 96}, {x, 90});
+        auto* t = Label(parts, partNames[i], "", {170, 50}, {x, 20}, 32);
         if (i == 0) shop->engineLvlBoost = t;
         if (i == 1) shop->boerLvlBoost = t;
         if (i == 2) shop->ladlesLvlBoost = t;
         if (i == 3) shop->storageLvlBoost = t;
     }
-    auto partBuy = MakeButton(parts, "Buy", "", {300, 90}, {60, -100});
+    auto partBuy = MakeButton(parts, "Buy", "", {320, 100}, {95, -95});
     shop->detailPackPriceText = partBuy.text;
     {
         const engine::Ref<Shop> s(shop);
@@ -263,15 +392,16 @@ WorldScreens BuildWorldScreens(const WorldSettings& settings) {
     }
 
     // The monthly subscription.
-    auto* sub = Panel("Subscription", screen, {1000, 220}, {0, -590}, 0x5B3A24FFu);
-    shop->subscribeStateText = Label(sub, "State", "", {460, 70}, {-230, 50}, 40);
-    auto subBuy = MakeButton(sub, "Buy", "", {420, 100}, {240, 0}, 0x3F7BC0FFu, 36);
+    auto* sub = Board("Subscription", screen, {1030, 220}, {0, -580}, "screen_card");
+    Picture(sub, "Icon", "screen_subscription", {150, 150}, {-410, 0});
+    shop->subscribeStateText = Label(sub, "State", "", {340, 70}, {-160, 0}, 40);
+    auto subBuy = MakeButton(sub, "Buy", "", {420, 110}, {250, 0}, kBlue, 36);
     shop->subscribeText = subBuy.text;
 
     // Restore and legal links.
-    auto restore = MakeButton(screen, "Restore", "RESTORE", {300, 80}, {-330, -735}, 0x6E4529FFu, 30);
-    auto terms = MakeButton(screen, "Terms", "TERMS", {300, 80}, {0, -735}, 0x6E4529FFu, 30);
-    auto privacy = MakeButton(screen, "Privacy", "PRIVACY", {300, 80}, {330, -735}, 0x6E4529FFu, 30);
+    auto restore = MakeButton(screen, "Restore", "RESTORE", {310, 90}, {-340, -750}, kBrown, 30);
+    auto terms = MakeButton(screen, "Terms", "TERMS", {310, 90}, {0, -750}, kBrown, 30);
+    auto privacy = MakeButton(screen, "Privacy", "PRIVACY", {310, 90}, {340, -750}, kBrown, 30);
     {
         const engine::Ref<Shop> s(shop);
         subBuy.button->onClick.AddListener([s] { if (s) s->Subscribe(); });
@@ -288,7 +418,7 @@ WorldScreens BuildWorldScreens(const WorldSettings& settings) {
     shop->saleLoader = loader->GetGameObject();
 
     // The opener of the shop (the mine screen's shop button).
-    auto open = MakeButton(root, "GoToShop", "SHOP", {200, 100}, {420, -860}, 0xE0A020FFu, 40);
+    auto open = MakeButton(root, "GoToShop", "SHOP", {200, 100}, {420, -860}, kGold, 40);
     shop->goToShopButton = open.button;
     open.button->onClick.AddListener([shopGo] { shopGo->SetActive(true); });
 
@@ -298,7 +428,7 @@ WorldScreens BuildWorldScreens(const WorldSettings& settings) {
     const SettingsScreenParts settingsParts = BuildSettingsScreen(root, settings);
     screens.settings = settingsParts.settings;
     screens.settingsScreen = settingsParts.screen;
-    auto openSettings = MakeButton(root, "GoToSettings", "SETTINGS", {260, 100}, {-400, -860}, 0x6E4529FFu, 36);
+    auto openSettings = MakeButton(root, "GoToSettings", "SETTINGS", {260, 100}, {-400, -860}, kBrown, 36);
     auto* settingsGo = screens.settingsScreen;
     openSettings.button->onClick.AddListener([settingsGo] { settingsGo->SetActive(true); });
     screen->GetGameObject()->SetActive(false);
@@ -307,13 +437,18 @@ WorldScreens BuildWorldScreens(const WorldSettings& settings) {
 
 namespace {
 
-ui::Toggle* Switch(ui::RectTransform* parent, const std::string& name, const std::string& text, float y) {
-    auto* row = ui::CreateRect(name, parent, {900, 120}, {0, y});
-    Label(row, "Text", text, {560, 100}, {-160, 0}, 48, ui::TextAnchor::MiddleLeft);
-    auto* box = Panel("Box", row, {110, 110}, {360, 0}, 0x1C1410FFu);
+// A settings row: its picture, its name and a switch (the off track, the on face as its mark).
+ui::Toggle* Switch(ui::RectTransform* parent, const std::string& name, const std::string& text, const char* icon, float y) {
+    auto* row = ui::CreateRect(name, parent, {900, 130}, {0, y});
+    Picture(row, "Icon", icon, {110, 110}, {-385, 0});
+    Label(row, "Text", text, {520, 100}, {-60, 0}, 48, ui::TextAnchor::MiddleLeft);
+    auto* box = ui::CreateRect("Box", row, {200, 100}, {340, 0});
+    ui::AddImage(box)->sprite = GameSprite("screen_toggle_off");
     auto* toggle = box->GetGameObject()->AddComponent<ui::Toggle>();
-    auto* mark = Panel("Check", box, {80, 80}, {0, 0}, 0x3FA34DFFu);
-    toggle->graphic = mark->GetGameObject()->GetComponent<ui::Image>();
+    auto* mark = ui::AddImage(ui::CreateStretchedRect("Check", box->GetGameObject()));
+    mark->sprite = GameSprite("screen_toggle_on");
+    mark->raycastTarget = false;
+    toggle->graphic = mark;
     toggle->SetIsOnWithoutNotify(true);
     return toggle;
 }
@@ -323,31 +458,40 @@ ui::Toggle* Switch(ui::RectTransform* parent, const std::string& name, const std
 SettingsScreenParts BuildSettingsScreen(ui::RectTransform* parent, const WorldSettings& settings) {
     auto* screen = Panel("SettingsScreen", parent, {1080, 1920}, {0, 0}, 0x000000B0u);
     ui::Stretch(screen);
-    auto* bar = Panel("SettingsBar", screen, {1000, 1300}, {0, 60}, 0x5B3A24FFu);
+    // The bar hangs from its top: offline it loses the strip at its bottom, the rest stays put.
+    constexpr float kBarHeight = 1300, kBarTop = 690;
+    auto* bar = Board("SettingsBar", screen, {1000, kBarHeight}, {0, kBarTop}, "panel_bg");
+    bar->SetPivot({0.5f, 1.0f});
     // The component sits on an object that stays active: its start runs at the scene's start.
     auto* game = engine::GameObject::Create("GameSettings", parent->GetGameObject())->AddComponent<GameSettings>();
     game->settingsBar = bar;
     game->supportEmail = settings.supportEmail;
     game->VKURL = settings.socialPages.size() > 0 ? settings.socialPages[0] : std::string();
     game->FBURL = settings.socialPages.size() > 1 ? settings.socialPages[1] : std::string();
-    Label(bar, "Title", "SETTINGS", {600, 100}, {0, 560}, 64);
-    auto close = MakeButton(bar, "Close", "X", {100, 100}, {430, 560}, 0xB03A2EFFu, 52);
+    Ribbon(bar, "Title", "SETTINGS", {620, 150}, {0, 650}, 60);
+    auto* close = CloseButton(bar, {440, 600});
     auto* screenGo = screen->GetGameObject();
-    close.button->onClick.AddListener([screenGo] { screenGo->SetActive(false); });
-    game->vibroToggle = Switch(bar, "Vibration", "VIBRATION", 400);
-    game->soundToggle = Switch(bar, "Sound", "SOUND", 260);
-    game->musicToggle = Switch(bar, "Music", "MUSIC", 120);
-    auto mail = MakeButton(bar, "Support", "SUPPORT", {280, 100}, {-310, -40}, 0x3F7BC0FFu, 34);
-    auto vk = MakeButton(bar, "Social1", "SOCIAL 1", {280, 100}, {0, -40}, 0x3F7BC0FFu, 34);
-    auto fb = MakeButton(bar, "Social2", "SOCIAL 2", {280, 100}, {310, -40}, 0x3F7BC0FFu, 34);
+    close->onClick.AddListener([screenGo] { screenGo->SetActive(false); });
+    game->vibroToggle = Switch(bar, "Vibration", "VIBRATION", "screen_icon_vibration", 430);
+    game->soundToggle = Switch(bar, "Sound", "SOUND", "screen_icon_sound", 280);
+    game->musicToggle = Switch(bar, "Music", "MUSIC", "screen_icon_music", 130);
+    const auto linkButton = [&](const std::string& name, const std::string& text, const char* icon, float x) {
+        auto button = MakeButton(bar, name, text, {290, 110}, {x, -40}, kBlue, 32);
+        button.text->GetComponent<ui::RectTransform>()->SetAnchoredPosition({30, 4});
+        Picture(button.rect, "Icon", icon, {76, 76}, {-100, 4});
+        return button;
+    };
+    auto mail = linkButton("Support", "SUPPORT", "screen_icon_mail", -310);
+    auto vk = linkButton("Social1", "SOCIAL 1", "screen_icon_social", 0);
+    auto fb = linkButton("Social2", "SOCIAL 2", "screen_icon_social", 310);
     const engine::Ref<GameSettings> self(game);
     mail.button->onClick.AddListener([self] { if (self) self->GoToSite(); });
     vk.button->onClick.AddListener([self] { if (self) self->GoToVk(); });
     fb.button->onClick.AddListener([self] { if (self) self->GoToFB(); });
 
-    auto* strip = Panel("OurGames", bar, {940, 380}, {0, -360}, 0x3A261AFFu);
-    Label(strip, "Title", "OUR GAMES", {600, 60}, {0, 150}, 40);
-    auto* content = ui::CreateRect("Entries", strip, {900, 280}, {0, -30});
+    auto* strip = Board("OurGames", bar, {920, 400}, {0, -370}, "screen_card");
+    Label(strip, "Title", "OUR GAMES", {600, 60}, {0, 155}, 40);
+    auto* content = ui::CreateRect("Entries", strip, {880, 290}, {0, -30});
     auto* layout = content->GetGameObject()->AddComponent<ui::HorizontalLayoutGroup>();
     layout->spacing = 20;
     layout->childAlignment = ui::TextAnchor::MiddleCenter;
@@ -355,15 +499,58 @@ SettingsScreenParts BuildSettingsScreen(ui::RectTransform* parent, const WorldSe
     layout->childForceExpandWidth = layout->childForceExpandHeight = false;
     game->ourGames = strip->GetGameObject();
     game->scrollView = content;
-    auto* entryRect = ui::CreateRect("OurGameElement", strip, {200, 260}, {0, 0});
+    auto* entryRect = ui::CreateRect("OurGameElement", strip, {200, 270}, {0, 0});
     auto* entry = entryRect->GetGameObject()->AddComponent<OurGameElement>();
-    entry->image = Picture(entryRect, "Icon", "panel_bg", {180, 180}, {0, 30});
+    Board("Frame", entryRect, {196, 196}, {0, 36}, "screen_game_frame")->GetComponent<ui::Image>()->raycastTarget = false;
+    entry->image = Picture(entryRect, "Icon", "panel_bg", {164, 164}, {0, 36});
     entry->gameName = Label(entryRect, "Name", "", {200, 60}, {0, -100}, 28);
     entry->goToGame = ui::AddButton(entryRect);
     entryRect->GetGameObject()->SetActive(false);
     game->ourGameElement = entry;
+    // The bar's parts were placed from its centre; they keep their place from its top.
+    for (auto* child : bar->GetGameObject()->Children()) {
+        auto* rect = child->GetComponent<ui::RectTransform>();
+        if (rect == nullptr) continue;
+        rect->SetAnchors({0.5f, 1.0f}, {0.5f, 1.0f});
+        rect->SetAnchoredPosition(rect->AnchoredPosition() - Vector2{0, kBarHeight / 2});
+    }
     screenGo->SetActive(false);
     return {game, screenGo};
+}
+
+void DressRouletteWin(engine::GameObject* win) {
+    if (win == nullptr) return;
+    const auto child = [win](const std::string& name) -> ui::RectTransform* {
+        for (auto* c : win->Children())
+            if (c->Name() == name) return c->GetComponent<ui::RectTransform>();
+        return nullptr;
+    };
+    const auto dress = [](ui::RectTransform* rect, const std::string& sprite) {
+        if (rect == nullptr) return;
+        if (auto* image = rect->GetComponent<ui::Image>()) {
+            image->sprite = GameSprite(sprite);
+            image->type = ui::Image::Type::Sliced;
+            image->color = engine::Color{1, 1, 1, 1};
+        }
+    };
+    auto* board = win->GetComponent<ui::RectTransform>();
+    dress(board, "panel_bg");
+    ui::RectTransform *title = child("Title"), *amount = child("Amount"), *button = child("WinButton");
+    if (title != nullptr) {
+        auto* ribbon = Board("Ribbon", board, {640, 150}, {0, 350}, "screen_ribbon");
+        ribbon->GetComponent<ui::Image>()->raycastTarget = false;
+        title->GetGameObject()->SetParent(ribbon->GetGameObject(), false);
+        title->SetAnchoredPosition({0, 6});
+        title->SetSizeDelta({560, 150});
+    }
+    // The glow and the gold go under the amount.
+    Picture(board, "Rays", "screen_rays", {520, 520}, {0, 110})->GetGameObject()->SetSiblingIndex(0);
+    Picture(board, "Gold", "screen_pack_medium", {260, 260}, {0, 120})->GetGameObject()->SetSiblingIndex(1);
+    if (amount != nullptr) amount->SetAnchoredPosition({0, -70});
+    if (button != nullptr) {
+        dress(button, kGreen);
+        button->SetAnchoredPosition({0, -220});
+    }
 }
 
 WorldScreens AddWorldScreens() {
@@ -383,6 +570,17 @@ WorldScreens AddWorldScreens() {
     // A sample of the reward popup: a gold pack as bought.
     if (open != nullptr && std::string_view(open) == "reward" && screens.reward.popup != nullptr)
         screens.reward.popup->OpenChestWithGold(ChestType::GoldPackMedium, false, "14.4k", [] {}, [] {}, "");
+    // The part chest as bought: two levels of each part.
+    if (open != nullptr && std::string_view(open) == "partchest" && screens.reward.popup != nullptr) {
+        const engine::Ref<PickUpChestAlert> popup(screens.reward.popup);
+        OpenAfterStart([popup] {
+            if (popup) popup->OpenChestWithFullDetails({2, 2, 2, 2}, [] {});
+        });
+    }
+    // A newly unlocked resource, as the storage announces it.
+    if (open != nullptr && std::string_view(open) == "newres" && screens.resAlert != nullptr)
+        screens.resAlert->ShowResAlert(
+            GameSprite("res_2"), DelvmarLocalizator::GetLocalizationString("RES_IRON", Modificator::ToUpper));
     return screens;
 }
 

@@ -59,7 +59,8 @@ SettingsScreenParts BuildSettingsScreen(ui::RectTransform* parent, const WorldSe
 
 // The Main scene's part, after the economy: the world screens, the reward and new-resource popups
 // set on the scene's storage; DELVMAR_OPEN_SCREEN=shop or =settings opens that screen at start,
-// =reward the reward popup with a sample gold pack.
+// =reward the reward popup with a sample gold pack, =partchest with a bought part chest, =newres the
+// new-resource popup.
 WorldScreens AddWorldScreens();
 
 }  // namespace Korvel::Delvmar

@@ -74,6 +74,7 @@ void Shop::Awake() {
     chestDelayTimer = MakeTimer("ChestDelayTimer");
     EventManager::SetTimerEvent(GameBoosterType::LadleBooster, ladleBoostTimer.Get());
     ShowAdsLabel(!firstBoostCharge);
+    TakeBoostAnimator();
     SetTextInAdsChest(Upper("SHOP_OPEN"));
     chestIsReady = true;
 }
@@ -102,6 +103,7 @@ void Shop::Start() {
     if (iosButtonBar) iosButtonBar->SetActive(false);
     // Scene parts set after creation get their state here.
     ShowAdsLabel(!firstBoostCharge);
+    TakeBoostAnimator();
     SetShopData();
     SetLvlUpTexts();
 }
@@ -180,13 +182,23 @@ void Shop::Update() {
     ladleBoostTimeS = ladleBoostTimer ? ladleBoostTimer->GetTime() : 0.0f;
     const bool interactable = ladleBoostButton && ladleBoostButton->Interactable();
     if (ladleBoostTimeS > 0) {
-        boostButtonActive = false;
+        SetBoostActive(false);
         if (ladleBoostProgress) ladleBoostProgress->SetValue(ladleBoostTimeS);
     } else {
-        if (!boostButtonActive && interactable) boostButtonActive = true;
+        if (interactable) SetBoostActive(true);
         if (ladleBoostProgress) ladleBoostProgress->SetValue(0);
     }
-    if (!interactable && boostButtonActive) boostButtonActive = false;
+    if (!interactable) SetBoostActive(false);
+}
+
+void Shop::TakeBoostAnimator() {
+    if (!ladleBoostAnimator && ladleBoostButton)
+        ladleBoostAnimator = ladleBoostButton->GetGameObject()->GetComponent<render2d::Animator>();
+}
+
+void Shop::SetBoostActive(bool active) {
+    if (ladleBoostAnimator && ladleBoostAnimator->GetBool(kBoostActiveParameter) != active)
+        ladleBoostAnimator->SetBool(kBoostActiveParameter, active);
 }
 
 void Shop::SetPrices() {

@@ -13,6 +13,7 @@
 #include "game/world/popups/RewardedAdvert.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
+#include "platform/render2d/Animator.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Graphics.h"
 
@@ -92,8 +93,10 @@ public:
     std::string legalHost = "https://example.org";
     // How a purchase reaches the store; the shopping manager unless a test replaces it.
     PurchaseCall purchase;
-    // The booster button's animation flag "isActive".
-    bool boostButtonActive = false;
+    // The booster button's animation controller (taken from the button); its bool "isActive" is
+    // set while the booster waits for a press.
+    static constexpr const char* kBoostActiveParameter = "isActive";
+    engine::Ref<render2d::Animator> ladleBoostAnimator;
 
     void Awake() override;
     void Start() override;
@@ -147,6 +150,8 @@ private:
     void RefillCharges();
     void SetPrices();
     void ShowAdsLabel(bool show);
+    void TakeBoostAnimator();
+    void SetBoostActive(bool active);
     void ShowLoader(bool show);
     void BuyGoldPack(size_t index);
     void GrantGoldPack(size_t index);

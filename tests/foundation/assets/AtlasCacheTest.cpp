@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "AssetsFixture.h"
 #include "foundation/assets/CanvasScalers.h"
 #include "foundation/assets/ImageHelpers.h"
@@ -31,12 +34,15 @@ protected:
         cache->bundler = bundler;
         return cache;
     }
-    // The start-up's wait: poll every frame until initialised or failed.
-    void WaitFor(Dodevirur::ResourceCache* cache, int maxFrames = 60) {
-        for (int i = 0; i < maxFrames && cache->State() != CacheState::Initialized &&
-                        cache->State() != CacheState::InitializeFailed;
-             ++i)
+    // The start-up's wait: poll every frame until initialised or failed. The atlas is read in the
+    // background, so the bound is the clock's, not a frame count that a busy machine outruns.
+    void WaitFor(Dodevirur::ResourceCache* cache) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (cache->State() != CacheState::Initialized && cache->State() != CacheState::InitializeFailed &&
+               std::chrono::steady_clock::now() < until) {
             Frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
     Bundler::BundlerManager* bundler = nullptr;
 };

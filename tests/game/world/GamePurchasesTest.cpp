@@ -145,7 +145,9 @@ TEST_F(GamePurchases, RestoreHidesTheLoaderWhateverTheOutcome) {
     shop->RestorePurchase();
     session->Settle(10);
     EXPECT_FALSE(shop->saleLoader->ActiveSelf());
-    EXPECT_TRUE(log.Contains("RESTORE FAILD") || log.Contains("RESTORE PURCHASE"));
+    // This store cannot restore: the failure is logged.
+    EXPECT_TRUE(log.Contains("RESTORE FAILD"));
+    EXPECT_FALSE(log.Contains("RESTORE PURCHASE"));
     EXPECT_FALSE(GameData::BuyLoad);
 }
 

@@ -155,6 +155,26 @@ TEST_F(RewardPopup, PartsOverTheCapTurnIntoGoldAndThePartsAtTheCapStay) {
     }
 }
 
+TEST_F(RewardPopup, OnlyThePartChestOpensWithTheOpeningAnimation) {
+    render2d::Animator* animator = popup->alertAnimator.Get();
+    ASSERT_NE(animator, nullptr) << "the popup root's animator";
+    engine::GameObject* content = popup->innerBar->Parent();
+    popup->OpenChestWithGold(ChestType::BigChest, false, "1", [] {}, [] {}, "");
+    Frames(2, 0.02);
+    EXPECT_EQ(animator->CurrentState(), "Idle") << "a gold reward shows at once";
+    EXPECT_FLOAT_EQ(content->LocalScale().x, 1.0f);
+
+    GameData::maxDetailsLvl = 10;
+    GameData::lvlDetails = {1, 1, 1, 1};
+    popup->OpenChestWithFullDetails({1, 1, 1, 1}, [] {});
+    Frames(2, 0.02);
+    EXPECT_EQ(animator->CurrentState(), PickUpChestAlert::kOpenTrigger);
+    EXPECT_LT(content->LocalScale().x, 1.0f) << "zooming in";
+    Frames(20, 0.02);
+    EXPECT_EQ(animator->CurrentState(), "Idle");
+    EXPECT_FLOAT_EQ(content->LocalScale().x, 1.0f);
+}
+
 TEST_F(RewardPopup, TheAdvertButtonFollowsTheAdvertAvailability) {
     EventManager::RewardedAdvertiseStatusEvent(false);
     EXPECT_FALSE(popup->smallAdvBtn->Interactable());

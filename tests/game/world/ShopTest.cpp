@@ -112,6 +112,49 @@ TEST_F(ShopTest, FirstBoostIsFreeThenForAnAdvertAndStackedTimeIsCapped) {
     EXPECT_FLOAT_EQ(GameData::LadleMultiplierBoost, 1.0f);
 }
 
+TEST_F(ShopTest, TheBoosterButtonPulsesOnlyWhileItWaitsForAPress) {
+    Open(WithRow6(2));
+    render2d::Animator* animator = shop->ladleBoostAnimator.Get();
+    ASSERT_NE(animator, nullptr) << "taken from the booster button";
+    screens.shopScreen->SetActive(true);
+    const auto expect = [&](bool active, const char* when) {
+        Frames(13, 0.02);  // a quarter of a pulse
+        EXPECT_EQ(animator->GetBool(Shop::kBoostActiveParameter), active) << when;
+        EXPECT_EQ(animator->CurrentState(), active ? "Active" : "Idle") << when;
+        const float scale = animator->GetGameObject()->LocalScale().x;
+        if (active) EXPECT_GT(scale, 1.03f) << when;
+        else EXPECT_FLOAT_EQ(scale, 1.0f) << when;
+    };
+    expect(true, "free activation ready");
+    shop->LadlesBoost();
+    expect(false, "while the booster runs");
+    Frames(61, 1.0);
+    EventManager::RewardedAdvertiseStatusEvent(false);
+    expect(false, "booster over, no advert to pay with");
+    EventManager::RewardedAdvertiseStatusEvent(true);
+    expect(true, "an advert is ready");
+}
+
+TEST_F(ShopTest, AdvertAvailabilitySetsTheButtonsAndTheAdvertMark) {
+    Open();
+    struct Case {
+        bool advert, firstCharge;
+        double charges;
+        bool boost, roulette, mark;
+    };
+    for (const Case c : {Case{true, false, 2, true, true, true}, Case{true, false, 0, true, true, false},
+                         Case{true, true, 2, true, true, false}, Case{false, false, 2, false, false, false},
+                         Case{false, true, 2, true, false, false}}) {
+        SCOPED_TRACE(::testing::Message() << "advert " << c.advert << ", first " << c.firstCharge << ", charges " << c.charges);
+        shop->firstBoostCharge = c.firstCharge;
+        shop->ladleBoostChargeActual = c.charges;
+        EventManager::RewardedAdvertiseStatusEvent(c.advert);
+        EXPECT_EQ(shop->ladleBoostButton->Interactable(), c.boost);
+        EXPECT_EQ(shop->rouletteBtn->Interactable(), c.roulette);
+        EXPECT_EQ(shop->adsLabel->ActiveSelf(), c.mark);
+    }
+}
+
 TEST_F(ShopTest, PackTextsPricesAndLevels) {
     Json config = ShippedConfig();
     config["Shop"][2]["content"]["game_time"] = 100;

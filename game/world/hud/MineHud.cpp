@@ -139,7 +139,7 @@ void BuildDepth(ui::RectTransform* root, const MainSceneSettings& settings, Mine
     auto* depth = ui::CreateRect("Depth", root, {600, 100}, {0, 640});
     const int cells = std::max(1, settings.digitCells);
     const float step = settings.newUnitPos;
-    auto* row = ui::CreateRect("DepthCounter", depth, {step * static_cast<float>(cells), 40}, {-20, 0});
+    auto* row = ui::CreateRect("DepthDigits", depth, {step * static_cast<float>(cells), 40}, {-20, 0});
     row->GetGameObject()->SetLocalScale({kDigitScale, kDigitScale, 1});
     const engine::Vector2 cellSize{step - 2, 32};
     for (int i = 0; i < cells; ++i) {

@@ -1,7 +1,6 @@
 #include "app/MainScene.h"
 
 #include "app/GameAudio.h"
-#include "app/StandInScreen.h"
 
 #include "game/core/loop/GameController.h"
 #include "game/core/save/GameSave.h"
@@ -15,6 +14,7 @@
 #include "game/world/ads/Advert.h"
 #include "game/world/beams/BeamSpawner.h"
 #include "game/world/cave/CaveScene.h"
+#include "game/world/hud/MineHud.h"
 #include "game/world/locations/Location.h"
 #include "game/world/locations/LocationController.h"
 #include "game/world/mine/BeamSettings.h"
@@ -35,7 +35,7 @@ namespace {
 
 // On screen the mine's own shop and settings buttons open the world's screens; the world's plain
 // navigation buttons then stand aside so two buttons do not cover one corner.
-void RouteStandInButtons(const StandInButtons& standIn, const Korvel::Delvmar::WorldScreens& screens) {
+void RouteStandInButtons(const Korvel::Delvmar::MineHud& standIn, const Korvel::Delvmar::WorldScreens& screens) {
     if (standIn.shop != nullptr && screens.shop != nullptr && screens.shopScreen != nullptr) {
         if (auto* own = screens.shop->goToShopButton.Get()) own->GetGameObject()->SetActive(false);
         screens.shop->goToShopButton = engine::Ref<ui::Button>(standIn.shop);
@@ -88,7 +88,7 @@ void ConnectBeamsAndLocations(const Korvel::Delvmar::BeamsAndLocations& mine, co
 
 // The mine's clans button opens the clans through the loop (its OpenClans event) once the depth
 // unlocks them; until then the lock over it shows the notice.
-void PlaceClansButton(const StandInButtons& standIn, const Korvel::Delvmar::MiningLoopPieces& loop) {
+void PlaceClansButton(const Korvel::Delvmar::MineHud& standIn, const Korvel::Delvmar::MiningLoopPieces& loop) {
     if (standIn.clans == nullptr || loop.game == nullptr) return;
     const engine::Ref<Korvel::Delvmar::GameController> game(loop.game);
     standIn.clans->onClick.AddListener([game] {
@@ -107,8 +107,9 @@ void RegisterMainScene(bool onScreen) {
         const Korvel::Delvmar::CaveHandles cave = Korvel::Delvmar::BuildMineCave();
         // The sound next: the screen's buttons tap through it.
         const GameAudio audio = BuildGameAudio();
-        StandInButtons standIn;
-        if (onScreen) standIn = BuildStandInScreen(audio.tapSound);
+        // The mine's HUD, on screen only; it is connected to the game's pieces once they exist.
+        Korvel::Delvmar::MineHud standIn;
+        if (onScreen) standIn = Korvel::Delvmar::BuildMineHud(audio.tapSound);
         engine::GameObject::Create("OVRALinkController")->AddComponent<Korvel::Delvmar::OVRALinkController>();
         // The cave's loot and its spawner, before the storage: a kilometre's new yields are in place
         // when the storage recomputes the coins per second.
@@ -156,6 +157,9 @@ void RegisterMainScene(bool onScreen) {
         // The spawn timers: after the loop, whose controller starts last, so its first LoadGame
         // restores them.
         Korvel::Delvmar::BuildSpawning();
+        // The HUD shows the storage's money and fill, the battery and the depth, takes the charge
+        // taps, shows the big chest and is where the flying icons end: after every piece it shows.
+        Korvel::Delvmar::ConnectMineHud(standIn, economy, loop, play, screens);
         // Last: after the scene's first frame every saving component of it is in place.
         engine::GameObject::Create("GameSceneSaveGate")->AddComponent<Korvel::Delvmar::GameSceneSaveGate>();
     });

@@ -1,0 +1,190 @@
+#include "game/world/hud/MineHud.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "game/core/drop/Loot.h"
+#include "game/core/events/EventManager.h"
+#include "game/core/loop/DeepController.h"
+#include "game/core/loop/GameController.h"
+#include "game/core/loop/PowerController.h"
+#include "game/core/spawn/Spawner.h"
+#include "game/core/state/GameData.h"
+#include "game/core/state/OfflineCalcData.h"
+#include "game/core/storage/StorageController.h"
+#include "game/standins/EconomyScene.h"
+#include "game/standins/LootScene.h"
+#include "game/standins/MiningLoopScene.h"
+#include "game/world/loot/TapEffects.h"
+#include "game/world/play/PlayScene.h"
+#include "game/world/screens/WorldScreens.h"
+#include "platform/engine/Files.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Screen.h"
+#include "platform/render2d/Camera.h"
+#include "platform/render2d/SpriteRenderer.h"
+#include "tests/game/world/WorldTestSupport.h"
+
+namespace {
+
+using namespace Korvel::Delvmar;
+using Managers::EventManager;
+
+constexpr double kFrame = 1.0 / 60.0;
+
+// The HUD on the scene's real storage, loot, battery and depth, seen by a camera whose world is
+// offset from the screen.
+class MineHudTest : public worldtest::WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        engine::Screen::SetSize(1080, 1920);
+        auto* camObj = engine::GameObject::Create("camera");
+        camObj->SetPosition({100, -200, -10});
+        camera = camObj->AddComponent<render2d::Camera>();
+        camera->SetOrthographicSize(960);
+        camera->depth = -1;
+
+        const std::filesystem::path assets = std::filesystem::path(DELVMAR_SOURCE_DIR) / "assets" / "settings";
+        const MainSceneSettings settings = ReadMainSceneSettings(assets / "main_scene.json");
+        hud = BuildMineHud(settings);
+        const auto lootSettings = engine::ReadFile(assets / "main_scene.json");
+        ASSERT_TRUE(lootSettings);
+        loot = BuildLoot(LootSceneSettings::Parse(*lootSettings), GameConfigurationManager::Instance());
+        economy = BuildEconomy();
+        // The world's icon template, which the idle points and the loop's taps copy.
+        auto* templates = engine::GameObject::Create("~~WorldTemplates");
+        templates->SetActive(false);
+        auto* icon = engine::GameObject::Create("ResIcon", templates);
+        icon->AddComponent<render2d::SpriteRenderer>();
+        icon->AddComponent<ResTapReact>();
+        engine::GameObject::Create("LeftIdlePoint")->AddComponent<SpawnResPoint>()->resTapReact = icon->GetComponent<ResTapReact>();
+        loop = BuildMiningLoop(settings);
+        ConnectMineHud(hud, economy, loop, PlayPieces{}, WorldScreens{});
+    }
+    void TearDown() override {
+        engine::Screen::SetSize(0, 0);
+        WorldTest::TearDown();
+    }
+
+    engine::Vector2 ScreenPoint(engine::Vector3 world) const {
+        const engine::Vector3 s = camera->WorldToScreenPoint(world);
+        return {s.x, s.y};
+    }
+    static float Distance(engine::Vector2 a, engine::Vector2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+    render2d::Camera* camera = nullptr;
+    MineHud hud;
+    LootPieces loot;
+    EconomyScene economy;
+    MiningLoopPieces loop;
+};
+
+TEST_F(MineHudTest, TheTopBarShowsTheStoragesMoneyAndFillAndTheChargedBattery) {
+    Frames(2, kFrame);
+    EXPECT_EQ(hud.moneyText->GetText(), "0");
+    EventManager::GiveMeMoneyEvent(12450);
+    EXPECT_EQ(hud.moneyText->GetText(), "12.45k");
+    ASSERT_EQ(economy.storage->SpendMoney(450), 0.0);
+    EXPECT_EQ(hud.moneyText->GetText(), "12k");
+
+    EventManager::FullStorageEvent(100);
+    EXPECT_FLOAT_EQ(hud.storageFill->Value(), 100.0f);
+    EXPECT_TRUE(GameData::storageIsFull) << "the HUD's storage display writes the flag";
+    EXPECT_EQ(engine::GameObject::Find("StorageProgress"), nullptr) << "its stand-in is gone";
+    EventManager::FullStorageEvent(40);
+    EXPECT_FLOAT_EQ(hud.storageFill->Value(), 40.0f);
+    EXPECT_FALSE(GameData::storageIsFull);
+
+    // The charge button charges the battery, whose bar is the HUD's.
+    EventManager::SetActualPowerDataEvent(0);
+    EXPECT_FLOAT_EQ(hud.battery->Value(), 0.0f);
+    hud.charge->onClick.Invoke();
+    Frames(1, kFrame);
+    EXPECT_GT(hud.battery->Value(), 0.0f);
+    EXPECT_FLOAT_EQ(hud.battery->Value(), loop.power->SliderValue());
+}
+
+TEST_F(MineHudTest, TappedResourcesFlyToTheStorageCounterAndGoldToTheGoldCounter) {
+    Frames(2, kFrame);
+    for (bool gold : {false, true}) {
+        SCOPED_TRACE(gold ? "gold" : "resource");
+        Drop::Loot* tapped = nullptr;
+        for (auto* child : loot.spawner->GetGameObject()->Children())
+            if (child->CompareTag("Resource") && !child->GetComponent<Drop::Loot>()->alreadyTap)
+                tapped = child->GetComponent<Drop::Loot>();
+        ASSERT_NE(tapped, nullptr);
+        if (gold) tapped->ResToGold();
+        const engine::Ref<Drop::Loot> alive(tapped);
+        GameData::storageIsFull = false;
+        tapped->GetGameObject()->SendMessage("PickUp");
+
+        // Where each icon was last seen, on the screen.
+        std::vector<engine::Vector2> last;
+        for (int frame = 0; frame < 600 && alive; ++frame) {
+            Frames(1, kFrame);
+            if (!alive) break;
+            const auto icons = alive->GetGameObject()->GetComponentsInChildren<ResTapReact>();
+            if (icons.size() > last.size()) last.resize(icons.size());
+            for (size_t i = 0; i < icons.size(); ++i) last[i] = ScreenPoint(icons[i]->GetGameObject()->Position());
+        }
+        EXPECT_FALSE(alive) << "the tapped loot goes with its last icon";
+        ASSERT_FALSE(last.empty());
+        const engine::Vector2 target = (gold ? hud.goldCounter : hud.storageCounter)->WorldPosition();
+        const engine::Vector2 other = (gold ? hud.storageCounter : hud.goldCounter)->WorldPosition();
+        for (const auto& at : last) {
+            // One frame's flight from the counter's middle at most, inside the 78-pixel icon.
+            EXPECT_LT(Distance(at, target), 39.0f) << at.x << ", " << at.y;
+            EXPECT_GT(Distance(at, other), 200.0f);
+        }
+    }
+}
+
+TEST_F(MineHudTest, TheDepthRollsTheHudsDigitsAndGrowsThemThere) {
+    OfflineCalcData ocd;
+    ocd.deep = 12345;
+    loop.depth->SetDeep(ocd);
+    Frames(1, kFrame);
+    ASSERT_EQ(loop.depth->unitList.size(), 5u);
+    const char* digits[] = {"5", "4", "3", "2", "1"};
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(loop.depth->unitList[i]->GetText(), digits[i]);
+        EXPECT_EQ(loop.depth->unitList[i]->GetGameObject()->Parent(), hud.depthCells[0]->GetGameObject()->Parent());
+    }
+    EXPECT_EQ(engine::GameObject::Find("DepthCounter/Unit0"), nullptr) << "the loop's own cells are gone";
+    const auto x = [&](size_t i) { return loop.depth->unitList[i]->GetComponent<ui::RectTransform>()->WorldPosition().x; };
+    EXPECT_NEAR(x(3) - x(4), x(2) - x(3), 1e-3f) << "the added cell continues the row leftwards";
+
+    // A new metre rolls a digit down into the units cell, then it goes.
+    loop.depth->paused = false;
+    loop.depth->speed = 60.0f;
+    Frames(1, kFrame);
+    loop.depth->speed = 0.0f;
+    EXPECT_EQ(hud.depthCells[0]->GetText(), "6");
+    auto rolling = hud.depthCells[0]->GetGameObject()->GetComponentsInChildren<RollingDigit>();
+    ASSERT_EQ(rolling.size(), 1u);
+    const engine::Ref<engine::GameObject> roll(rolling[0]->GetGameObject());
+    const auto height = [&] { return roll->GetComponent<ui::RectTransform>()->AnchoredPosition().y; };
+    Frames(1, kFrame);
+    const float start = height();
+    Frames(10, kFrame);
+    ASSERT_TRUE(roll);
+    EXPECT_GT(start, height());
+    EXPECT_GT(height(), 0.0f);
+    Frames(30, kFrame);
+    EXPECT_FALSE(roll) << "after its slide";
+}
+
+TEST_F(MineHudTest, ADueBigChestShowsItsButtonWhichOpensTheChestOnceAndHides) {
+    Frames(2, kFrame);
+    EXPECT_FALSE(hud.bigChest->GetGameObject()->ActiveSelf());
+    EventManager::SpawnBigChestEvent();
+    EXPECT_TRUE(GameData::bigChestIsSet);
+    EXPECT_TRUE(hud.bigChest->GetGameObject()->ActiveSelf());
+    hud.bigChest->onClick.Invoke();
+    EXPECT_FALSE(GameData::bigChestIsSet);
+    EXPECT_FALSE(hud.bigChest->GetGameObject()->ActiveSelf()) << "no second press on the same chest";
+}
+
+}  // namespace

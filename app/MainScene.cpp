@@ -2,6 +2,7 @@
 
 #include "app/GameAudio.h"
 
+#include "game/core/boost/BoostManager.h"
 #include "game/core/loop/GameController.h"
 #include "game/core/save/GameSave.h"
 #include "game/core/start/SceneControllers.h"
@@ -99,6 +100,22 @@ void PlaceClansButton(const Korvel::Delvmar::MineHud& standIn, const Korvel::Del
     lock->cantUseClanButton = engine::Ref<ui::Button>(standIn.clansLocked);
 }
 
+// While a beam stands, the mine's charge button, depth row, settings button and click boost give
+// way to the beam's bar. The money stays: the beam's bar has no top bar of its own to show it in.
+void HideHudUnderBeams(const Korvel::Delvmar::MineHud& hud, const Korvel::Delvmar::BeamsAndLocations& mine,
+                       const Korvel::Delvmar::PlayPieces& play) {
+    Korvel::Delvmar::BeamSpawner* beams = mine.beams;
+    if (beams == nullptr || hud.canvas == nullptr) return;
+    if (hud.charge != nullptr) beams->mainTapBar = hud.charge->GetGameObject();
+    if (hud.settings != nullptr) beams->mainSettingsButton = hud.settings->GetGameObject();
+    if (!hud.depthCells.empty()) {
+        engine::GameObject* row = hud.depthCells.front()->GetGameObject()->Parent();
+        if (row != nullptr && row->Parent() != nullptr) beams->mainCounterBar = row->Parent();
+    }
+    if (play.boost != nullptr)
+        if (auto* button = play.boost->clickBoostButton.Get()) beams->boostBar = button->GetGameObject();
+}
+
 }  // namespace
 
 void RegisterMainScene(bool onScreen) {
@@ -160,6 +177,7 @@ void RegisterMainScene(bool onScreen) {
         // The HUD shows the storage's money and fill, the battery and the depth, takes the charge
         // taps, shows the big chest and is where the flying icons end: after every piece it shows.
         Korvel::Delvmar::ConnectMineHud(standIn, economy, loop, play, screens);
+        HideHudUnderBeams(standIn, mine, play);
         // Last: after the scene's first frame every saving component of it is in place.
         engine::GameObject::Create("GameSceneSaveGate")->AddComponent<Korvel::Delvmar::GameSceneSaveGate>();
     });

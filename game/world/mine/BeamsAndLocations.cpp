@@ -174,10 +174,10 @@ void BuildBeamHud(BeamSpawner* spawner) {
     spawner->beamProgress = slider("BeamProgress", small, {0, 0});
     spawner->bigBeamProgress = slider("BigBeamProgress", big, {0, 0});
     spawner->gasProgress = slider("GasProgress", big, {0, -40});
-    spawner->breakBeamText = text("BreakBeamText", bar, {0, 180});
+    // Each beam's health shows in its own container, so a big beam's bar shows no small beam's text.
+    spawner->breakBeamText = text("BreakBeamText", small, {-300, 45});
     spawner->breakBigBeamText = text("BreakBigBeamText", big, {-300, 45});
     spawner->gasText = text("GasText", big, {300, 45});
-    spawner->bigBeamTimeText = text("BigBeamTimeText", big, {300, -85});
     spawner->breakBeamButton = button("BreakBeamButton", bar, {-200, -110}, "btn_charge");
     spawner->adsBreakBeamButton = button("AdsBreakBeamButton", bar, {200, -110}, "btn_advert");
     // The advert's gain sits on the button's lower edge, clear of the screen's buttons below.
@@ -188,6 +188,9 @@ void BuildBeamHud(BeamSpawner* spawner) {
     spawner->startGasAlert = text("StartGasAlert", alerts, {0, 60})->GetGameObject();
     spawner->fuckupGasAlert = text("FuckupGasAlert", alerts, {0, 0})->GetGameObject();
     spawner->alertEffect = text("GasAlertEffect", alerts, {0, -60})->GetGameObject();
+    // The gas time the start alert announces; the bar's own gas text runs on beside its bar.
+    spawner->bigBeamTimeText =
+        text("BigBeamTimeText", spawner->startGasAlert->GetComponent<ui::RectTransform>(), {0, -50});
     for (const auto& object : {spawner->startGasAlert, spawner->fuckupGasAlert, spawner->alertEffect})
         object->SetActive(false);
     bar->GetGameObject()->SetActive(false);

@@ -97,7 +97,8 @@ TEST_F(AtlasCacheTest, CacheWithoutASelectorFailsWithAMessageAndCanRetry) {
     canvas->AddComponent<Utils::GameSimpleCanvasScalerKey>();
     ASSERT_NE(UICache::Instance().TakeSelector("game"), nullptr);
     cache->Initialize();
-    WaitFor(cache);
+    // The game atlas has many sheets (each cave, the garage's drill): give it more frames.
+    WaitFor(cache, 120);
     EXPECT_EQ(cache->State(), CacheState::Initialized) << cache->ErrorMessage();
     EXPECT_TRUE((*cache->GetAtlas())["res_13"]);
     engine::DestroyImmediate(canvas);

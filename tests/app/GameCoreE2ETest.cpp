@@ -38,6 +38,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
+#include "tests/app/DriverSupport.h"
 #include "tests/game/core/GameCoreTestSupport.h"
 
 namespace {
@@ -160,9 +161,7 @@ Played Observe(const Garage& garage, const StorageController& storage) {
 class GameCoreE2E : public ::testing::Test {
 protected:
     void SetUp() override {
-        // No network: every address goes to a proxy port that accepts nothing.
-        for (const char* proxy : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"})
-            setenv(proxy, "http://127.0.0.1:9", 1);
+        driver::NoNetwork();
         data = fs::path(DELVMAR_BINARY_DIR) / "test_data" / "game_core_e2e" /
                ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(data);
@@ -176,7 +175,7 @@ TEST_F(GameCoreE2E, AColdStartPlaysSavesAndIsRestoredByTheNextProcess) {
         engine::LogCapture log;
         GameProcess game(data);
         ASSERT_TRUE(game.ReachTheGame()) << Lines(log);
-            EXPECT_TRUE(HasLine(log, "Save not found!"));  // a cold start
+        EXPECT_TRUE(HasLine(log, "Save not found!"));  // a cold start
         auto* power = Named<PowerController>("PowerController");
         auto* storage = Named<StorageController>("StorageController");
         auto* garage = Named<Garage>("Garage");
@@ -199,10 +198,9 @@ TEST_F(GameCoreE2E, AColdStartPlaysSavesAndIsRestoredByTheNextProcess) {
         EXPECT_GT(power->powerTime, 0.0f);
         const double depthAfterCharge = GameData::deep;
 
-        // Ten taps on the cave's resources as the camera hands them out: each is taken once.
-        int taps = 0;
-        const double storedBefore = storage->AmountOf(stone);
-        while (taps < 10) {
+        // Ten taps on the cave's resources as the camera hands them out: each is taken once and
+        // booked to the storage at once.
+        for (int taps = 0; taps < 10; ++taps) {
             engine::GameObject* target = nullptr;
             ASSERT_TRUE(game.FramesUntil(
                 [&] {
@@ -217,14 +215,14 @@ TEST_F(GameCoreE2E, AColdStartPlaysSavesAndIsRestoredByTheNextProcess) {
                 },
                 60 * 60))
                 << "no resource to tap after " << taps << " taps";
+            const double stored = storage->AmountOf(stone);
             target->SendMessage("PickUp");
             EXPECT_TRUE(target->GetComponent<Drop::Loot>()->alreadyTap);
-            ++taps;
+            EXPECT_GT(storage->AmountOf(stone), stored) << "tap " << taps;
             game.Frames(1);
         }
-        game.Frames(120);  // the taps' icons land
-        EXPECT_GT(storage->AmountOf(stone), storedBefore);
-        EXPECT_GT(GameData::deep, depthAfterCharge);
+        // The charged drill digs.
+        EXPECT_TRUE(game.FramesUntil([&] { return GameData::deep > depthAfterCharge; }, 60 * 10));
 
         // A sale of the stone once it pays for the drill bit's next level; then the upgrade for money.
         const double price = garage->NextPrice(1);
@@ -247,7 +245,7 @@ TEST_F(GameCoreE2E, AColdStartPlaysSavesAndIsRestoredByTheNextProcess) {
         ASSERT_NE(save, nullptr);
         save->Save(std::nullopt, true);
         saved = Observe(*garage, *storage);
-        EXPECT_GE(saved.wholeMetres, 0);
+        EXPECT_GT(saved.wholeMetres, 0);
         EXPECT_EQ(Lines(log, engine::LogLevel::Error), "");
     }
     ASSERT_TRUE(fs::exists(data / "main.state"));

@@ -31,12 +31,6 @@ volatile std::sig_atomic_t stopSignal = 0;
 
 extern "C" void OnStopSignal(int) { stopSignal = 1; }
 
-// Requests in flight or a background task at work.
-bool IoUnderWay(engine::Engine& engine) {
-    if (net::HttpClient::Main().InFlight() > 0) return true;
-    return engine.HasService<engine::BackgroundTasks>() && engine.Service<engine::BackgroundTasks>().Busy();
-}
-
 // The ways a run is ended from outside: each one goes through the app's quit, which saves.
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 // Ignored: a closed log pipe (SIGPIPE) or a file size limit (SIGXFSZ) only fails that write.
@@ -50,6 +44,11 @@ void InstallSignals(bool install) {
 int RunFrames(const AppOptions& options, const StartUp& startUp);
 
 }  // namespace
+
+bool IoUnderWay(engine::Engine& engine) {
+    if (net::HttpClient::Main().InFlight() > 0) return true;
+    return engine.HasService<engine::BackgroundTasks>() && engine.Service<engine::BackgroundTasks>().Busy();
+}
 
 bool RunsHeadless(const AppOptions& options) { return options.headless; }
 bool NobodyAtWindow(const AppOptions& options) { return options.headless || !options.screenshot.empty(); }

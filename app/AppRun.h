@@ -5,6 +5,10 @@
 
 #include "app/AppOptions.h"
 
+namespace engine {
+class Engine;
+}
+
 namespace app {
 
 // What the app runs: scene builders to register and the scene to load first.
@@ -18,6 +22,9 @@ struct StartUp {
 bool RunsHeadless(const AppOptions& options);
 // Whether nobody is at a window to answer (headless or drawing a screenshot).
 bool NobodyAtWindow(const AppOptions& options);
+
+// Requests in flight or a background task at work: an unpaced frame then takes its real step.
+bool IoUnderWay(engine::Engine& engine);
 
 // Starts the engine on the options, opens the window (or the offscreen screen of a screenshot),
 // installs the desktop SDKs, loads the first scene, drives frames until the frame count is reached

@@ -93,8 +93,9 @@ int64_t TimeModule::TimeFromLastSave() {
     if (instance_->lastSaveTimeSinceSystemStartup == 0) return 0;
     const int64_t uptime = TimeSinceSystemStartup();
     const int64_t away = Minus(uptime, instance_->lastSaveTimeSinceSystemStartup);
-    // Not positive: the device restarted since the save; its uptime is the time since.
-    return away > 0 ? away : uptime;
+    // Negative: the device restarted since the save; its uptime is the time since. Equal: the
+    // save was less than a second ago, not a restart.
+    return away >= 0 ? away : uptime;
 }
 
 int64_t TimeModule::TimeSinceSystemStartup() {

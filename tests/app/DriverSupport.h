@@ -42,6 +42,18 @@ inline std::string ReadAll(const fs::path& path) {
     return text.str();
 }
 
+// No network: every address goes to a proxy port on the loopback that accepts nothing.
+inline void NoNetwork() {
+    for (const char* proxy : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"})
+        setenv(proxy, "http://127.0.0.1:9", 1);
+}
+
+// A folder emptied for the run.
+inline void FreshFolder(const fs::path& folder) {
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+}
+
 inline bool Has(const std::string& log, const std::string& text) { return log.find(text) != std::string::npos; }
 
 // Runs exe with args (no shell), standard output and error into log; the exit code, or -1.

@@ -24,10 +24,8 @@ int main(int argc, char** argv) {
     }
     const std::string exe = argv[1];
     const fs::path work = argv[2];
-    fs::remove_all(work);
-    fs::create_directories(work);
-    for (const char* proxy : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"})
-        setenv(proxy, "http://127.0.0.1:9", 1);
+    FreshFolder(work);
+    NoNetwork();
     const Json config = Json::parse(ReadAll(argv[3]), nullptr, false);
     const Json offlineSpeed = config.is_object() ? config["Detail"]["Boer"][0]["offline_speed"] : Json();
     const fs::path data = work / "data";

@@ -27,11 +27,8 @@ int main(int argc, char** argv) {
     }
     const std::string exe = argv[1];
     const fs::path work = argv[2];
-    fs::remove_all(work);
-    fs::create_directories(work);
-    // No network: every address goes to a proxy port that accepts nothing.
-    for (const char* proxy : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"})
-        setenv(proxy, "http://127.0.0.1:9", 1);
+    FreshFolder(work);
+    NoNetwork();
     Json settings = Json::parse(ReadAll(argv[3]), nullptr, false);
     if (!settings.is_object()) {
         std::cerr << "cannot read " << argv[3] << "\n";

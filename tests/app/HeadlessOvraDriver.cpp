@@ -50,8 +50,7 @@ int main(int argc, char** argv) {
     }
     const std::string exe = argv[1];
     const fs::path work = argv[2];
-    fs::remove_all(work);
-    fs::create_directories(work);
+    FreshFolder(work);
     // The loopback backend is reached directly, whatever proxy the environment names.
     setenv("no_proxy", "127.0.0.1,localhost", 1);
     setenv("NO_PROXY", "127.0.0.1,localhost", 1);

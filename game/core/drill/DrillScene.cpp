@@ -8,6 +8,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/render2d/SkeletonAnimation.h"
 #include "platform/render2d/SpriteRenderer.h"
+#include "platform/ui/UiFactory.h"
 
 namespace Korvel::Delvmar::Drill {
 
@@ -233,31 +234,51 @@ DrillScene BuildDrill(const DrillSceneSettings& s, const DetailData& details) {
 }
 
 UIDrilla* BuildDrillPicture(GameObject* parent, const DrillSceneSettings& s) {
-    GameObject* root = GameObject::Create("UIDrilla", parent);
+    // The drill standing upright in a 600 x 420 box: the hull in the middle, the ladle wheel on its
+    // left, the storage on its right, the bit below; engine and battery sit on the hull's top.
+    GameObject* root = ui::CreateRect("UIDrilla", parent, {600, 420})->GetGameObject();
     const auto sprite = [](std::string name) {
         auto made = std::make_shared<ui::Sprite>();
         made->name = std::move(name);
         return made;
     };
-    GameObject* ladles = Child(root, "LadlesContainer");
-    GameObject* spares = Child(root, "LadlesSpare");
+    const auto place = [root](const char* name, engine::Vector2 size, engine::Vector2 at) {
+        return ui::CreateRect(name, root, size, at)->GetGameObject();
+    };
+    const auto image = [&](const char* name, engine::Vector2 size, engine::Vector2 at) {
+        auto* made = place(name, size, at)->AddComponent<ui::Image>();
+        made->preserveAspect = true;
+        made->raycastTarget = false;
+        return made;
+    };
+    constexpr engine::Vector2 kLadles{160, 160};
+    // Drawn back to front: the bit and the side parts behind the hull.
+    auto* boer = image("Boer", {130, 180}, {0, -120});
+    GameObject* ladles = place("LadlesContainer", kLadles, {-230, 40});
+    auto* storage = image("Storage", {150, 165}, {230, 40});
+    auto* botHull = image("BotHull", {275, 92}, {0, -8});
+    auto* midHull = image("MidHull", {330, 150}, {0, 95});
+    GameObject* spares = place("LadlesSpare", kLadles, {-230, 40});
     spares->SetActive(false);
     auto* picture = root->AddComponent<UIDrilla>();
     picture->ladlesContainer = ladles;
-    picture->engine = Child(root, "Engine")->AddComponent<ui::SkeletonPicture>();
-    picture->battery = Child(root, "Battery")->AddComponent<ui::SkeletonPicture>();
-    picture->topHull = Child(root, "TopHull")->AddComponent<ui::SkeletonPicture>();
-    picture->midHull = Child(root, "MidHull")->AddComponent<ui::Image>();
-    picture->botHull = Child(root, "BotHull")->AddComponent<ui::Image>();
-    picture->storage = Child(root, "Storage")->AddComponent<ui::Image>();
-    picture->boer = Child(root, "Boer")->AddComponent<ui::Image>();
+    picture->engine = place("Engine", {90, 60}, {-60, 175})->AddComponent<ui::SkeletonPicture>();
+    picture->battery = place("Battery", {90, 60}, {60, 175})->AddComponent<ui::SkeletonPicture>();
+    picture->topHull = place("TopHull", {220, 60}, {0, 175})->AddComponent<ui::SkeletonPicture>();
+    picture->midHull = midHull;
+    picture->botHull = botHull;
+    picture->storage = storage;
+    picture->boer = boer;
     for (int i = 0; i < UIDrilla::kPartBands; ++i) {
         picture->boerSprites.push_back(sprite(DrillSceneSettings::Name(s.boerSprite, i)));
         picture->storageSprites.push_back(sprite(DrillSceneSettings::Name(s.storageSprite, i)));
         picture->engineSkeletons.push_back(DrillSceneSettings::Name(s.engineSkeleton, i));
         picture->batterySkeleton.push_back(DrillSceneSettings::Name(s.batterySkeleton, i));
-        GameObject* spare = Child(spares, DrillSceneSettings::Name(s.ladlesPicture, i));
-        spare->AddComponent<ui::Image>()->SetSprite(sprite(DrillSceneSettings::Name(s.ladlesPicture, i)));
+        GameObject* spare = ui::CreateRect(DrillSceneSettings::Name(s.ladlesPicture, i), spares, kLadles)->GetGameObject();
+        auto* wheel = spare->AddComponent<ui::Image>();
+        wheel->SetSprite(sprite(DrillSceneSettings::Name(s.ladlesPicture, i)));
+        wheel->preserveAspect = true;
+        wheel->raycastTarget = false;
         picture->ladlesSpare.emplace_back(spare);
     }
     for (int j = 0; j < UIDrilla::kHullBands; ++j) {

@@ -453,6 +453,12 @@ engine::Routine Garage::NextSwap() {
     RunSwap(std::move(next));
 }
 
+engine::Routine Garage::SmallLvlAlert() {
+    if (auto* alert = soSmallEngineLvlAlert.Get()) alert->SetActive(true);
+    co_await engine::WaitForSeconds(kSmallLvlAlertSeconds);
+    if (auto* alert = soSmallEngineLvlAlert.Get()) alert->SetActive(false);
+}
+
 void Garage::CheckDetailProgress() {
     for (int32_t i = 0; i < 4; ++i) {
         auto* c = Cell(i);
@@ -534,7 +540,11 @@ void Garage::SetDetailOnLoad() {
 }
 
 void Garage::StartSetDetails() {
-    if (auto* d = Drill()) d->SetFirstLvlConfigData();
+    auto* d = Drill();
+    if (d == nullptr) return;
+    d->SetFirstLvlConfigData();
+    // The picture shows the first parts from the start, not only after the first upgrade.
+    d->SetAllPictureDetails(lvlList);
 }
 
 void Garage::Save() {

@@ -61,6 +61,10 @@ public:
     void CheckDetailProgress();
     void ResetButtonEventsToAdvUp(int32_t index);
     bool CheckUpgrade(int32_t index) const;
+    // Shows soSmallEngineLvlAlert for kSmallLvlAlertSeconds, then hides it. Nothing in the game
+    // starts it.
+    engine::Routine SmallLvlAlert();
+    static constexpr double kSmallLvlAlertSeconds = 1.5;
     // The price of the part's next level; a part at its last level has none (0).
     double NextPrice(int32_t index) const;
     // The adverts the next engine level costs (0: it costs money).

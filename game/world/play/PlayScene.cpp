@@ -38,6 +38,10 @@ using engine::Vector2;
 using Json = nlohmann::ordered_json;
 
 constexpr const char* kFileName = "main_scene.json";
+// The garage window from the top: the title, the drill picture, the four cells, the mine button.
+constexpr Vector2 kDrillPictureAt{0, 530};
+constexpr Vector2 kCellSize{960, 230};
+constexpr float kCellYs[4] = {200, -45, -290, -535};
 
 void Problem(std::vector<std::string>* problems, const std::string& text) {
     if (problems != nullptr) problems->push_back(text);
@@ -60,6 +64,23 @@ engine::Color Hex(uint32_t rgba) { return ColorUtils::FromHex(rgba); }
 ui::SpritePtr GameSprite(const std::string& name) {
     auto atlas = GameCore::Graphic::UICache::Instance().TakeAtlas("game");
     return atlas ? (*atlas)[name] : nullptr;
+}
+
+// The picture's parts by name from the game atlas; a name the atlas lacks keeps its bare sprite.
+void DressDrillPicture(Drill::UIDrilla& picture) {
+    const auto dress = [](ui::SpritePtr& sprite) {
+        if (!sprite) return;
+        if (auto found = GameSprite(sprite->name)) sprite = std::move(found);
+    };
+    for (auto* list : {&picture.boerSprites, &picture.storageSprites, &picture.hullMidSprites, &picture.hullBotSprites})
+        for (auto& sprite : *list) dress(sprite);
+    for (auto& spare : picture.ladlesSpare)
+        if (auto* go = spare.Get())
+            if (auto* image = go->GetComponent<ui::Image>()) {
+                ui::SpritePtr sprite = image->sprite;
+                dress(sprite);
+                image->SetSprite(sprite);
+            }
 }
 
 std::string Upper(const char* key) { return DelvmarLocalizator::GetLocalizationString(key, Modificator::ToUpper); }
@@ -110,34 +131,34 @@ engine::GameObject* Child(engine::GameObject* parent, const std::string& name) {
 const char* const kPartKeys[4] = {"GARAGE_ENGINE", "GARAGE_BOER", "GARAGE_LADLES", "GARAGE_STORAGE"};
 
 GarageCell* BuildCell(ui::RectTransform* parent, int index, float y) {
-    auto* rect = Panel("Cell" + std::to_string(index), parent, {960, 300}, {0, y}, 0x2B2F45FFu);
+    auto* rect = Panel("Cell" + std::to_string(index), parent, kCellSize, {0, y}, 0x2B2F45FFu);
     auto* go = rect->GetGameObject();
     auto* cell = go->AddComponent<GarageCell>();
-    cell->activeBackImage = Panel("ActiveBack", rect, {960, 300}, {0, 0}, 0x34405EFFu)->GetGameObject();
-    cell->inactiveBackImage = Panel("InactiveBack", rect, {960, 300}, {0, 0}, 0x24262FFFu)->GetGameObject();
-    cell->needEngineBackImage = Panel("NeedEngineBack", rect, {960, 300}, {0, 0}, 0x3A2A2AFFu)->GetGameObject();
-    cell->nameText = Label(rect, "Name", Upper(kPartKeys[index]), {500, 70}, {-200, 100}, 44, ui::TextAnchor::MiddleLeft);
-    cell->lvlText = Label(rect, "Level", "", {300, 60}, {-250, 30}, 36, ui::TextAnchor::MiddleLeft);
-    auto* progress = Bar(rect, "Progress", {420, 30}, {-190, -40}, 0x1B1D29FFu, 0xF2B233FFu);
+    cell->activeBackImage = Panel("ActiveBack", rect, kCellSize, {0, 0}, 0x34405EFFu)->GetGameObject();
+    cell->inactiveBackImage = Panel("InactiveBack", rect, kCellSize, {0, 0}, 0x24262FFFu)->GetGameObject();
+    cell->needEngineBackImage = Panel("NeedEngineBack", rect, kCellSize, {0, 0}, 0x3A2A2AFFu)->GetGameObject();
+    cell->nameText = Label(rect, "Name", Upper(kPartKeys[index]), {500, 64}, {-200, 72}, 44, ui::TextAnchor::MiddleLeft);
+    cell->lvlText = Label(rect, "Level", "", {300, 56}, {-250, 18}, 36, ui::TextAnchor::MiddleLeft);
+    auto* progress = Bar(rect, "Progress", {420, 28}, {-190, -32}, 0x1B1D29FFu, 0xF2B233FFu);
     cell->detailProgress = progress;
     cell->progressImage = progress->GetComponent<ui::Image>();
-    auto* upText = Label(rect, "Up", Upper("GARAGE_UP"), {300, 50}, {-250, -100}, 32, ui::TextAnchor::MiddleLeft);
+    auto* upText = Label(rect, "Up", Upper("GARAGE_UP"), {300, 46}, {-250, -80}, 32, ui::TextAnchor::MiddleLeft);
     cell->upText = upText;
-    cell->button = ButtonWithText(rect, "Button", "", {320, 130}, {280, 40}, 0x3FA34DFFu, nullptr);
+    cell->button = ButtonWithText(rect, "Button", "", {320, 110}, {280, 38}, 0x3FA34DFFu, nullptr);
     auto* buttonRect = cell->button->GetComponent<ui::RectTransform>();
-    auto* moneyBar = ui::CreateRect("MoneyBar", buttonRect, {320, 130}, {0, 0});
+    auto* moneyBar = ui::CreateRect("MoneyBar", buttonRect, {320, 110}, {0, 0});
     cell->moneyBar = moneyBar->GetGameObject();
-    cell->priceText = Label(moneyBar, "Price", "", {300, 110}, {0, 0}, 40);
-    auto* adsState = ui::CreateRect("AdsState", buttonRect, {320, 130}, {0, 0});
+    cell->priceText = Label(moneyBar, "Price", "", {300, 96}, {0, 0}, 40);
+    auto* adsState = ui::CreateRect("AdsState", buttonRect, {320, 110}, {0, 0});
     cell->adsBtnState = adsState->GetGameObject();
-    cell->adsText = Label(adsState, "Ads", "", {300, 110}, {0, 0}, 40);
+    cell->adsText = Label(adsState, "Ads", "", {300, 96}, {0, 0}, 40);
     cell->adsBtnState->SetActive(false);
-    cell->inactiveBtnState = Panel("InactiveState", buttonRect, {320, 130}, {0, 0}, 0x00000088u)->GetGameObject();
-    auto* engineLabel = Panel("EngineLvlLabel", rect, {320, 60}, {280, -70}, 0x5A2E2EFFu);
+    cell->inactiveBtnState = Panel("InactiveState", buttonRect, {320, 110}, {0, 0}, 0x00000088u)->GetGameObject();
+    auto* engineLabel = Panel("EngineLvlLabel", rect, {320, 56}, {280, -58}, 0x5A2E2EFFu);
     cell->engineLvlLable = engineLabel->GetGameObject();
-    cell->engineLvlText = Label(engineLabel, "Text", "", {310, 56}, {0, 0}, 30);
+    cell->engineLvlText = Label(engineLabel, "Text", "", {310, 52}, {0, 0}, 30);
     cell->engineLvlLable->SetActive(false);
-    cell->idleAdsUpButton = ButtonWithText(rect, "AdsButton", Upper("GARAGE_ADS_UP"), {320, 60}, {280, -110}, 0x7B4FC9FFu);
+    cell->idleAdsUpButton = ButtonWithText(rect, "AdsButton", Upper("GARAGE_ADS_UP"), {320, 56}, {280, -86}, 0x7B4FC9FFu);
     cell->idleAdsUpButton->GetGameObject()->SetActive(false);
     return cell;
 }
@@ -145,7 +166,7 @@ GarageCell* BuildCell(ui::RectTransform* parent, int index, float y) {
 void BuildGarageWindow(ui::RectTransform* root, engine::GameObject* hud, GameController* game, PlayPieces& pieces) {
     auto* window = Panel("GarageWindow", root, {1080, 1920}, {0, 0}, 0x141622F0u);
     auto* windowObject = window->GetGameObject();
-    Label(window, "Title", Upper("GARAGE_TITLE"), {900, 100}, {0, 800}, 64);
+    Label(window, "Title", Upper("GARAGE_TITLE"), {900, 100}, {0, 830}, 64);
     auto* mine = ButtonWithText(window, "MineButton", Upper("GARAGE_TO_MINE"), {420, 120}, {0, -780}, 0x3F6FA3FFu);
     const engine::Ref<engine::GameObject> windowRef(windowObject);
     mine->onClick.AddListener([windowRef] {
@@ -165,8 +186,12 @@ void BuildGarageWindow(ui::RectTransform* root, engine::GameObject* hud, GameCon
     auto* garageObject = engine::GameObject::Create("Garage");
     garageObject->SetActive(false);
     auto* garage = garageObject->AddComponent<Garage>();
-    const float ys[4] = {480, 160, -160, -480};
-    for (int i = 0; i < 4; ++i) garage->cells.emplace_back(BuildCell(window, i, ys[i]));
+    for (int i = 0; i < 4; ++i) garage->cells.emplace_back(BuildCell(window, i, kCellYs[i]));
+    // The notice that the engine level is too low, over the drill picture; nothing starts it yet.
+    auto* notice = Panel("SmallEngineLvlAlert", window, {700, 110}, kDrillPictureAt, 0x5A2E2EF0u);
+    Label(notice, "Text", Upper("GARAGE_ENGINE_LOW"), {680, 100}, {0, 0}, 40);
+    notice->GetGameObject()->SetActive(false);
+    garage->soSmallEngineLvlAlert = notice->GetGameObject();
     garage->drill = engine::Ref<engine::Component>(drill);
     garage->mineButton = mine;
     garage->gameController = game;
@@ -385,10 +410,12 @@ DrillGarageAdapter* ConnectGarageToDrill(const PlayPieces& play, const DrillScen
     auto* adapter = engine::GameObject::Create("GarageDrillAdapter")->AddComponent<DrillGarageAdapter>();
     adapter->drill = drill.scene.drill;
     adapter->SetTemplates(drill.scene.templates);
-    // The garage's drill picture follows the levels; it stays hidden until it has its art.
+    // The garage's drill picture follows the levels, above the four cells.
     if (play.garageWindow != nullptr) {
         adapter->uiDrilla = Drill::BuildDrillPicture(play.garageWindow, Drill::DrillSceneSettings{});
-        adapter->uiDrilla->GetGameObject()->SetActive(false);
+        if (auto* rect = adapter->uiDrilla->GetGameObject()->GetComponent<ui::RectTransform>())
+            rect->SetAnchoredPosition(kDrillPictureAt);
+        DressDrillPicture(*adapter->uiDrilla);
     }
     engine::Component* standIn = play.garage->drill.Get();
     play.garage->drill = engine::Ref<engine::Component>(adapter);

@@ -340,6 +340,9 @@ TEST_F(ClockTest, ALoadAddsTheTimeAwayOnceAndMeasuresItByServerTimeOrUptime) {
     EXPECT_EQ(TimeModule::TotalTime(), 1040);
     TimeModule::Instance()->FromJson(record("NULL", Uptime() + 100));
     EXPECT_EQ(TimeModule::TimeFromLastSave(), Uptime());
+    // Saved within the same second of uptime: no time away, not a restart.
+    TimeModule::Instance()->FromJson(record("NULL", Uptime()));
+    EXPECT_EQ(TimeModule::TimeFromLastSave(), 0);
 
     // A save "in the future" is no time away; a damaged counter reads as 0.
     const std::string future = std::to_string(now + 300);

@@ -385,6 +385,25 @@ TEST_F(Garage, AColdStartSetsTheFirstLevelValues) {
     EventManager::ColdStartEvent();
     EXPECT_EQ(powerData, std::vector<int32_t>{0});
     EXPECT_EQ(fake->firstLevel, 1);
+    // The drill picture shows the first parts at once.
+    EXPECT_EQ(fake->allPictures, (std::vector<std::array<int32_t, 4>>{{1, 1, 1, 1}}));
+}
+
+TEST_F(Garage, TheSmallEngineLevelNoticeShowsForOneAndAHalfSeconds) {
+    auto* garage = Make();
+    auto* notice = engine::GameObject::Create("SmallEngineLvlAlert");
+    notice->SetActive(false);
+    garage->soSmallEngineLvlAlert = notice;
+    garage->StartRoutine(garage->SmallLvlAlert());
+    EXPECT_TRUE(notice->ActiveSelf());
+    Frames(14, 0.1);
+    EXPECT_TRUE(notice->ActiveSelf());
+    Frames(2, 0.1);
+    EXPECT_FALSE(notice->ActiveSelf());
+    // Without its notice the routine does nothing.
+    garage->soSmallEngineLvlAlert = {};
+    garage->StartRoutine(garage->SmallLvlAlert());
+    Frames(20, 0.1);
 }
 
 TEST_F(Garage, EngineLevelsReachTheAttributionSdk) {

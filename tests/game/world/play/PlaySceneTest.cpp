@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "foundation/assets/Atlas.h"
+#include "foundation/assets/UICache.h"
 #include "game/core/attribution/AttributionEvents.h"
 #include "game/core/boost/BoostManager.h"
 #include "game/core/events/EventManager.h"
@@ -147,6 +150,50 @@ TEST_F(PlayScene, TheGarageTakesTheDrillOfTheSceneInPlaceOfItsStandIn) {
     EXPECT_FALSE(standIn);
     // Without a drill nothing changes.
     EXPECT_EQ(ConnectGarageToDrill(play, DrillScenePieces{}), nullptr);
+}
+
+TEST_F(PlayScene, TheGaragesDrillPictureShowsTheShippedArtOfEachLevel) {
+    // Every sprite the picture can show is on the shipped sheet.
+    const auto sheet = nlohmann::ordered_json::parse(worldtest::ReadSource("assets/atlases/game/garage_drill.sprites.json"));
+    std::set<std::string> shipped;
+    for (const auto& sprite : sheet["sprites"]) shipped.insert(sprite["name"].get<std::string>());
+    auto atlas = std::make_shared<Korvel::Dodevirur::EditableAtlas>();
+    for (const std::string& name : shipped) {
+        auto sprite = std::make_shared<ui::Sprite>();
+        sprite->name = name;
+        sprite->rect = {0, 0, 8, 8};
+        atlas->AddSprite(sprite);
+    }
+    Korvel::GameCore::Graphic::UICache::Instance().RegisterAtlas("game", atlas);
+
+    auto* loopObject = engine::GameObject::Create("GameController");
+    loopObject->SetActive(false);
+    auto* game = loopObject->AddComponent<GameController>();
+    const PlayPieces play = BuildPlay(PlaySceneSettings{}, game);
+    DrillScenePieces drill;
+    drill.scene = Drill::BuildDrill(Drill::DrillSceneSettings{}, GameConfigurationManager::Instance().detailData);
+    DrillGarageAdapter* adapter = ConnectGarageToDrill(play, drill);
+    Korvel::GameCore::Graphic::UICache::Instance().UnregisterAtlas("game");
+    ASSERT_NE(adapter, nullptr);
+    Drill::UIDrilla* picture = adapter->uiDrilla.Get();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(picture->GetGameObject()->ActiveSelf());
+    const auto fromAtlas = [&](const ui::SpritePtr& sprite) {
+        return sprite && shipped.count(sprite->name) == 1 && sprite == (*atlas)[sprite->name];
+    };
+    for (const auto* list : {&picture->boerSprites, &picture->storageSprites, &picture->hullMidSprites, &picture->hullBotSprites})
+        for (const auto& sprite : *list) EXPECT_TRUE(fromAtlas(sprite)) << (sprite ? sprite->name : "none");
+    for (const auto& spare : picture->ladlesSpare) EXPECT_TRUE(fromAtlas(spare->GetComponent<ui::Image>()->sprite));
+
+    // The levels a cold start gives pick the first bands.
+    Frames(1, 0.1);
+    EventManager::ColdStartEvent();
+    Frames(1, 0.1);
+    ASSERT_TRUE(picture->boer);
+    EXPECT_EQ(picture->boer->sprite, (*atlas)["drill_boer_0"]);
+    EXPECT_EQ(picture->midHull->sprite, (*atlas)["drill_hull_mid_0"]);
+    ASSERT_EQ(picture->ladlesContainer->ChildCount(), 1u);
+    EXPECT_EQ(picture->ladlesContainer->GetChild(0)->GetComponent<ui::Image>()->sprite, (*atlas)["drill_ladles_0"]);
 }
 
 }  // namespace

@@ -1,0 +1,272 @@
+// The whole game as the app starts it with nobody at the screen, on a manual frame clock: the
+// framework's start-up, then the "Main" scene with every piece in it. A second engine on the same
+// data folder, with the game's state reset as a new process would have it, restores the game.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/AppRun.h"
+#include "app/DesktopPlatform.h"
+#include "app/FrameworkApp.h"
+#include "backend/clock/TimeModule.h"
+#include "backend/referrals/ReferalsModule.h"
+#include "platform/android/AndroidBridge.h"
+#include "platform/android/DesktopAndroidBridge.h"
+#include "framework/core/DOZA.h"
+#include "framework/core/FeatureStorageUtils.h"
+#include "framework/save/SaveFeature.h"
+#include "game/core/attribution/AttributionEvents.h"
+#include "game/core/drop/Loot.h"
+#include "game/core/garage/Garage.h"
+#include "game/core/loop/GameController.h"
+#include "game/core/loop/PowerController.h"
+#include "game/core/state/Enums.h"
+#include "game/core/state/GameData.h"
+#include "game/core/storage/StorageController.h"
+#include "game/world/ads/AdvertServices.h"
+#include "game/world/managers/NotificationsManager.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Scene.h"
+#include "tests/app/DriverSupport.h"
+#include "tests/game/core/GameCoreTestSupport.h"
+
+namespace {
+
+using namespace Korvel::Delvmar;
+namespace fs = std::filesystem;
+
+constexpr double kStep = 1.0 / 60.0;
+constexpr int64_t kUptimeMillis = 3'600'000;
+
+// What a process of the game holds outside its engine: reset before each start, as a new process
+// would begin.
+void ResetProcessState() {
+    gametest::ResetGameStatics();
+    DOZA::Reset();
+    AttributionEvents::ResetForTests();
+    AdvertAttribution::ResetForTests();
+    NotificationsManager::ResetForTests();
+    TimeModule::Dispose();
+}
+
+bool HasLine(const engine::LogCapture& log, const std::string& text) {
+    for (const auto& line : log.Lines())
+        if (line.text == text) return true;
+    return false;
+}
+
+// The lines of a level (or all of them), one a line.
+std::string Lines(const engine::LogCapture& log, std::optional<engine::LogLevel> level = std::nullopt) {
+    std::string text;
+    for (const auto& line : log.Lines())
+        if (!level || line.level == *level) text += line.text + "\n";
+    return text;
+}
+
+template <typename T>
+T* Named(const char* name) {
+    engine::GameObject* object = engine::GameObject::Find(name);
+    return object != nullptr ? object->GetComponent<T>() : nullptr;
+}
+
+// One run of the app on a data folder: the engine, the desktop SDKs and the app's scenes, driven
+// frame by frame as app/AppRun does headless.
+class GameProcess {
+public:
+    explicit GameProcess(const fs::path& data) {
+        ResetProcessState();
+        engine::EngineOptions eo;
+        eo.dataDir = data;
+        eo.assetsDir = fs::path(DELVMAR_SOURCE_DIR) / "assets";
+        engine_ = std::make_unique<engine::Engine>(eo);
+        platform_ = std::make_unique<app::DesktopPlatform>(/*headless=*/true);
+        auto facts = android::DesktopFacts::FromSystem(data.string());
+        facts.urlOpener.clear();
+        // The device's uptime stands still: the next process starts within the second of the last
+        // save, so no time away is replayed and the restored game is the saved one.
+        facts.elapsedRealtimeMillis = [] { return kUptimeMillis; };
+        android::SetActive(std::make_shared<android::DesktopAndroidBridge>(std::move(facts)));
+        app::AppOptions options;
+        options.headless = true;
+        options.dataDir = data;
+        options.assetsDir = eo.assetsDir;
+        options.bundlesDir = fs::path(DELVMAR_BINARY_DIR) / "bundles";
+        std::string error;
+        auto framework = app::MakeFrameworkApp(options, error);
+        EXPECT_TRUE(framework.has_value()) << error;
+        if (!framework) return;
+        framework->startUp.registerScenes();
+        started_ = engine::SceneManager::LoadScene(framework->startUp.firstScene);
+    }
+    ~GameProcess() {
+        engine_->Shutdown();
+        Referals::ReferalsModule::Dispose();
+        platform_.reset();
+        engine_.reset();
+        ResetProcessState();
+    }
+
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            engine_->Tick(kStep);
+            // Answers and background work land after real time, as on a device.
+            if (app::IoUnderWay(*engine_)) std::this_thread::sleep_for(std::chrono::duration<double>(kStep));
+        }
+    }
+    // Frames until done() holds, at most limit; whether it held.
+    template <typename Done>
+    bool FramesUntil(Done done, int limit) {
+        for (int i = 0; i < limit && !done(); ++i) Frames(1);
+        return done();
+    }
+    // Frames until the "Main" scene has run its first frame with every saving component in place.
+    bool ReachTheGame() {
+        return started_ && FramesUntil([] { return MySaveManager::GameSceneRunning(); }, 3000);
+    }
+
+private:
+    std::unique_ptr<engine::Engine> engine_;
+    std::unique_ptr<app::DesktopPlatform> platform_;
+    bool started_ = false;
+};
+
+// What a restored game must show again.
+struct Played {
+    std::array<int32_t, 4> levels{};
+    double money = 0;
+    long long wholeMetres = 0;
+    std::vector<LootType> known;
+};
+
+Played Observe(const Garage& garage, const StorageController& storage) {
+    Played p;
+    p.levels = garage.lvlList;
+    p.money = storage.money;
+    p.wholeMetres = static_cast<long long>(std::floor(GameData::deep));
+    for (const Drop::Loot* kind : storage.knownRes) p.known.push_back(kind->type);
+    return p;
+}
+
+class GameCoreE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        driver::NoNetwork();
+        data = fs::path(DELVMAR_BINARY_DIR) / "test_data" / "game_core_e2e" /
+               ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(data);
+    }
+    fs::path data;
+};
+
+TEST_F(GameCoreE2E, AColdStartPlaysSavesAndIsRestoredByTheNextProcess) {
+    Played saved;
+    {
+        engine::LogCapture log;
+        GameProcess game(data);
+        ASSERT_TRUE(game.ReachTheGame()) << Lines(log);
+        EXPECT_TRUE(HasLine(log, "Save not found!"));  // a cold start
+        auto* power = Named<PowerController>("PowerController");
+        auto* storage = Named<StorageController>("StorageController");
+        auto* garage = Named<Garage>("Garage");
+        auto* loop = Named<GameController>("GameController");
+        ASSERT_NE(power, nullptr);
+        ASSERT_NE(storage, nullptr);
+        ASSERT_NE(garage, nullptr);
+        ASSERT_NE(loop, nullptr);
+        EXPECT_EQ(garage->lvlList, (std::array<int32_t, 4>{1, 1, 1, 1}));
+        EXPECT_EQ(storage->money, 0.0);
+        ASSERT_FALSE(storage->knownRes.empty());
+        Drop::Loot* stone = storage->knownRes.front();
+        EXPECT_EQ(stone->type, LootType::Stone);
+
+        // Twenty taps on the battery, a frame apart: it holds charge and the drill runs on it.
+        for (int i = 0; i < 20; ++i) {
+            power->PowerCharge();
+            game.Frames(1);
+        }
+        EXPECT_GT(power->powerTime, 0.0f);
+        const double depthAfterCharge = GameData::deep;
+
+        // Ten taps on the cave's resources as the camera hands them out: each is taken once and
+        // booked to the storage at once.
+        for (int taps = 0; taps < 10; ++taps) {
+            engine::GameObject* target = nullptr;
+            ASSERT_TRUE(game.FramesUntil(
+                [&] {
+                    for (engine::GameObject* r : engine::GameObject::FindGameObjectsWithTag(Drop::Loot::kResourceTag)) {
+                        auto* loot = r->GetComponent<Drop::Loot>();
+                        if (r->ActiveInHierarchy() && loot != nullptr && !loot->alreadyTap) {
+                            target = r;
+                            return true;
+                        }
+                    }
+                    return false;
+                },
+                60 * 60))
+                << "no resource to tap after " << taps << " taps";
+            const double stored = storage->AmountOf(stone);
+            target->SendMessage("PickUp");
+            EXPECT_TRUE(target->GetComponent<Drop::Loot>()->alreadyTap);
+            EXPECT_GT(storage->AmountOf(stone), stored) << "tap " << taps;
+            game.Frames(1);
+        }
+        // The charged drill digs.
+        EXPECT_TRUE(game.FramesUntil([&] { return GameData::deep > depthAfterCharge; }, 60 * 10));
+
+        // A sale of the stone once it pays for the drill bit's next level; then the upgrade for money.
+        const double price = garage->NextPrice(1);
+        ASSERT_GT(price, 0.0);
+        ASSERT_TRUE(game.FramesUntil([&] { return storage->AmountOf(stone) * stone->lootPrice >= price; }, 60 * 300));
+        storage->SaleAll(stone);
+        EXPECT_EQ(storage->AmountOf(stone), 0.0);
+        const double earned = storage->money;
+        ASSERT_GE(earned, price);
+        ASSERT_TRUE(garage->cells[1]->button);
+        garage->cells[1]->button->onClick.Invoke();
+        EXPECT_EQ(garage->lvlList[1], 2);
+        EXPECT_NEAR(storage->money, earned - price, 1e-9);
+        // Level 2 is a full swap: the loop waits for it, then digs on.
+        EXPECT_TRUE(game.FramesUntil([&] { return !loop->GetPauseState(); }, 60 * 30));
+
+        // Saved well inside a metre, so the next process's first frames do not cross into the next.
+        ASSERT_TRUE(game.FramesUntil([] { return GameData::deep - std::floor(GameData::deep) < 0.5; }, 60 * 30));
+        auto* save = FeatureStorageUtils::Get<SaveFeature>();
+        ASSERT_NE(save, nullptr);
+        save->Save(std::nullopt, true);
+        saved = Observe(*garage, *storage);
+        EXPECT_GT(saved.wholeMetres, 0);
+        EXPECT_EQ(Lines(log, engine::LogLevel::Error), "");
+    }
+    ASSERT_TRUE(fs::exists(data / "main.state"));
+
+    engine::LogCapture log;
+    GameProcess next(data);
+    ASSERT_TRUE(next.ReachTheGame()) << Lines(log);
+    EXPECT_FALSE(HasLine(log, "Save not found!"));
+    // Restored through LoadGame, not a cold start.
+    EXPECT_TRUE(HasLine(log, "Garage"));
+    EXPECT_TRUE(HasLine(log, "Game Controller"));
+    auto* storage = Named<StorageController>("StorageController");
+    auto* garage = Named<Garage>("Garage");
+    ASSERT_NE(storage, nullptr);
+    ASSERT_NE(garage, nullptr);
+    const Played restored = Observe(*garage, *storage);
+    EXPECT_EQ(restored.levels, saved.levels);
+    EXPECT_EQ(restored.levels[1], 2);
+    EXPECT_NEAR(restored.money, saved.money, 1e-6);
+    EXPECT_EQ(restored.wholeMetres, saved.wholeMetres);
+    EXPECT_EQ(restored.known, saved.known);
+}
+
+}  // namespace

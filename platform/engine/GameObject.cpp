@@ -70,13 +70,13 @@ GameObject::GameObject() = default;
 
 GameObject::GameObject(const GameObject& other)
     : Object(other),
-      tag_(other.tag_),
-      layer_(other.layer_),
       activeSelf_(other.activeSelf_),
       activeInHierarchy_(false),
       localPosition_(other.localPosition_),
       localScale_(other.localScale_),
-      localRotationZ_(other.localRotationZ_) {}
+      localRotationZ_(other.localRotationZ_),
+      tag_(other.tag_),
+      layer_(other.layer_) {}
 
 GameObject::~GameObject() = default;
 

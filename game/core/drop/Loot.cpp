@@ -63,7 +63,7 @@ void Loot::Update() {
     } else {
         height = ScrollTurned(step);
     }
-    if (height > yDestroyPos && !isActiveBoost) Leave();
+    if (!(height <= yDestroyPos) && !isActiveBoost) Leave();  // NaN heights leave too
 }
 
 float Loot::ScrollTurned(float step) {

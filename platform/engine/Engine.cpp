@@ -66,11 +66,6 @@ namespace {
 detail::World* TW() { return detail::TryWorld(); }
 }  // namespace
 
-double Time::DeltaTime() {
-    auto* w = TW();
-    if (w == nullptr) return 0.0;
-    return w->inFixedStep ? w->fixedDeltaTime : w->deltaTime;
-}
 double Time::UnscaledDeltaTime() { return TW() != nullptr ? TW()->unscaledDeltaTime : 0.0; }
 double Time::SmoothDeltaTime() { return TW() != nullptr ? TW()->smoothDeltaTime : 0.0; }
 double Time::Seconds() { return TW() != nullptr ? TW()->time : 0.0; }
@@ -79,7 +74,6 @@ double Time::RealtimeSinceStartup() {
     auto* w = TW();
     return w != nullptr ? w->clock->Now() - w->clockStart : 0.0;
 }
-int64_t Time::FrameCount() { return TW() != nullptr ? TW()->frame : 0; }
 double Time::TimeScale() { return TW() != nullptr ? TW()->timeScale : 1.0; }
 void Time::SetTimeScale(double scale) {
     if (!(scale > 0.0)) scale = 0.0;
@@ -92,6 +86,7 @@ void Time::SetFixedDeltaTime(double step) {
         return;
     }
     detail::W().fixedDeltaTime = step;
+    detail::W().PublishDeltaTime();
 }
 
 // ---------------------------------------------------------------- Mathf

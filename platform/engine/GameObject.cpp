@@ -15,7 +15,9 @@ int64_t g_nextId = 0;
 
 Vector2 Rotate(Vector2 v, float degrees) {
     float r = degrees * Mathf::Deg2Rad;
-    float c = std::cos(r), s = std::sin(r);
+    // Most objects are unturned: cos(±0) is 1 and sin(±0) is ±0 exactly, without the calls.
+    float c = 1.0f, s = r;
+    if (r != 0.0f) c = std::cos(r), s = std::sin(r);
     return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
 float SafeDiv(float a, float b) { return b != 0.0f ? a / b : 0.0f; }
@@ -70,13 +72,13 @@ GameObject::GameObject() = default;
 
 GameObject::GameObject(const GameObject& other)
     : Object(other),
-      tag_(other.tag_),
-      layer_(other.layer_),
       activeSelf_(other.activeSelf_),
       activeInHierarchy_(false),
       localPosition_(other.localPosition_),
       localScale_(other.localScale_),
-      localRotationZ_(other.localRotationZ_) {}
+      localRotationZ_(other.localRotationZ_),
+      tag_(other.tag_),
+      layer_(other.layer_) {}
 
 GameObject::~GameObject() = default;
 

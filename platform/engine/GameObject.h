@@ -119,7 +119,7 @@ T* CastComponent(Component* c, const ComponentType& type) {
 // A scene object: name, tag, active flag, a transform (parent, ordered children, local position,
 // scale and z rotation, with world values derived) and components. Made by GameObject::Create or
 // Instantiate, owned by the engine, destroyed with Destroy/DestroyImmediate.
-class GameObject final : public Object {
+class alignas(64) GameObject final : public Object {
 public:
     // A new active object under parent (or a root of the scene being built / the active scene).
     static GameObject* Create(std::string name = "GameObject", GameObject* parent = nullptr);
@@ -198,19 +198,21 @@ private:
     GameObject(const GameObject& other);  // shell copy for Instantiate (no children, no components)
     Component* AttachComponent(detail::ComponentPtr c, const detail::ComponentType& type);
 
-    std::string tag_ = "Untagged";
-    int layer_ = 0;
+    // What every frame reads (the step's active test, then the transform) comes first and shares
+    // one cache line, which the alignment of the class keeps whole.
+    GameObject* parent_ = nullptr;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroying_ = false;
-    Scene* scene_ = nullptr;
-    GameObject* parent_ = nullptr;
-    std::vector<GameObject*> children_;
-    std::vector<detail::ComponentPtr> components_;
-    std::vector<const detail::ComponentType*> componentTypes_;
     Vector3 localPosition_;
     Vector3 localScale_ = Vector3::One();
     float localRotationZ_ = 0.0f;
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
+    Scene* scene_ = nullptr;
+    std::vector<GameObject*> children_;
+    std::vector<detail::ComponentPtr> components_;
+    std::vector<const detail::ComponentType*> componentTypes_;
     uint64_t hierarchyVersion_ = 0;
     friend class detail::World;
     friend class Component;

@@ -23,10 +23,18 @@ private:
     double now_;
 };
 
+namespace detail {
+// DeltaTime's answer, kept by the engine as its frame, fixed step or existence changes: hundreds
+// of components read it every frame, so reading it is a load, not a call.
+inline double g_deltaTime = 0.0;
+inline int64_t g_frameCount = 0;  // FrameCount's answer, likewise
+}  // namespace detail
+
 // Frame time of the current engine (read-only during a frame; Tick advances it).
 struct Time {
-    // Scaled seconds of the current frame / of the fixed step (inside FixedUpdate).
-    static double DeltaTime();
+    // Scaled seconds of the current frame / of the fixed step (inside FixedUpdate); 0 without an
+    // engine.
+    static double DeltaTime() { return detail::g_deltaTime; }
     static double UnscaledDeltaTime();
     // Exponentially smoothed DeltaTime.
     static double SmoothDeltaTime();
@@ -36,7 +44,7 @@ struct Time {
     // The injected real-time clock, relative to engine start.
     static double RealtimeSinceStartup();
     // Frames ticked so far (1 during the first frame).
-    static int64_t FrameCount();
+    static int64_t FrameCount() { return detail::g_frameCount; }
     static double TimeScale();
     static void SetTimeScale(double scale);  // negative values become 0
     static double FixedDeltaTime();

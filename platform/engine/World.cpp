@@ -45,6 +45,8 @@ World& W() {
 World::World(EngineOptions opts) : options(std::move(opts)) {
     if (g_world != nullptr) throw std::logic_error("engine: only one Engine may exist at a time");
     g_world = this;
+    PublishDeltaTime();
+    g_frameCount = frame;
     if (options.realtimeClock) {
         clock = options.realtimeClock;
     } else {
@@ -72,6 +74,8 @@ World::~World() {
     }
     routines.clear();
     g_world = nullptr;
+    g_deltaTime = 0.0;
+    g_frameCount = 0;
 }
 
 Prefs& World::LoadedPrefs() {
@@ -461,9 +465,10 @@ void World::Tick(double dt) {
     if (shutDown) return;
     ticking = true;
     if (!(dt > 0.0)) dt = 0.0;  // also NaN
-    ++frame;
+    g_frameCount = ++frame;
     unscaledDeltaTime = dt;
     deltaTime = dt * timeScale;
+    PublishDeltaTime();
     time += deltaTime;
     unscaledTime += dt;
     smoothDeltaTime = frame == 1 ? deltaTime : smoothDeltaTime + (deltaTime - smoothDeltaTime) * 0.2;
@@ -483,8 +488,10 @@ void World::Tick(double dt) {
         ++steps;
         ++fixedSteps;
         inFixedStep = true;
+        PublishDeltaTime();
         RunStep(kFixedList, "FixedUpdate", [](Component* c) { c->FixedUpdate(); });
         inFixedStep = false;
+        PublishDeltaTime();
         for (size_t i = 0, n = routines.size(); i < n; ++i) {
             RoutineState* s = routines[i].get();
             if (!s->dead && !s->running && s->kind == WaitKind::FixedUpdate && s->waitPass < fixedSteps) Resume(s);

@@ -79,8 +79,8 @@ engine::Vector3 BezierCurve::SegmentPoint(size_t segment, float t) const {
 }
 
 void BezierCurve::Refresh() const {
+    if (Fresh()) return;
     const int64_t frame = engine::Time::FrameCount();
-    if (checkedFrame_ == frame && measured_.size() == points_.size() * 3) return;
     checkedFrame_ = frame;
     Prune();
     const int steps = std::max(resolution, 1);
@@ -137,11 +137,6 @@ void BezierCurve::Refresh() const {
     }
 }
 
-float BezierCurve::length() const {
-    Refresh();
-    return length_;
-}
-
 engine::Vector3 BezierCurve::GetPointAt(float fraction) const {
     Refresh();
     return GetPointAtMeasured(fraction);
@@ -155,7 +150,8 @@ engine::Vector3 BezierCurve::GetPointAtMeasured(float fraction) const {
     const float x = std::clamp(fraction, 0.0f, 1.0f) * static_cast<float>(arcToParameter_.size() - 1);
     const size_t i = std::min(static_cast<size_t>(x), arcToParameter_.size() - 2);
     const float u = arcToParameter_[i] + (arcToParameter_[i + 1] - arcToParameter_[i]) * (x - static_cast<float>(i));
-    const size_t s = std::min(static_cast<size_t>(u), segments - 1);
+    // One segment (the common stone path) needs no index from u, so its reads need not wait for it.
+    const size_t s = segments == 1 ? 0 : std::min(static_cast<size_t>(u), segments - 1);
     const engine::Vector3 zero{};
     if (measured_[s * 3 + 2] == zero && measured_[(s + 1) * 3 + 1] == zero) {
         // Without handles the segment is straight: the fraction of its length is exact.

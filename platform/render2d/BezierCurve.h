@@ -7,6 +7,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Ref.h"
+#include "platform/engine/Time.h"
 
 namespace render2d {
 
@@ -50,7 +51,10 @@ public:
     BezierPoint* AddPointAt(engine::Vector3 world);
     void RemovePoint(BezierPoint* point);
 
-    float length() const;
+    float length() const {
+        if (!Fresh()) Refresh();
+        return length_;
+    }
     // The point at a fraction of the length (clamped to 0..1); the curve's own position without
     // anchors, the one anchor's with one.
     engine::Vector3 GetPointAt(float fraction) const;
@@ -61,6 +65,8 @@ public:
 private:
     friend class BezierPoint;
     void Invalidate() { checkedFrame_ = -1; }
+    // Measured this frame: every stone asks each frame, the anchors are compared once.
+    bool Fresh() const { return checkedFrame_ == engine::Time::FrameCount() && measured_.size() == points_.size() * 3; }
     void Prune() const;
     void Refresh() const;
     engine::Vector3 SegmentPoint(size_t segment, float t) const;

@@ -113,11 +113,12 @@ void BM_CaveFrameAgainstPlainMoves(benchmark::State& state) {
         return;
     }
     // Samples alternate, the floor first: each is prepared by switching to its side, untimed.
-    // The cave frame measures 1.8 to 2.1 times the floor on a quiet machine; the limit leaves room
-    // for that spread, and a regression past it still fails.
+    // Since frame time is read without a call, a plain move costs a third less and the cave frame
+    // a tenth less: the cave measures 2.45 to 2.9 times the floor (about 2.4 us against 0.9 us)
+    // on a loaded machine. The limit leaves room for that spread; a regression past it still fails.
     int prepared = 0;
     benchsupport::CompareToFloor(
-        state, 2.5, [&] { e.Tick(1.0 / 60.0); }, [&] { e.Tick(1.0 / 60.0); }, [&] { show(prepared++ % 2 == 1); });
+        state, 3.0, [&] { e.Tick(1.0 / 60.0); }, [&] { e.Tick(1.0 / 60.0); }, [&] { show(prepared++ % 2 == 1); });
 }
 BENCHMARK(BM_CaveFrameAgainstPlainMoves)->Apply(benchsupport::Comparison);
 

@@ -46,7 +46,8 @@ void Loot::Update() {
     scrollSpeed = loop->caveSpeed;
     engine::GameObject* self = GetGameObject();
     const float step = static_cast<float>(engine::Time::DeltaTime()) * scrollSpeed;
-    // Hundreds scroll at once: under an unturned parent the move and the height need no turning.
+    // Hundreds scroll at once: under an unturned parent the move and the height need no turning,
+    // and this path calls nothing.
     float height = 0.0f;
     engine::GameObject* parent = self->Parent();
     engine::Vector3 local = self->LocalPosition();
@@ -60,15 +61,23 @@ void Loot::Update() {
         self->SetLocalPosition(local);
         height = parent->LocalPosition().y + local.y * scale;
     } else {
-        self->Translate({0.0f, step, 0.0f});
-        height = self->Position().y;
+        height = ScrollTurned(step);
     }
-    if (height <= yDestroyPos || isActiveBoost) return;
+    if (!(height <= yDestroyPos) && !isActiveBoost) Leave();  // NaN heights leave too
+}
+
+float Loot::ScrollTurned(float step) {
+    engine::GameObject* self = GetGameObject();
+    self->Translate({0.0f, step, 0.0f});
+    return self->Position().y;
+}
+
+void Loot::Leave() {
     if (type == LootType::Chest) {
         if (const auto* chest = GetComponent<Chest>(); chest != nullptr && chest->type == ChestType::ChestWithRoulette)
             EventManager::RouletteIsCrashEvent();
     }
-    engine::Destroy(self);
+    engine::Destroy(GetGameObject());
 }
 
 engine::GameObject* Loot::SpawnerObject() const {

@@ -34,12 +34,13 @@ public:
 
     ui::SpritePtr goldImage;  // shown once the gold booster turned the resource gold
     ui::SpritePtr resImage;   // the resource's picture in storage rows and box labels
+    // The frame step reads these four; kept together, they share a cache line.
     float yDestroyPos = 0.0f;
     float scrollSpeed = 0.0f;
     engine::Ref<GameController> gameController;  // the scene's, when the spawner did not set it
+    bool isActiveBoost = false;
     bool alreadyTap = false;
     engine::Ref<ResBox> resBox;
-    bool isActiveBoost = false;
     bool goldState = false;
     engine::Ref<render2d::SpriteRenderer> spriteRenderer;
     bool isAppearance = false;
@@ -82,6 +83,9 @@ private:
     bool FlyIcon(bool toStorage);
     void HidePicture();
     engine::GameObject* SpawnerObject() const;
+    // The frame step's rare ways, out of line so the common scroll stays a call-free leaf.
+    [[gnu::noinline]] float ScrollTurned(float step);
+    [[gnu::noinline, gnu::cold]] void Leave();
 };
 
 // The tap's vibration, behind the player's switch.

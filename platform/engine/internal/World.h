@@ -23,6 +23,7 @@
 #include "platform/engine/Routine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/Time.h"
 
 #include <fmt/format.h>
 
@@ -91,6 +92,8 @@ public:
     void Shutdown();
     void SetPaused(bool paused);
     void SetFocused(bool focused);
+    // Time::DeltaTime follows deltaTime, fixedDeltaTime and inFixedStep: call after changing one.
+    void PublishDeltaTime() { g_deltaTime = inFixedStep ? fixedDeltaTime : deltaTime; }
 
     // objects
     GameObject* CreateObject(std::string name, GameObject* parent);

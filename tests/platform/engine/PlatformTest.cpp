@@ -13,6 +13,7 @@
 #include "platform/engine/Resources.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Screen.h"
+#include "platform/engine/Time.h"
 
 using engine::GameObject;
 using engine::PlayerPrefs;
@@ -173,6 +174,46 @@ TEST_F(Platform, FrameTimeAndHooksRunInFrameOrder) {
     EXPECT_NEAR(engine::Time::Seconds(), 0.3, 1e-12);
     EXPECT_NEAR(engine::Time::SmoothDeltaTime(), 0.12, 1e-12);
     EXPECT_NEAR(engine::Time::RealtimeSinceStartup(), 0.0, 1e-12);  // injected clock not advanced
+}
+
+// Records what Time answers inside each step.
+struct StepClock : engine::Component {
+    std::vector<std::string> seen;
+    bool changeFixedStep = false;
+    void FixedUpdate() override {
+        seen.push_back("fixed " + std::to_string(engine::Time::DeltaTime()));
+        if (changeFixedStep) {
+            changeFixedStep = false;
+            engine::Time::SetFixedDeltaTime(0.05);
+            seen.push_back("fixed after set " + std::to_string(engine::Time::DeltaTime()));
+        }
+    }
+    void Update() override {
+        seen.push_back("update " + std::to_string(engine::Time::DeltaTime()) + " frame " +
+                       std::to_string(engine::Time::FrameCount()));
+    }
+};
+
+TEST_F(Platform, DeltaTimeFollowsTheStepTheScaleAndTheEnginesLife) {
+    auto* clock = GameObject::Create("clock")->AddComponent<StepClock>();
+    engine::Time::SetFixedDeltaTime(0.02);
+    clock->changeFixedStep = true;
+    Frames(1, 0.04);  // two fixed steps due; the first changes the step at once
+    engine::Time::SetTimeScale(0.5);
+    EXPECT_DOUBLE_EQ(engine::Time::DeltaTime(), 0.04);  // the scale takes effect with the next frame
+    Frames(1, 0.1);
+    EXPECT_THAT(clock->seen, ::testing::ElementsAre("fixed 0.020000", "fixed after set 0.050000", "update 0.040000 frame 1",
+                                                    "fixed 0.050000", "update 0.050000 frame 2"));
+    EXPECT_DOUBLE_EQ(engine::Time::DeltaTime(), 0.05);
+    EXPECT_EQ(engine::Time::FrameCount(), 2);
+    engine_.reset();
+    EXPECT_EQ(engine::Time::DeltaTime(), 0.0);
+    EXPECT_EQ(engine::Time::FrameCount(), 0);
+    Start();
+    EXPECT_EQ(engine::Time::DeltaTime(), 0.0);
+    Frames(1, 0.1);
+    EXPECT_DOUBLE_EQ(engine::Time::DeltaTime(), 0.1);
+    EXPECT_EQ(engine::Time::FrameCount(), 1);
 }
 
 TEST_F(Platform, ScenesLoadAdditivelyAndPersistentObjectsSurvive) {

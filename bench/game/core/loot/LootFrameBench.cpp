@@ -78,8 +78,9 @@ void BM_LootFrameAgainstIdleComponents(benchmark::State& state) {
         }
         state.SetIterationTime(subject);
     }
-    // Each loot writes its object's position every frame, which an idle component never touches:
-    // about 2.5 here (a loot whose step touches nothing measures 1.3).
+    // Each loot reads its loop controller and writes its object's position every frame, which an
+    // idle component never does: 1.9 to 2.2 here on a quiet machine (about 3.5 us against 1.8 us),
+    // up to 2.5 on a loaded one (a loot whose step reads one field of its own measures 1.0).
     constexpr double kLimit = 3.0;
     const double ratio = subject / floor;
     state.counters["floor_ns"] = floor * 1e9;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,7 +76,11 @@ TEST_F(ClanCellController, ThePlayersClanRowIsMarkedAndItsMoveMarkFollowsTheFocu
               {{"user_clan", OwnClan()}});
     page = OpenTop(clanpagestest::Member(1));
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(fake.Last().Field("country"), "fr");  // the clan's country for a member
+    // The clan's country for a member; other requests of the opening may arrive after the list's.
+    std::optional<std::string> country;
+    for (const auto& request : fake.Requests())
+        if (request.path == "/clan/local-top") country = request.Field("country");
+    EXPECT_EQ(country, "fr");
     auto* own = page->topList->UserClanCell();
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(own->titleText->GetText(), "Deep Diggers");

@@ -3,8 +3,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "foundation/assets/UICache.h"
-#include "foundation/core/ColorUtils.h"
 #include "game/core/attribution/AttributionEvents.h"
 #include "game/core/boost/BoostLableController.h"
 #include "game/core/boost/BoostManager.h"
@@ -20,6 +18,7 @@
 #include "game/standins/StandInNotEnoughMoney.h"
 #include "game/world/locations/LocationController.h"
 #include "game/world/screens/RouletteWinArt.h"
+#include "game/world/screens/ScreenArt.h"
 #include "platform/engine/Files.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/JsonReader.h"
@@ -36,12 +35,13 @@ namespace {
 
 using engine::Vector2;
 using Json = nlohmann::ordered_json;
+using namespace ScreenArt;
 
 constexpr const char* kFileName = "main_scene.json";
 // The garage window from the top: the title, the drill picture, the four cells, the mine button.
-constexpr Vector2 kDrillPictureAt{0, 530};
-constexpr Vector2 kCellSize{960, 230};
-constexpr float kCellYs[4] = {200, -45, -290, -535};
+constexpr Vector2 kDrillPictureAt{0, 520};
+constexpr Vector2 kCellSize{980, 250};
+constexpr float kCellYs[4] = {135, -145, -425, -705};
 
 void Problem(std::vector<std::string>* problems, const std::string& text) {
     if (problems != nullptr) problems->push_back(text);
@@ -57,13 +57,6 @@ bool ReadNumber(const Json& object, const char* key, double lo, double hi, doubl
     }
     out = it->get<double>();
     return true;
-}
-
-engine::Color Hex(uint32_t rgba) { return ColorUtils::FromHex(rgba); }
-
-ui::SpritePtr GameSprite(const std::string& name) {
-    auto atlas = GameCore::Graphic::UICache::Instance().TakeAtlas("game");
-    return atlas ? (*atlas)[name] : nullptr;
 }
 
 // The picture's parts by name from the game atlas; a name the atlas lacks keeps its bare sprite.
@@ -84,22 +77,6 @@ void DressDrillPicture(Drill::UIDrilla& picture) {
 }
 
 std::string Upper(const char* key) { return DelvmarLocalizator::GetLocalizationString(key, Modificator::ToUpper); }
-
-ui::RectTransform* Panel(const std::string& name, ui::RectTransform* parent, Vector2 size, Vector2 at, uint32_t color) {
-    auto* rect = ui::CreateRect(name, parent, size, at);
-    ui::AddImage(rect, Hex(color));
-    return rect;
-}
-
-ui::Text* Label(ui::RectTransform* parent, const std::string& name, const std::string& text, Vector2 size, Vector2 at,
-                int fontSize, ui::TextAnchor anchor = ui::TextAnchor::MiddleCenter) {
-    auto* label = ui::CreateRect(name, parent, size, at)->GetGameObject()->AddComponent<ui::Text>();
-    label->text = text;
-    label->fontSize = fontSize;
-    label->alignment = anchor;
-    label->raycastTarget = false;
-    return label;
-}
 
 ui::Button* ButtonWithText(ui::RectTransform* parent, const std::string& name, const std::string& text, Vector2 size,
                            Vector2 at, uint32_t color, ui::Text** textOut = nullptr) {
@@ -129,49 +106,89 @@ engine::GameObject* Child(engine::GameObject* parent, const std::string& name) {
 }
 
 const char* const kPartKeys[4] = {"GARAGE_ENGINE", "GARAGE_BOER", "GARAGE_LADLES", "GARAGE_STORAGE"};
+const char* const kPartIcons[4] = {"screen_part_engine", "screen_part_bit", "screen_part_ladle", "screen_part_storage"};
+
+// A cell's card in one of its states; the dim ones say the part cannot be bought now.
+engine::GameObject* CellBack(ui::RectTransform* cell, const std::string& name, engine::Color tint) {
+    auto* back = Board(name, cell, kCellSize, {0, 0}, "screen_card");
+    auto* image = back->GetComponent<ui::Image>();
+    image->color = tint;
+    image->raycastTarget = false;
+    return back->GetGameObject();
+}
+
+// A face laid over the whole price button, below or above its price.
+ui::RectTransform* ButtonFace(ui::RectTransform* button, const std::string& name, Vector2 size, const char* sprite) {
+    auto* face = Board(name, button, size, {0, 0}, sprite);
+    face->GetComponent<ui::Image>()->raycastTarget = false;
+    return face;
+}
 
 GarageCell* BuildCell(ui::RectTransform* parent, int index, float y) {
-    auto* rect = Panel("Cell" + std::to_string(index), parent, kCellSize, {0, y}, 0x2B2F45FFu);
+    constexpr Vector2 kButtonSize{300, 124}, kButtonAt{305, 28};
+    constexpr float kTextX = -70, kTextWidth = 440;
+    auto* rect = ui::CreateRect("Cell" + std::to_string(index), parent, kCellSize, {0, y});
     auto* go = rect->GetGameObject();
     auto* cell = go->AddComponent<GarageCell>();
-    cell->activeBackImage = Panel("ActiveBack", rect, kCellSize, {0, 0}, 0x34405EFFu)->GetGameObject();
-    cell->inactiveBackImage = Panel("InactiveBack", rect, kCellSize, {0, 0}, 0x24262FFFu)->GetGameObject();
-    cell->needEngineBackImage = Panel("NeedEngineBack", rect, kCellSize, {0, 0}, 0x3A2A2AFFu)->GetGameObject();
-    cell->nameText = Label(rect, "Name", Upper(kPartKeys[index]), {500, 64}, {-200, 72}, 44, ui::TextAnchor::MiddleLeft);
-    cell->lvlText = Label(rect, "Level", "", {300, 56}, {-250, 18}, 36, ui::TextAnchor::MiddleLeft);
-    auto* progress = Bar(rect, "Progress", {420, 28}, {-190, -32}, 0x1B1D29FFu, 0xF2B233FFu);
+    cell->activeBackImage = CellBack(rect, "ActiveBack", {1, 1, 1, 1});
+    cell->inactiveBackImage = CellBack(rect, "InactiveBack", {0.62f, 0.6f, 0.62f, 1});
+    cell->needEngineBackImage = CellBack(rect, "NeedEngineBack", {0.62f, 0.6f, 0.62f, 1});
+    Picture(rect, "Icon", kPartIcons[index], {150, 150}, {-385, 0});
+    cell->nameText = Label(rect, "Name", Upper(kPartKeys[index]), {kTextWidth, 60}, {kTextX, 72}, 46, ui::TextAnchor::MiddleLeft);
+    cell->lvlText = Label(rect, "Level", "", {kTextWidth, 48}, {kTextX, 22}, 34, ui::TextAnchor::MiddleLeft);
+    cell->lvlText->color = Hex(0xFFD84DFFu);
+    auto* progress = ProgressBar(rect, "Progress", {kTextWidth, 34}, {kTextX, -28});
+    progress->SetValue(0.0f);
     cell->detailProgress = progress;
     cell->progressImage = progress->GetComponent<ui::Image>();
-    auto* upText = Label(rect, "Up", Upper("GARAGE_UP"), {300, 46}, {-250, -80}, 32, ui::TextAnchor::MiddleLeft);
-    cell->upText = upText;
-    cell->button = ButtonWithText(rect, "Button", "", {320, 110}, {280, 38}, 0x3FA34DFFu, nullptr);
-    auto* buttonRect = cell->button->GetComponent<ui::RectTransform>();
-    auto* moneyBar = ui::CreateRect("MoneyBar", buttonRect, {320, 110}, {0, 0});
+    cell->upText = Label(rect, "Up", Upper("GARAGE_UP"), {kTextWidth, 44}, {kTextX, -80}, 30, ui::TextAnchor::MiddleLeft);
+
+    // The price button: green for gold, yellow for an advert, brown while out of reach.
+    auto price = MakeButton(rect, "Button", "", kButtonSize, kButtonAt);
+    cell->button = price.button;
+    cell->inactiveBtnState = ButtonFace(price.rect, "InactiveState", kButtonSize, kBrown)->GetGameObject();
+    auto* moneyBar = ui::CreateRect("MoneyBar", price.rect, kButtonSize, {0, 0});
     cell->moneyBar = moneyBar->GetGameObject();
-    cell->priceText = Label(moneyBar, "Price", "", {300, 96}, {0, 0}, 40);
-    auto* adsState = ui::CreateRect("AdsState", buttonRect, {320, 110}, {0, 0});
+    Picture(moneyBar, "Coin", "icon_gold", {60, 60}, {-100, 4});
+    cell->priceText = Label(moneyBar, "Price", "", {200, 100}, {30, 4}, 42);
+    auto* adsState = ButtonFace(price.rect, "AdsState", kButtonSize, kGold);
     cell->adsBtnState = adsState->GetGameObject();
-    cell->adsText = Label(adsState, "Ads", "", {300, 96}, {0, 0}, 40);
+    Picture(adsState, "AdMark", "screen_ad_badge", {60, 60}, {-100, 4});
+    cell->adsText = Label(adsState, "Ads", "", {200, 100}, {30, 4}, 42);
     cell->adsBtnState->SetActive(false);
-    cell->inactiveBtnState = Panel("InactiveState", buttonRect, {320, 110}, {0, 0}, 0x00000088u)->GetGameObject();
-    auto* engineLabel = Panel("EngineLvlLabel", rect, {320, 56}, {280, -58}, 0x5A2E2EFFu);
+
+    // The engine level a part waits for: a small red badge on the locked button.
+    auto* engineLabel = ButtonFace(rect, "EngineLvlLabel", {240, 72}, kGold);
+    engineLabel->SetAnchoredPosition(kButtonAt);
+    engineLabel->GetComponent<ui::Image>()->color = {1.0f, 0.42f, 0.32f, 1};
+    Picture(engineLabel, "Icon", "screen_part_engine", {52, 52}, {-82, 2});
     cell->engineLvlLable = engineLabel->GetGameObject();
-    cell->engineLvlText = Label(engineLabel, "Text", "", {310, 52}, {0, 0}, 30);
+    cell->engineLvlText = Label(engineLabel, "Text", "", {170, 64}, {26, 3}, 32);
     cell->engineLvlLable->SetActive(false);
-    cell->idleAdsUpButton = ButtonWithText(rect, "AdsButton", Upper("GARAGE_ADS_UP"), {320, 56}, {280, -86}, 0x7B4FC9FFu);
+
+    auto freeUp = MakeButton(rect, "AdsButton", Upper("GARAGE_ADS_UP"), {300, 66}, {kButtonAt.x, -80}, kPurple, 28);
+    freeUp.text->GetComponent<ui::RectTransform>()->SetAnchoredPosition({24, 3});
+    Picture(freeUp.rect, "AdMark", "screen_ad_badge", {44, 44}, {-122, 3});
+    cell->idleAdsUpButton = freeUp.button;
     cell->idleAdsUpButton->GetGameObject()->SetActive(false);
     return cell;
 }
 
 void BuildGarageWindow(ui::RectTransform* root, engine::GameObject* hud, GameController* game, PlayPieces& pieces) {
-    auto* window = Panel("GarageWindow", root, {1080, 1920}, {0, 0}, 0x141622F0u);
+    auto* window = Panel("GarageWindow", root, {1080, 1920}, {0, 0}, 0x2A1C14FFu);
     auto* windowObject = window->GetGameObject();
-    Label(window, "Title", Upper("GARAGE_TITLE"), {900, 100}, {0, 830}, 64);
-    auto* mine = ButtonWithText(window, "MineButton", Upper("GARAGE_TO_MINE"), {420, 120}, {0, -780}, 0x3F6FA3FFu);
+    Ribbon(window, "Title", Upper("GARAGE_TITLE"), {560, 150}, {0, 830}, 68);
+    // The way back to the mine, the shop's round close button.
+    auto* mine = CloseButton(window, {460, 830});
+    mine->GetGameObject()->SetName("MineButton");
     const engine::Ref<engine::GameObject> windowRef(windowObject);
     mine->onClick.AddListener([windowRef] {
         if (auto* w = windowRef.Get()) w->SetActive(false);
     });
+    // The stage the drill picture stands on.
+    auto* stage = Board("DrillStage", window, {700, 500}, kDrillPictureAt, "screen_card");
+    stage->GetComponent<ui::Image>()->raycastTarget = false;
+    Picture(stage, "Rays", "screen_rays", {480, 480}, {0, 0})->color = {1, 1, 1, 0.45f};
     // The mine HUD's own garage button opens it.
     if (auto* open = Child(Child(hud, "Buttons"), "Garage"))
         if (auto* button = open->GetComponent<ui::Button>())
@@ -188,8 +205,9 @@ void BuildGarageWindow(ui::RectTransform* root, engine::GameObject* hud, GameCon
     auto* garage = garageObject->AddComponent<Garage>();
     for (int i = 0; i < 4; ++i) garage->cells.emplace_back(BuildCell(window, i, kCellYs[i]));
     // The notice that the engine level is too low, over the drill picture; nothing starts it yet.
-    auto* notice = Panel("SmallEngineLvlAlert", window, {700, 110}, kDrillPictureAt, 0x5A2E2EF0u);
-    Label(notice, "Text", Upper("GARAGE_ENGINE_LOW"), {680, 100}, {0, 0}, 40);
+    auto* notice = Board("SmallEngineLvlAlert", window, {720, 120}, kDrillPictureAt, kGold);
+    notice->GetComponent<ui::Image>()->color = {1.0f, 0.42f, 0.32f, 1};
+    Label(notice, "Text", Upper("GARAGE_ENGINE_LOW"), {680, 100}, {0, 4}, 40);
     notice->GetGameObject()->SetActive(false);
     garage->soSmallEngineLvlAlert = notice->GetGameObject();
     garage->drill = engine::Ref<engine::Component>(drill);
@@ -416,6 +434,8 @@ DrillGarageAdapter* ConnectGarageToDrill(const PlayPieces& play, const DrillScen
         if (auto* rect = adapter->uiDrilla->GetGameObject()->GetComponent<ui::RectTransform>())
             rect->SetAnchoredPosition(kDrillPictureAt);
         DressDrillPicture(*adapter->uiDrilla);
+        // The engine notice stays in front of the picture it covers.
+        if (auto* notice = play.garage->soSmallEngineLvlAlert.Get()) notice->SetAsLastSibling();
     }
     engine::Component* standIn = play.garage->drill.Get();
     play.garage->drill = engine::Ref<engine::Component>(adapter);

@@ -196,4 +196,39 @@ TEST_F(PlayScene, TheGaragesDrillPictureShowsTheShippedArtOfEachLevel) {
     EXPECT_EQ(picture->ladlesContainer->GetChild(0)->GetComponent<ui::Image>()->sprite, (*atlas)["drill_ladles_0"]);
 }
 
+TEST_F(PlayScene, TheGarageWindowIsDrawnFromTheShippedScreenArt) {
+    // Every picture in the window but its backdrop names a sprite of the shipped sheets.
+    auto atlas = std::make_shared<Korvel::Dodevirur::EditableAtlas>();
+    for (const char* file : {"assets/atlases/game/screens.sprites.json", "assets/atlases/game/ui.sprites.json"}) {
+        const auto sheet = nlohmann::ordered_json::parse(worldtest::ReadSource(file));
+        for (const auto& entry : sheet["sprites"]) {
+            auto sprite = std::make_shared<ui::Sprite>();
+            sprite->name = entry["name"].get<std::string>();
+            sprite->rect = {0, 0, 8, 8};
+            atlas->AddSprite(sprite);
+        }
+    }
+    Korvel::GameCore::Graphic::UICache::Instance().RegisterAtlas("game", atlas);
+    auto* loopObject = engine::GameObject::Create("GameController");
+    loopObject->SetActive(false);
+    const PlayPieces play = BuildPlay(PlaySceneSettings{}, loopObject->AddComponent<GameController>());
+    Korvel::GameCore::Graphic::UICache::Instance().UnregisterAtlas("game");
+
+    size_t pictures = 0;
+    std::vector<std::string> bare;
+    const auto walk = [&](const auto& self, engine::GameObject* go, const std::string& path) -> void {
+        for (auto* child : go->Children()) {
+            const std::string at = path + "/" + child->Name();
+            if (auto* image = child->GetComponent<ui::Image>()) {
+                if (image->sprite != nullptr && image->sprite == (*atlas)[image->sprite->name]) ++pictures;
+                else bare.push_back(at);
+            }
+            self(self, child, at);
+        }
+    };
+    walk(walk, play.garageWindow, "GarageWindow");
+    EXPECT_TRUE(bare.empty()) << bare.front();
+    EXPECT_GT(pictures, 4u * 8u);  // each cell: three cards, icon, button faces, coin, ad marks, badge
+}
+
 }  // namespace

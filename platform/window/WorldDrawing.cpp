@@ -186,6 +186,7 @@ void Presenter::Impl::DrawParticles(const render2d::ParticleSystem& system, cons
         const SDL_Color color = Tint(system.ColorOf(p));
         if (color.a == 0) continue;
         const float hw = p.size * fx, hh = p.size * fy;
+        if (!std::isfinite(p.position.x) || !std::isfinite(p.position.y) || !std::isfinite(hw)) continue;
         particleQuad.assign(1, Quad{sx0, sy0, sx1, sy1, p.position.x - hw, p.position.y - hh, p.position.x + hw,
                                     p.position.y + hh});
         DrawQuads(texture, particleQuad, cameraToPixels, color);

@@ -154,4 +154,31 @@ TEST(ParticleSystem, ALoopThrowsABurstEachDurationIntoAPoolThatNeverGrows) {
     EXPECT_EQ(ps->Particles().capacity(), capacity);
 }
 
+TEST(ParticleSystem, OddSettingsThrowABoundedBurst) {
+    engine::Engine engine;
+    const struct {
+        const char* what;
+        int burst, pool;
+        float lifetime;
+        int expected;
+    } cases[] = {
+        {"a burst past the pool", 30, 20, 1, 20},
+        {"a pool gone wild is capped", 5000, 1000000, 1, 4096},
+        {"no pool", 10, -3, 1, 0},
+        {"no burst", -5, 20, 1, 0},
+        {"a lifetime of zero throws nothing", 10, 20, 0, 0},
+        {"a negative lifetime throws nothing", 10, 20, -1, 0},
+    };
+    for (const auto& c : cases) {
+        auto* ps = At(0, 0);
+        ps->burstCount = c.burst;
+        ps->maxParticles = c.pool;
+        ps->startLifetime = {c.lifetime, c.lifetime};
+        ps->Play();
+        EXPECT_EQ(ps->ParticleCount(), c.expected) << c.what;
+        EXPECT_LE(ps->Particles().capacity(), 4096u) << c.what;
+        engine.Tick(0.1);  // and a frame of them is fine
+    }
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/render2d/Camera.h"
 #include "platform/render2d/ParticleSystem.h"
 #include "platform/render2d/SpriteRenderer.h"
@@ -145,6 +147,22 @@ TEST(WorldDrawing, ThrownParticlesFallFadeAndGoTakingTheirSpriteAndOrder) {
         {"a lower order stays under the sprite", 100, 200, kRed},
     };
     for (const auto& s : samples) EXPECT_TRUE(Near(::windowtest::At(shot, s.x, s.y), s.expected, 8)) << s.what;
+}
+
+TEST(WorldDrawing, ParticlesWithoutAFinitePlaceOrSizeDrawNothing) {
+    World w;
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const struct {
+        engine::Vector2 speed, size;
+    } cases[] = {{{nan, nan}, {0.2f, 0.2f}}, {{inf, inf}, {0.2f, 0.2f}}, {{0, 0}, {inf, inf}}, {{0, 0}, {nan, nan}}};
+    for (const auto& c : cases) {
+        auto* p = w.At("odd", 0, 0)->AddComponent<render2d::ParticleSystem>();
+        p->startSpeed = c.speed;
+        p->startSize = c.size;
+        p->Play();
+    }
+    w.screen.Frame();
+    EXPECT_TRUE(windowtest::IsFlat(w.screen.Frame()));
 }
 
 }  // namespace

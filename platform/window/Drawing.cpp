@@ -392,7 +392,7 @@ void Presenter::Impl::DrawWorld() {
     for (render2d::TextMesh* t : render2d::EnabledRegistry<render2d::TextMesh>::Enabled())
         items.push_back({0, t->sortingOrder, [this, t, &cameraToPixels] { DrawTextMesh(*t, cameraToPixels); }});
     for (render2d::ParticleSystem* p : render2d::EnabledRegistry<render2d::ParticleSystem>::Enabled())
-        items.push_back({0, 0, [this, p, &cameraToPixels] { DrawParticles(*p, cameraToPixels); }});
+        items.push_back({p->sortingLayer, p->sortingOrder, [this, p, &cameraToPixels] { DrawParticles(*p, cameraToPixels); }});
     std::stable_sort(items.begin(), items.end(), [](const Item& x, const Item& y) {
         return x.layer != y.layer ? x.layer < y.layer : x.order < y.order;
     });

@@ -55,6 +55,8 @@ struct Presenter::Impl {
     std::map<const engine::Component*, TextEntry> texts;
     uint64_t frame = 0;
 
+    std::vector<Quad> particleQuad;  // kept between frames: drawing particles takes no memory
+
     std::vector<SDL_Rect> clips;  // the mask stack, in renderer pixels
     FrameStats stats;
 

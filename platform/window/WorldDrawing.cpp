@@ -12,7 +12,6 @@ constexpr int kMaxTiles = 4096;      // per renderer and frame: a size gone wild
 constexpr int kMaxCells = 4096;      // texture repeats per mesh triangle, for the same reason
 constexpr float kPointsPerUnit = 10.0f;  // a world text's font size over its line height in units
 constexpr float kOwnFontSize = 10.0f;    // a world text without a size: one unit high
-constexpr float kParticleSize = 0.1f;    // world units
 
 SDL_Color Tint(engine::Color c) {
     auto byte = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
@@ -168,14 +167,30 @@ void Presenter::Impl::DrawTextMesh(const render2d::TextMesh& t, const ui::Affine
 }
 
 void Presenter::Impl::DrawParticles(const render2d::ParticleSystem& system, const ui::Affine2& cameraToPixels) {
-    // The effect keeps no particles of its own: while it plays, one square of its start colour
-    // stands for them at its place.
-    if (!system.IsPlaying() || system.startColor.a <= 0) return;
+    if (system.Particles().empty() || system.startColor.a <= 0) return;
     ++stats.images;
-    const engine::GameObject* go = system.GetGameObject();
-    const engine::Vector3 p = go->Position(), s = go->LossyScale();
-    const float hw = kParticleSize * 0.5f * std::fabs(s.x), hh = kParticleSize * 0.5f * std::fabs(s.y);
-    DrawQuads(nullptr, {{0, 0, 0, 0, p.x - hw, p.y - hh, p.x + hw, p.y + hh}}, cameraToPixels, Tint(system.startColor));
+    const ui::Sprite* sprite = system.sprite.get();
+    SDL_Texture* texture = sprite != nullptr ? TextureOf(*sprite) : nullptr;
+    // A sprite keeps its shape: its longer side is the particle's size.
+    float fx = 0.5f, fy = 0.5f;
+    if (texture != nullptr && sprite->rect.width > 0 && sprite->rect.height > 0) {
+        const float longer = std::max(sprite->rect.width, sprite->rect.height);
+        fx = 0.5f * sprite->rect.width / longer;
+        fy = 0.5f * sprite->rect.height / longer;
+    } else {
+        texture = nullptr;
+    }
+    const float sx0 = sprite ? sprite->rect.x : 0, sy0 = sprite ? sprite->rect.y : 0;
+    const float sx1 = sprite ? sx0 + sprite->rect.width : 0, sy1 = sprite ? sy0 + sprite->rect.height : 0;
+    for (const auto& p : system.Particles()) {
+        const SDL_Color color = Tint(system.ColorOf(p));
+        if (color.a == 0) continue;
+        const float hw = p.size * fx, hh = p.size * fy;
+        if (!std::isfinite(p.position.x) || !std::isfinite(p.position.y) || !std::isfinite(hw)) continue;
+        particleQuad.assign(1, Quad{sx0, sy0, sx1, sy1, p.position.x - hw, p.position.y - hh, p.position.x + hw,
+                                    p.position.y + hh});
+        DrawQuads(texture, particleQuad, cameraToPixels, color);
+    }
 }
 
 }  // namespace window

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/core/drill/Detail.h"
+#include "game/core/drill/DrillEffects.h"
 #include "platform/engine/GameObject.h"
 #include "platform/render2d/SkeletonAnimation.h"
 #include "platform/render2d/SpriteRenderer.h"
@@ -228,6 +229,8 @@ DrillScene BuildDrill(const DrillSceneSettings& s, const DetailData& details) {
     for (size_t i = 0; i < 6; ++i) {
         drill->setParticles[i] = Child(effects, "SetParticle" + std::to_string(i))->AddComponent<render2d::ParticleSystem>();
         drill->outParticles[i] = Child(effects, "OutParticle" + std::to_string(i))->AddComponent<render2d::ParticleSystem>();
+        DressSetEffect(*drill->setParticles[i]);
+        DressOutEffect(*drill->outParticles[i]);
     }
     scene.drill = drill;
     return scene;

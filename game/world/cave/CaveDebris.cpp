@@ -1,6 +1,7 @@
 #include "game/world/cave/CaveDebris.h"
 
 #include <string>
+#include <tuple>
 
 #include "platform/engine/GameObject.h"
 
@@ -14,19 +15,31 @@ StartColorSetter StartColorOf(render2d::ParticleSystem* system) {
 
 CaveDebris BuildCaveDebris(engine::GameObject* parent, GroundController& ground) {
     auto* root = engine::GameObject::Create("Debris", parent);
-    auto make = [root](const std::string& name) {
+    // Stone chips in world units (screen pixels): thrown up and out, falling back under gravity,
+    // over the beams and the ground; the ground controller gives them the location's stone colour.
+    auto make = [root](const std::string& name, int count, float size) {
         auto* system = engine::GameObject::Create(name, root)->AddComponent<render2d::ParticleSystem>();
         system->duration = 0.4f;
+        system->startColor = {0.45f, 0.36f, 0.27f, 1};
+        system->burstCount = count;
+        system->maxParticles = count * 8;  // a fast finger keeps several bursts in the air
+        system->startLifetime = {0.5f, 0.8f};
+        system->startSpeed = {300, 800};
+        system->direction = 90;
+        system->spreadAngle = 150;
+        system->gravity = 2400;
+        system->startSize = {size * 0.5f, size};
+        system->sortingOrder = 20;
         return system;
     };
     CaveDebris debris;
     for (const char* name : {"LadleDebris_0", "LadleDebris_1"}) {
-        auto* system = make(name);
+        auto* system = make(name, 8, 14);
         debris.ladles.emplace_back(system);
         ground.ladleParticles.push_back(StartColorOf(system));
     }
-    for (const char* name : {"SmallTapDebris", "BigTapDebris"}) {
-        auto* system = make(name);
+    for (const auto& [name, count, size] : {std::tuple{"SmallTapDebris", 16, 26.0f}, std::tuple{"BigTapDebris", 24, 32.0f}}) {
+        auto* system = make(name, count, size);
         debris.touches.emplace_back(system);
         ground.smallAndBigTouches.push_back(StartColorOf(system));
     }

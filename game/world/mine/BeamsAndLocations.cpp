@@ -250,6 +250,11 @@ BeamsAndLocations BuildBeamsAndLocations(const BeamSettings& settings, const Cav
     spawner->bigBeamSpawnPos = settings.bigBeamSpawnPos;
     spawner->smallBeamSpawnPos = settings.smallBeamSpawnPos;
     auto touch = [&cave](size_t k) { return k < cave.debris.touches.size() ? cave.debris.touches[k].Get() : nullptr; };
+    // Tap debris bursts from the top of the standing beam, under the drill's bit.
+    for (size_t k = 0; k < 2; ++k) {
+        const engine::Vector3 at = k == 0 ? settings.smallBeamSpawnPos : settings.bigBeamSpawnPos;
+        if (auto* debris = touch(k)) debris->GetGameObject()->SetPosition(at + engine::Vector3{0, settings.beamThickness * 0.5f, 0});
+    }
     spawner->smallBeam = BeamTemplate("SmallBeam", settings, "beam_small", touch(0));
     spawner->bigBeam = BeamTemplate("BigBeam", settings, "beam_big", touch(1));
     BuildBeamGrounds(spawner, settings, cave);

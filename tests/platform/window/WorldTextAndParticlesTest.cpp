@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/render2d/Camera.h"
 #include "platform/render2d/ParticleSystem.h"
 #include "platform/render2d/SpriteRenderer.h"
@@ -103,6 +105,64 @@ TEST(WorldDrawing, PlayingParticlesShowTheirColourAtTheirPlaceOverASpriteOfTheSa
         {"sprite around it", 86, 200, kRed},
     };
     for (const auto& s : samples) EXPECT_TRUE(Near(::windowtest::At(shot, s.x, s.y), s.expected)) << s.what;
+}
+
+TEST(WorldDrawing, ThrownParticlesFallFadeAndGoTakingTheirSpriteAndOrder) {
+    World w;
+    const ui::SpritePtr blue = windowtest::MakeSprite(
+        windowtest::MakePicture(8, 8, [](int, int) { return Rgba{0, 0, 255, 255}; }), {0, 0, 8, 8});
+    auto still = [&w](const char* name, float x, float y, float lifetime, float gravity) {
+        auto* p = w.At(name, x, y)->AddComponent<render2d::ParticleSystem>();
+        p->burstCount = 1;
+        p->startSpeed = {0, 0};
+        p->startSize = {0.2f, 0.2f};  // 20 pixels
+        p->startLifetime = {lifetime, lifetime};
+        p->gravity = gravity;
+        p->startColor = {0, 1, 0, 1};
+        return p;
+    };
+    still("falling", -0.5f, 0.5f, 1, 6)->Play();  // after 0.5 s: half faded at y -0.25, pixel 175
+    auto* pictured = still("pictured", 0.5f, 0.5f, 10, 0);
+    pictured->sprite = blue;
+    pictured->startColor = {1, 1, 1, 1};
+    pictured->Play();
+    still("short", 0.5f, -0.1f, 0.3f, 0)->Play();
+    w.Sprite(0.0f, -0.5f);  // pixels 80..120, 180..220, order 0
+    auto* under = still("under", 0.0f, -0.5f, 10, 0);
+    under->sortingOrder = -1;
+    under->Play();
+    pictures::Picture shot;
+    for (int frame = 0; frame < 30; ++frame) shot = w.screen.Frame();
+    windowtest::Keep(shot, "world_particles");
+    const struct {
+        const char* what;
+        int x, y;
+        Rgba expected;
+    } samples[] = {
+        {"fallen, half faded", 50, 175, {0, 128, 0, 255}},
+        {"not where it was thrown", 50, 100, kBlack},
+        {"the sprite's picture, tinted white", 150, 100, {0, 0, 243, 255}},
+        {"a square of the particle's size", 162, 100, kBlack},
+        {"gone after its lifetime", 150, 140, kBlack},
+        {"a lower order stays under the sprite", 100, 200, kRed},
+    };
+    for (const auto& s : samples) EXPECT_TRUE(Near(::windowtest::At(shot, s.x, s.y), s.expected, 8)) << s.what;
+}
+
+TEST(WorldDrawing, ParticlesWithoutAFinitePlaceOrSizeDrawNothing) {
+    World w;
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const struct {
+        engine::Vector2 speed, size;
+    } cases[] = {{{nan, nan}, {0.2f, 0.2f}}, {{inf, inf}, {0.2f, 0.2f}}, {{0, 0}, {inf, inf}}, {{0, 0}, {nan, nan}}};
+    for (const auto& c : cases) {
+        auto* p = w.At("odd", 0, 0)->AddComponent<render2d::ParticleSystem>();
+        p->startSpeed = c.speed;
+        p->startSize = c.size;
+        p->Play();
+    }
+    w.screen.Frame();
+    EXPECT_TRUE(windowtest::IsFlat(w.screen.Frame()));
 }
 
 }  // namespace

@@ -90,6 +90,28 @@ TEST_F(BeamsInCaveTest, BeamGroundsShowWithTheirBeamAndTapsThrowTheirDebris) {
     }
 }
 
+TEST_F(BeamsInCaveTest, ATapThrowsStoneChipsFromTheTopOfTheBeamThatFallBackAndGo) {
+    EventManager::BeamSpawnEvent(false, false);
+    Frames(1, 1.0 / 60);
+    auto* beam = mine.beams->actualBeam.Get();
+    ASSERT_NE(beam, nullptr);
+    auto* chips = cave.debris.touches[0].Get();
+    beam->Damaged(false, true);
+    ASSERT_GT(chips->ParticleCount(), 5);
+    const engine::Vector3 at = beam->GetGameObject()->Position();
+    for (const auto& p : chips->Particles()) {
+        EXPECT_FLOAT_EQ(p.position.x, at.x);
+        EXPECT_FLOAT_EQ(p.position.y, at.y + BeamSettings{}.beamThickness * 0.5f);
+        EXPECT_GT(p.velocity.y, 0) << "thrown up and out";
+        EXPECT_EQ(chips->ColorOf(p), Ground().stonesColorPalette[0]);
+    }
+    Frames(24, 1.0 / 60);  // 0.4 s
+    ASSERT_GT(chips->ParticleCount(), 0);
+    for (const auto& p : chips->Particles()) EXPECT_LT(p.velocity.y, 0) << "falling back";
+    Frames(30, 1.0 / 60);
+    EXPECT_EQ(chips->ParticleCount(), 0);
+}
+
 TEST_F(BeamsInCaveTest, TheCavesFarRockShowsTheLocationAndTheNextOneBehindABigBeam) {
     auto* controller = mine.locations;
     auto* background = controller->backgroundObj.Get();

@@ -78,18 +78,22 @@ void DressRow(StorageUnit& unit) {
     Picture(rect, "PriceCoin", "icon_money", {50, 50}, {125, 0})->GetGameObject()->SetSiblingIndex(1);
     Text(unit.saleResPrice.Get(), {160, 60}, {235, 0}, 38, ui::TextAnchor::MiddleLeft);
     if (auto* sale = unit.saleResButton.Get()) {
-        Place(sale->GetGameObject(), {180, 100}, {395, 0});
+        Place(sale->GetGameObject(), {170, 96}, {380, 0});
         Face(sale, kGreen);
     }
     if (auto* separator = unit.separator.Get()) Dress(separator, "screen_progress_track");
 
-    // The lock overlay darkens the row; its study button is the gold one.
-    Dress(unit.blockState.Get(), "screen_card", ColorUtils::FromHex(0x3A2A20EEu));
+    // The lock overlay hides the amount, price and sale button; the icon and the name stay above it,
+    // so the player sees what the study unlocks. Its study button is the gold one.
+    Dress(unit.blockState.Get(), "screen_card", ColorUtils::FromHex(0x4A3628FFu));
+    for (engine::GameObject* above : {ObjectOf(unit.resImage.Get()), ObjectOf(unit.resName.Get()), unit.iconBlockState.Get()})
+        if (above != nullptr) above->SetSiblingIndex(row->Children().size() - 1);
     if (auto* lock = unit.iconBlockState.Get()) {
         Dress(lock, "btn_clans_locked")->type = ui::Image::Type::Simple;
-        Place(lock, {110, 110}, {-405, 0});
+        Place(lock, {64, 64}, {-355, -45});
     }
-    Text(unit.saleResPriceBlock.Get(), {300, 50}, {-130, 0}, 34, ui::TextAnchor::MiddleLeft);
+    if (auto* overlay = RectOf(unit.blockState.Get())) Picture(overlay, "PriceCoin", "icon_money", {44, 44}, {-298, -20});
+    Text(unit.saleResPriceBlock.Get(), {300, 50}, {-118, -20}, 32, ui::TextAnchor::MiddleLeft);
     Text(unit.unlockLabelText.Get(), {420, 50}, {250, 58}, 28);
     if (auto* study = unit.unlockButton.Get()) {
         Place(study->GetGameObject(), {320, 96}, {250, -22});

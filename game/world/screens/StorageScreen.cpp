@@ -106,22 +106,39 @@ void DressRow(StorageUnit& unit) {
     }
 }
 
-// The x2 offer: its cell under the rows and its pop-up over everything.
+// The x2 offer: its cell under the rows (the plain total, then the doubled one in gold) and its
+// pop-up over everything.
 void DressSaleAll(SaleAllStorageAlert& saleAll) {
     if (auto* cell = saleAll.cellInStorage.Get()) {
         Dress(cell, "screen_card");
-        Place(cell, {1000, 150}, {0, -700});
+        Place(cell, {1000, 150}, {0, -690});
+        auto* rect = RectOf(cell);
+        Picture(rect, "Coin", "icon_money", {50, 50}, {-420, 0});
+        Picture(rect, "CoinX2", "icon_money", {56, 56}, {-150, 0});
     }
+    Text(saleAll.priceTextInStor.Get(), {220, 60}, {-280, 0}, 38, ui::TextAnchor::MiddleLeft);
+    Text(saleAll.priceX2TextInStor.Get(), {220, 60}, {-10, 0}, 46, ui::TextAnchor::MiddleLeft);
+    if (auto* x2 = saleAll.priceX2TextInStor.Get()) x2->SetColor(ColorUtils::FromHex(0xFFD24AFFu));
+    if (auto* sale = saleAll.saleAllStorageInStor.Get()) Place(sale->GetGameObject(), {260, 106}, {340, 0});
     Face(saleAll.saleAllStorageInStor.Get(), kPurple, 32);
     Dress(saleAll.alert.Get(), "panel_bg");
     Face(saleAll.saleAllStorageInAlert.Get(), kPurple, 40);
 }
 
+// The gem slot: the gem and its plain price, each sale's price above its button.
 void DressGemSlot(StorageBrillUnit& gem) {
     if (auto* slot = gem.elementInStor.Get()) {
         Dress(slot, "screen_card");
-        Place(slot, {1000, 150}, {0, -860});
+        Place(slot, {1000, 170}, {0, -860});
+        auto* rect = RectOf(slot);
+        Picture(rect, "Gem", "gem", {120, 120}, {-410, 0});
+        Picture(rect, "Coin", "icon_money", {50, 50}, {-315, 0});
     }
+    Text(gem.usualPrice.Get(), {200, 60}, {-180, 0}, 40, ui::TextAnchor::MiddleLeft);
+    Text(gem.usualPrice2.Get(), {220, 44}, {90, 46}, 30);
+    Text(gem.advertisePrice.Get(), {240, 44}, {350, 46}, 30);
+    if (auto* sale = gem.usualSaleBtn.Get()) Place(sale->GetGameObject(), {220, 90}, {90, -22});
+    if (auto* sale = gem.advertiseSaleBtn.Get()) Place(sale->GetGameObject(), {240, 90}, {350, -22});
     Face(gem.usualSaleBtn.Get(), kGreen, 32);
     Face(gem.advertiseSaleBtn.Get(), kPurple, 26);
 }

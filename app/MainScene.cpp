@@ -22,6 +22,7 @@
 #include "game/world/mine/BeamsAndLocations.h"
 #include "game/world/play/PlayScene.h"
 #include "game/world/player/ClanController.h"
+#include "game/world/screens/StorageScreen.h"
 #include "game/world/screens/WorldScreens.h"
 #include "game/world/shop/Shop.h"
 #include "game/world/tutorial/TutorialScene.h"
@@ -135,6 +136,8 @@ void RegisterMainScene(bool onScreen) {
         // credit through it. The spawner's yields for a kilometre may be built before or after it
         // (the storage recomputes the coins per second behind every handler of the built scene).
         const Korvel::Delvmar::EconomyScene economy = Korvel::Delvmar::BuildEconomy();
+        // On screen its window gets the screens' look, before the first row is copied from its template.
+        if (onScreen) Korvel::Delvmar::AddStorageScreen(economy);
         // The world's managers, camera, effects and hints; its time manager comes before anything
         // that asks for timers. Its touch controller goes on the cave's camera: one camera draws the
         // mine, maps taps into it and moves.

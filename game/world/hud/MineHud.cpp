@@ -18,6 +18,7 @@
 #include "game/world/hud/GameUiPieces.h"
 #include "game/world/loot/TapEffects.h"
 #include "game/world/popups/MoveCoin.h"
+#include "game/world/popups/PickUpChestAlert.h"
 #include "game/world/play/PlayScene.h"
 #include "game/world/screens/WorldScreens.h"
 #include "game/standins/EconomyScene.h"
@@ -301,6 +302,9 @@ MineHud BuildMineHud(const MainSceneSettings& settings, render2d::AudioSource* t
     hud.shop = PictureButton(buttons, "Shop", "btn_shop", {200, 200}, {340, 0});
     Caption(buttons, "GarageCaption", "Garage", {240, 60}, {-340, -130}, 36, ui::TextAnchor::MiddleCenter);
     Caption(buttons, "ShopCaption", "Shop", {240, 60}, {340, -130}, 36, ui::TextAnchor::MiddleCenter);
+    // Above the shop, clear of the depth bar at the right edge and the boost button at the left.
+    hud.storage = PictureButton(buttons, "Storage", "btn_storage", {170, 170}, {340, 330});
+    Caption(buttons, "StorageCaption", "Storage", {240, 60}, {340, 215}, 36, ui::TextAnchor::MiddleCenter);
 
     // The garage button's badge: the parts ready to upgrade.
     auto* garageRect = hud.garage->GetComponent<ui::RectTransform>();
@@ -341,6 +345,8 @@ void ConnectMineHud(const MineHud& hud, const EconomyScene& economy, const Minin
     if (loop.game != nullptr && loop.game->resTapReact)
         links.icons.push_back(loop.game->resTapReact->GetComponent<ResTapReact>());
     links.coinMovers = {screens.reward.chestCoins, screens.reward.packCoins};
+    links.storageWindow = economy.storageWindow;
+    links.resAlert = screens.resAlert;
     ConnectMineHud(hud, links);
 }
 
@@ -380,6 +386,13 @@ void ConnectMineHud(const MineHud& hud, const MineHudLinks& links) {
     }
     for (auto* mover : links.coinMovers)
         if (mover != nullptr) mover->coinTarget = engine::Ref<engine::GameObject>(hud.goldCounter->GetGameObject());
+    if (links.storageWindow != nullptr) {
+        const engine::Ref<engine::GameObject> window(links.storageWindow);
+        Listen(hud.storage, [window] {
+            if (auto* w = window.Get()) w->SetActive(true);
+        });
+    }
+    if (links.resAlert != nullptr) links.resAlert->storageButton = engine::Ref<ui::Button>(hud.storage);
     StyleBoostButton(links.boost);
 }
 

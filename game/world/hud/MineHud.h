@@ -22,6 +22,7 @@ class PowerController;
 class Spawner;
 class ResTapReact;
 class MoveCoin;
+class ResAlert;
 struct EconomyScene;
 struct MiningLoopPieces;
 struct PlayPieces;
@@ -69,10 +70,11 @@ private:
 };
 
 // The mine screen's HUD: the top bar (money, storage fill, battery), the depth digits, the clans,
-// settings and big-chest buttons and the garage, charge and shop buttons.
+// settings and big-chest buttons and the garage, charge, shop and storage buttons.
 struct MineHud {
     engine::GameObject* canvas = nullptr;
     ui::Button* shop = nullptr;
+    ui::Button* storage = nullptr;  // opens the storage window
     ui::Button* settings = nullptr;
     ui::Button* clans = nullptr;
     ui::Button* clansLocked = nullptr;  // the lock over the clans button until they unlock
@@ -107,11 +109,15 @@ struct MineHudLinks {
     std::vector<ResTapReact*> icons;
     // The reward popup's coin movers, whose coins end on the money counter.
     std::vector<MoveCoin*> coinMovers;
+    // The window the storage button opens, and the new-resource popup whose button presses it.
+    engine::GameObject* storageWindow = nullptr;
+    ResAlert* resAlert = nullptr;
 };
 
 // The storage writes its money to the HUD, the battery fills its bar and takes the charge taps,
 // the depth rolls the HUD's digits (the loop's own cells go), the spawner shows the big-chest
-// button, icons fly to the counters, and the click-boost button gets its look. Links left null
+// button, icons fly to the counters, the storage button opens the storage window (the new-resource
+// popup's button presses it), and the click-boost button gets its look. Links left null
 // are skipped; a HUD without a canvas binds nothing.
 void ConnectMineHud(const MineHud& hud, const MineHudLinks& links);
 // The same with the links of the built Main scene.

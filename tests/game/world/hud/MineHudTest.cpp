@@ -13,17 +13,22 @@
 #include "game/core/state/GameData.h"
 #include "game/core/state/OfflineCalcData.h"
 #include "game/core/storage/StorageController.h"
+#include "game/core/text/DrillFormatter.h"
 #include "game/standins/EconomyScene.h"
 #include "game/standins/LootScene.h"
 #include "game/standins/MiningLoopScene.h"
 #include "game/world/loot/TapEffects.h"
 #include "game/world/play/PlayScene.h"
+#include "game/world/popups/PickUpChestAlert.h"
+#include "game/world/screens/StorageScreen.h"
 #include "game/world/screens/WorldScreens.h"
+#include "game/world/tutorial/TutorialScene.h"
 #include "platform/engine/Files.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Screen.h"
 #include "platform/render2d/Camera.h"
 #include "platform/render2d/SpriteRenderer.h"
+#include "platform/ui/UiFactory.h"
 #include "tests/game/world/WorldTestSupport.h"
 
 namespace {
@@ -61,7 +66,10 @@ protected:
         icon->AddComponent<ResTapReact>();
         engine::GameObject::Create("LeftIdlePoint")->AddComponent<SpawnResPoint>()->resTapReact = icon->GetComponent<ResTapReact>();
         loop = BuildMiningLoop(settings);
-        ConnectMineHud(hud, economy, loop, PlayPieces{}, WorldScreens{});
+        WorldScreens screens;
+        screens.resAlert = BuildResAlert(ui::CreateCanvas("WorldCanvas", {1080, 1920})->GetComponent<ui::RectTransform>());
+        resAlert = screens.resAlert;
+        ConnectMineHud(hud, economy, loop, PlayPieces{}, screens);
     }
     void TearDown() override {
         engine::Screen::SetSize(0, 0);
@@ -79,6 +87,7 @@ protected:
     LootPieces loot;
     EconomyScene economy;
     MiningLoopPieces loop;
+    ResAlert* resAlert = nullptr;
 };
 
 TEST_F(MineHudTest, TheTopBarShowsTheStoragesMoneyAndFillAndTheChargedBattery) {
@@ -185,6 +194,63 @@ TEST_F(MineHudTest, ADueBigChestShowsItsButtonWhichOpensTheChestOnceAndHides) {
     hud.bigChest->onClick.Invoke();
     EXPECT_FALSE(GameData::bigChestIsSet);
     EXPECT_FALSE(hud.bigChest->GetGameObject()->ActiveSelf()) << "no second press on the same chest";
+}
+
+
+TEST_F(MineHudTest, TheStorageButtonOpensTheWindowItsCloseButtonClosesItAndTheTutorialPointsAtIt) {
+    ui::Button* close = DressStorageWindow(economy);
+    ASSERT_NE(close, nullptr);
+    Frames(2, kFrame);
+    engine::GameObject* window = economy.storageWindow;
+    ASSERT_FALSE(window->ActiveSelf());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        hud.storage->onClick.Invoke();
+        EXPECT_TRUE(window->ActiveSelf());
+        close->onClick.Invoke();
+        EXPECT_FALSE(window->ActiveSelf());
+    }
+    // The full-storage hand points at the button and hides under the window it opens.
+    const TutorialLinks links = TutorialLinksOf(window, nullptr, PlayPieces{}, nullptr);
+    EXPECT_EQ(links.storageButton, hud.storage->GetGameObject());
+    EXPECT_EQ(links.storageWindow, window);
+}
+
+TEST_F(MineHudTest, TheNewResourcePopupsButtonOpensTheStorage) {
+    Frames(2, kFrame);
+    EXPECT_EQ(resAlert->storageButton.Get(), hud.storage);
+    resAlert->ShowResAlert(nullptr, "IRON");
+    ASSERT_TRUE(resAlert->alert->ActiveSelf());
+    engine::GameObject* ok = resAlert->GetGameObject()->FindChild("ToStorage");
+    ASSERT_NE(ok, nullptr);
+    ok->GetComponent<ui::Button>()->onClick.Invoke();
+    EXPECT_TRUE(economy.storageWindow->ActiveSelf());
+    EXPECT_FALSE(resAlert->alert->ActiveSelf());
+}
+
+TEST_F(MineHudTest, ASaleFromTheWindowsRowCreditsTheMoneyAndEmptiesTheRow) {
+    DressStorageWindow(economy);
+    Frames(2, kFrame);
+    StorageController& storage = *economy.storage;
+    ASSERT_FALSE(storage.unitsInWindow.empty()) << "the first resource has its row from the start";
+    auto& [kind, row] = storage.unitsInWindow.front();
+    ASSERT_TRUE(kind->isUnlock);
+    ASSERT_EQ(row->GetGameObject()->Parent(), storage.boxForRes.Get()) << "a copy in the window, not the template";
+    for (auto& [loot, amount] : storage.lootDictionary)
+        if (loot == kind) amount = 40;
+    storage.resCount = 40;
+    storage.RefreshResData(kind);
+    const double before = storage.money;
+    EXPECT_EQ(row->resCount->GetText(), "40");
+
+    hud.storage->onClick.Invoke();
+    row->saleResButton->onClick.Invoke();
+    const double expected = before + 40 * kind->lootPrice * storage.premiumMultiplier;
+    EXPECT_DOUBLE_EQ(storage.money, expected);
+    EXPECT_EQ(row->resCount->GetText(), "0");
+    EXPECT_EQ(storage.resCount, 0.0);
+    EXPECT_EQ(hud.moneyText->GetText(), DrillFormatter::MoneyKFormatter(expected));
+    EXPECT_EQ(storage.goldTextInStorage->GetText(), DrillFormatter::MoneyKFormatter(expected));
 }
 
 }  // namespace

@@ -82,4 +82,27 @@ ui::Button* CloseButton(ui::RectTransform* parent, Vector2 at) {
     return ui::AddButton(rect);
 }
 
+ui::Image* Dress(engine::GameObject* object, const std::string& sprite, engine::Color tint) {
+    if (object == nullptr) return nullptr;
+    auto* image = object->GetComponent<ui::Image>();
+    if (image == nullptr) image = ui::AddImage(object->GetComponent<ui::RectTransform>());
+    image->SetSprite(GameSprite(sprite));
+    image->type = ui::Image::Type::Sliced;
+    image->SetColor(tint);
+    return image;
+}
+
+void DressBar(ui::Slider* slider) {
+    if (slider == nullptr) return;
+    Dress(slider->GetGameObject(), "screen_progress_track")->raycastTarget = false;
+    if (auto* fill = slider->fillRect.Get()) Dress(fill->GetGameObject(), "screen_progress_fill")->raycastTarget = false;
+}
+
+void Place(engine::GameObject* object, Vector2 size, Vector2 at) {
+    auto* rect = object != nullptr ? object->GetComponent<ui::RectTransform>() : nullptr;
+    if (rect == nullptr) return;
+    rect->SetSizeDelta(size);
+    rect->SetAnchoredPosition(at);
+}
+
 }  // namespace Korvel::Delvmar::ScreenArt

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Math.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Graphics.h"
@@ -48,5 +49,13 @@ LabelledButton MakeButton(ui::RectTransform* parent, const std::string& name, co
                           engine::Vector2 size, engine::Vector2 at, const char* face = kGreen, int fontSize = 40);
 // The round close button of a screen, named "Close".
 ui::Button* CloseButton(ui::RectTransform* parent, engine::Vector2 at);
+
+// Gives the object's image (made when missing) the nine-slice sprite, untinted unless `tint`:
+// dresses a screen built elsewhere without rebuilding it.
+ui::Image* Dress(engine::GameObject* object, const std::string& sprite, engine::Color tint = {1, 1, 1, 1});
+// A slider built elsewhere in the screens' bar look: the thin track and its fill.
+void DressBar(ui::Slider* slider);
+// Moves and sizes the object's rectangle.
+void Place(engine::GameObject* object, engine::Vector2 size, engine::Vector2 at);
 
 }  // namespace Korvel::Delvmar::ScreenArt

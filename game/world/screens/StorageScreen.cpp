@@ -10,7 +10,10 @@
 #include "game/core/storage/StorageUnit.h"
 #include "game/core/storage/WildFarmStorage.h"
 #include "game/standins/EconomyScene.h"
-#include "game/world/screens/ScreenKit.h"
+#include "game/world/screens/ScreenArt.h"
+#include "platform/engine/GameObject.h"
+#include "platform/ui/Layout.h"
+#include "platform/ui/ScrollRect.h"
 #include "platform/ui/UiFactory.h"
 
 namespace Korvel::Delvmar {
@@ -18,7 +21,7 @@ namespace Korvel::Delvmar {
 namespace {
 
 using engine::Vector2;
-using namespace ScreenKit;
+using namespace ScreenArt;
 
 engine::GameObject* ObjectOf(const engine::Component* component) {
     return component != nullptr ? component->GetGameObject() : nullptr;
@@ -143,6 +146,25 @@ void DressGemSlot(StorageBrillUnit& gem) {
     Face(gem.advertiseSaleBtn.Get(), kPurple, 26);
 }
 
+// The rows scroll in a masked view between the title and the x2 offer: a deep mine knows more
+// kinds than the screen holds.
+void ScrollRows(ui::RectTransform* window, StorageController& storage) {
+    auto* rows = storage.boxForRes ? storage.boxForRes->GetComponent<ui::RectTransform>() : nullptr;
+    if (rows == nullptr) return;
+    auto view = ui::CreateScrollView("RowsView", window, {1000, 1240}, {1000, 0});
+    view.scroll->GetComponent<ui::RectTransform>()->SetAnchoredPosition({0, 10});
+    view.scroll->horizontal = false;
+    view.scroll->movementType = ui::ScrollRect::MovementType::Clamped;
+    // The rows' own rectangle is the scrolled content, sized to the rows by its fitter.
+    engine::DestroyImmediate(view.content->GetGameObject());
+    rows->GetGameObject()->SetParent(view.viewport->GetGameObject(), false);
+    rows->SetAnchors({0.5f, 1}, {0.5f, 1});
+    rows->SetPivot({0.5f, 1});
+    rows->SetAnchoredPosition({0, 0});
+    rows->GetGameObject()->AddComponent<ui::ContentSizeFitter>()->verticalFit = ui::ContentSizeFitter::FitMode::PreferredSize;
+    view.scroll->content = rows;
+}
+
 void DressHaul(WildFarmStorage& haul) {
     Dress(haul.wildFarmResultAlert.Get(), "panel_bg");
     Face(haul.saleAllButton.Get(), kGreen);
@@ -163,6 +185,7 @@ ui::Button* DressStorageWindow(const EconomyScene& economy) {
         if (auto* w = window.Get()) w->SetActive(false);
     });
     if (auto* storage = economy.storage) {
+        ScrollRows(rect, *storage);
         DressHeader(*storage);
         if (auto* row = storage->resUnitInWindow.Get()) DressRow(*row);
     }

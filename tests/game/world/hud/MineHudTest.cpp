@@ -28,6 +28,7 @@
 #include "platform/engine/Screen.h"
 #include "platform/render2d/Camera.h"
 #include "platform/render2d/SpriteRenderer.h"
+#include "platform/ui/ScrollRect.h"
 #include "platform/ui/UiFactory.h"
 #include "tests/game/world/WorldTestSupport.h"
 
@@ -251,6 +252,25 @@ TEST_F(MineHudTest, ASaleFromTheWindowsRowCreditsTheMoneyAndEmptiesTheRow) {
     EXPECT_EQ(storage.resCount, 0.0);
     EXPECT_EQ(hud.moneyText->GetText(), DrillFormatter::MoneyKFormatter(expected));
     EXPECT_EQ(storage.goldTextInStorage->GetText(), DrillFormatter::MoneyKFormatter(expected));
+}
+
+TEST_F(MineHudTest, TheWindowsRowsScrollSoADeepMinesLastKindsCanBeReached) {
+    DressStorageWindow(economy);
+    Frames(2, kFrame);
+    StorageController& storage = *economy.storage;
+    for (const auto& kind : loot.spawner->GetResLootObjects()) storage.AddKnownRes(kind.Get());
+    economy.storageWindow->SetActive(true);
+    Frames(3, kFrame);
+    auto* rows = storage.boxForRes->GetComponent<ui::RectTransform>();
+    auto* view = rows->GetGameObject()->GetComponentInParent<ui::ScrollRect>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->Content(), rows);
+    const float viewHeight = view->Viewport()->Height();
+    ASSERT_GT(storage.unitsInWindow.size(), 6u);
+    EXPECT_GT(rows->Height(), viewHeight) << "the rows are sized to all the kinds";
+    view->SetVerticalNormalizedPosition(0);  // the bottom
+    Frames(1, kFrame);
+    EXPECT_NEAR(rows->AnchoredPosition().y, rows->Height() - viewHeight, 1.0f);
 }
 
 }  // namespace

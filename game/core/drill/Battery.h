@@ -1,31 +1,21 @@
 #pragma once
 
-#include "game/core/drill/PartSteps.h"
-#include "platform/engine/Component.h"
+#include "game/core/drill/SkeletonSwapPart.h"
 
 namespace Korvel::Delvmar::Drill {
 
 // The battery picture; swapped together with the engine.
-class Battery : public engine::Component {
+class Battery : public SkeletonSwapPart {
 public:
-    engine::Ref<render2d::ParticleSystem> smoke, spark;
-    PartAction disconnectionAction, setAction;
-    engine::Ref<render2d::Animator> animator;
     engine::Ref<render2d::SkeletonAnimation> battery;
 
-    Battery();
-    void Awake() override;
+    Battery() { RegisterSetMessages("SetBattery", &Battery::SetBattery, "EndBatterySet", &Battery::EndBatterySet); }
 
-    void SetAnimationsTimeScale(float scale);
-    void TapReaction(engine::Color color);
-    void SetDetail();
-    void DisconnectDetail();
-    void SetAllSetUnsetElements(engine::Ref<render2d::ParticleSystem> newSmoke, engine::Ref<render2d::ParticleSystem> newSpark,
-                                PartAction onDisconnected, PartAction onSet);
+    void SetBattery() { PlaySetEffects(); }
+    void EndBatterySet() { EndSet(); }
 
-    void SetBattery();
-    void EndBatterySet();
-    void EndDisconnectionAnimation();
+protected:
+    engine::Ref<render2d::SkeletonAnimation>& Skeleton() override { return battery; }
 };
 
 }  // namespace Korvel::Delvmar::Drill

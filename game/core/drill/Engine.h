@@ -2,34 +2,24 @@
 
 #include <cstdint>
 
-#include "game/core/drill/PartSteps.h"
-#include "platform/engine/Component.h"
+#include "game/core/drill/SkeletonSwapPart.h"
 
 namespace Korvel::Delvmar::Drill {
 
 // The engine; its two numbers are the garage's (the other parts' level cap, adverts per level).
-class Engine : public engine::Component {
+class Engine : public SkeletonSwapPart {
 public:
-    engine::Ref<render2d::ParticleSystem> smoke, spark;
-    PartAction disconnectionAction, setAction;
-    engine::Ref<render2d::Animator> animator;
     engine::Ref<render2d::SkeletonAnimation> engine;
     int32_t maxOtherDetailUpgradeLvl = 0;
     int32_t adsForUpCount = 0;
 
-    Engine();
-    void Awake() override;
+    Engine() { RegisterSetMessages("SetEngine", &Engine::SetEngine, "EndEngineSet", &Engine::EndEngineSet); }
 
-    void SetAnimationsTimeScale(float scale);
-    void TapReaction(engine::Color color);
-    void SetDetail();
-    void DisconnectDetail();
-    void SetAllSetUnsetElements(engine::Ref<render2d::ParticleSystem> newSmoke, engine::Ref<render2d::ParticleSystem> newSpark,
-                                PartAction onDisconnected, PartAction onSet);
+    void SetEngine() { PlaySetEffects(); }
+    void EndEngineSet() { EndSet(); }
 
-    void SetEngine();
-    void EndEngineSet();
-    void EndDisconnectionAnimation();
+protected:
+    engine::Ref<render2d::SkeletonAnimation>& Skeleton() override { return engine; }
 };
 
 }  // namespace Korvel::Delvmar::Drill

@@ -11,7 +11,8 @@
 
 namespace Korvel::Delvmar::Drill {
 
-// What every part's set-in and take-out do; the part classes share them rather than a base.
+// What every part's set-in and take-out do; the parts share these steps, and only the engine and
+// the battery, alike but for their names, share a base (SkeletonSwapPart.h).
 using PartAction = std::function<void()>;
 
 // The clips every part object's own animator plays.

@@ -132,73 +132,33 @@ void Ladles::SetLadleMessage(const std::any& arg) {
 void Ladles::EndLadleSet() { RunAction(setAction); }
 void Ladles::EndDisconnectionAnimation() { RunAction(disconnectionAction); }
 
-// ---- Engine ----
+// ---- Engine and battery ----
 
-Engine::Engine() {
-    RegisterMessage("SetEngine", &Engine::SetEngine);
-    RegisterMessage("EndEngineSet", &Engine::EndEngineSet);
-    RegisterMessage("EndDisconnectionAnimation", &Engine::EndDisconnectionAnimation);
-}
-
-void Engine::Awake() {
+void SkeletonSwapPart::Awake() {
     animator = GetComponent<Animator>();
-    engine = NthInChildren<SkeletonAnimation>(*this, 0);
+    Skeleton() = NthInChildren<SkeletonAnimation>(*this, 0);
 }
 
-void Engine::SetAnimationsTimeScale(float scale) { SetTimeScale(engine, scale); }
-void Engine::TapReaction(engine::Color color) { SetColor(engine, color); }
-void Engine::SetDetail() { ShowAndSet(*this, animator); }
-void Engine::DisconnectDetail() { PlayOn(animator, kMakeOutClip); }
+void SkeletonSwapPart::SetAnimationsTimeScale(float scale) { SetTimeScale(Skeleton(), scale); }
+void SkeletonSwapPart::TapReaction(engine::Color color) { SetColor(Skeleton(), color); }
+void SkeletonSwapPart::SetDetail() { ShowAndSet(*this, animator); }
+void SkeletonSwapPart::DisconnectDetail() { PlayOn(animator, kMakeOutClip); }
 
-void Engine::SetAllSetUnsetElements(engine::Ref<render2d::ParticleSystem> newSmoke,
-                                    engine::Ref<render2d::ParticleSystem> newSpark, PartAction onDisconnected,
-                                    PartAction onSet) {
+void SkeletonSwapPart::SetAllSetUnsetElements(engine::Ref<render2d::ParticleSystem> newSmoke,
+                                              engine::Ref<render2d::ParticleSystem> newSpark, PartAction onDisconnected,
+                                              PartAction onSet) {
     smoke = std::move(newSmoke);
     spark = std::move(newSpark);
     disconnectionAction = std::move(onDisconnected);
     setAction = std::move(onSet);
 }
 
-void Engine::SetEngine() {
+void SkeletonSwapPart::PlaySetEffects() {
     PlayParticles(smoke);
     PlayParticles(spark);
 }
-void Engine::EndEngineSet() { RunAction(setAction); }
-void Engine::EndDisconnectionAnimation() { RunAction(disconnectionAction); }
-
-// ---- Battery ----
-
-Battery::Battery() {
-    RegisterMessage("SetBattery", &Battery::SetBattery);
-    RegisterMessage("EndBatterySet", &Battery::EndBatterySet);
-    RegisterMessage("EndDisconnectionAnimation", &Battery::EndDisconnectionAnimation);
-}
-
-void Battery::Awake() {
-    animator = GetComponent<Animator>();
-    battery = NthInChildren<SkeletonAnimation>(*this, 0);
-}
-
-void Battery::SetAnimationsTimeScale(float scale) { SetTimeScale(battery, scale); }
-void Battery::TapReaction(engine::Color color) { SetColor(battery, color); }
-void Battery::SetDetail() { ShowAndSet(*this, animator); }
-void Battery::DisconnectDetail() { PlayOn(animator, kMakeOutClip); }
-
-void Battery::SetAllSetUnsetElements(engine::Ref<render2d::ParticleSystem> newSmoke,
-                                     engine::Ref<render2d::ParticleSystem> newSpark, PartAction onDisconnected,
-                                     PartAction onSet) {
-    smoke = std::move(newSmoke);
-    spark = std::move(newSpark);
-    disconnectionAction = std::move(onDisconnected);
-    setAction = std::move(onSet);
-}
-
-void Battery::SetBattery() {
-    PlayParticles(smoke);
-    PlayParticles(spark);
-}
-void Battery::EndBatterySet() { RunAction(setAction); }
-void Battery::EndDisconnectionAnimation() { RunAction(disconnectionAction); }
+void SkeletonSwapPart::EndSet() { RunAction(setAction); }
+void SkeletonSwapPart::EndDisconnectionAnimation() { RunAction(disconnectionAction); }
 
 // ---- Hull ----
 

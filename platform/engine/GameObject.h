@@ -239,6 +239,11 @@ T* Instantiate(const T* originalComponent, GameObject* parent = nullptr);
 // Moves the object's root to the persistent scene, which survives scene loads.
 void DontDestroyOnLoad(GameObject* object);
 
+// Shows or hides a linked object if it still lives (scene links may outlive what they name).
+inline void SetActiveIfAlive(const Ref<GameObject>& object, bool active) {
+    if (auto* o = object.Get()) o->SetActive(active);
+}
+
 // ---- templates ----
 
 template <class T, class... Args>

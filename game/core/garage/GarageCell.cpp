@@ -8,9 +8,7 @@
 namespace Korvel::Delvmar {
 
 namespace {
-void Show(const engine::Ref<engine::GameObject>& go, bool show) {
-    if (auto* g = go.Get()) g->SetActive(show);
-}
+void Show(const engine::Ref<engine::GameObject>& go, bool show) { engine::SetActiveIfAlive(go, show); }
 void Show(const engine::Ref<ui::Text>& text, bool show) {
     if (auto* t = text.Get()) t->GetGameObject()->SetActive(show);
 }

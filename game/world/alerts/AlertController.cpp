@@ -18,9 +18,6 @@ namespace Korvel::Delvmar::Controllers {
 using Managers::EventManager;
 
 namespace {
-void Show(const engine::Ref<engine::GameObject>& object, bool shown) {
-    if (auto* o = object.Get()) o->SetActive(shown);
-}
 void SetLabel(const engine::Ref<ui::Text>& text, const std::string& value) {
     if (auto* t = text.Get()) t->text = value;
 }
@@ -42,7 +39,8 @@ void AlertController::Awake() {
     if (core != nullptr) {
         subscribedCore_ = core;
         clansToken_ = core->AddOnClansShowStateChanged(
-            engine::Guarded(engine::Ref<AlertController>(this), [this](bool shown) { Show(untouchebleArea, shown); }));
+            engine::Guarded(engine::Ref<AlertController>(this),
+                            [this](bool shown) { engine::SetActiveIfAlive(untouchebleArea, shown); }));
     }
 }
 
@@ -54,15 +52,15 @@ void AlertController::OnDestroy() {
 void AlertController::NotEnoughtMoney(double money) {
     EventManager::CloseWinAdvBlockEvent();
     if (auto* button = mineButton.Get()) button->OnClick().Invoke();
-    Show(notEnoughtMoneyScreen, true);
+    engine::SetActiveIfAlive(notEnoughtMoneyScreen, true);
     SetLabel(notEnoughtMoneyCountText, DrillFormatter::MoneyKFormatter(money));
     const double packs[3] = {GameData::smallGoldPackGoldCount, GameData::mediumGoldPackGoldCount,
                              GameData::bigGoldPackGoldCount};
-    for (size_t i = 0; i < 3; ++i) Show(soSmallPackStateElement[i], money > packs[i]);
+    for (size_t i = 0; i < 3; ++i) engine::SetActiveIfAlive(soSmallPackStateElement[i], money > packs[i]);
 }
 
 void AlertController::NextLocation(const Location& location) {
-    Show(nextLocationScreen, true);
+    engine::SetActiveIfAlive(nextLocationScreen, true);
     const auto sides = location.GetSides();
     const ui::SpritePtr pictures[3] = {location.GetBackgroundImage(), sides[0], sides[1]};
     for (size_t i = 0; i < 3; ++i)
@@ -74,7 +72,7 @@ void AlertController::NextLocation(const Location& location) {
 
 void AlertController::HideUIElements(bool isVisible) {
     if (!isVisible) EventManager::HideStorageAlertEvent();
-    Show(uiElements, isVisible);
+    engine::SetActiveIfAlive(uiElements, isVisible);
 }
 
 void AlertController::CloseWinAdvBlockEventTrigger() { EventManager::CloseWinAdvBlockEvent(); }

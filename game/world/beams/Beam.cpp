@@ -22,9 +22,6 @@ using Managers::EventManager;
 namespace {
 // Through the field: g++ 12 at -O3 warns falsely inside SetText of a moved text.
 void SetLabel(ui::Text* text, const std::string& value) { text->text = value; }
-void Show(const engine::Ref<engine::GameObject>& object, bool shown) {
-    if (auto* o = object.Get()) o->SetActive(shown);
-}
 // Alpha steps of a tenth, counted in tenths so that three steps always lead from 1 to 0.7.
 constexpr int kFullAlpha = 10;
 constexpr int kFadedAlpha = 7;
@@ -158,7 +155,7 @@ void Beam::MoveThroughTheBeam() {
 
 void Beam::SetActualHealth(double health, bool reset) {
     const auto value = static_cast<float>(health);
-    if (reset && fuckupGasAlert && value > actualHealth) Show(fuckupGasAlert, true);
+    if (reset && fuckupGasAlert && value > actualHealth) engine::SetActiveIfAlive(fuckupGasAlert, true);
     actualHealth = value;
     if (actualHealth > 0.0f) MoveThroughTheBeamOnLoad();
     SetSlider();
@@ -217,9 +214,9 @@ void Beam::MoveThroughTheBeamAfterAdv(float percent) {
 
 void Beam::HideAlerts() {
     if (!isBig) return;
-    Show(startGasAlert, false);
-    Show(fuckupGasAlert, false);
-    Show(alertEffect, false);
+    engine::SetActiveIfAlive(startGasAlert, false);
+    engine::SetActiveIfAlive(fuckupGasAlert, false);
+    engine::SetActiveIfAlive(alertEffect, false);
 }
 
 engine::Routine Beam::DigOn() {
@@ -258,7 +255,7 @@ void Beam::StartExplosionTimer(float time, ui::Slider* slider) {
     }
     explosionTime = time;
     if (!explosionTimer) {
-        Show(startGasAlert, true);
+        engine::SetActiveIfAlive(startGasAlert, true);
         if (auto* text = bigBeamTimeText.Get()) SetLabel(text, DrillFormatter::TimeFormatter(time));
         CountdownTimer* timer = nullptr;
         if (auto* factory = TimerFactory::Current()) timer = factory->GetEmptyCountdownTimer(GetGameObject(), TimerType::DefaultTimer);
@@ -287,7 +284,7 @@ void Beam::ResetBeam() {
     SetActualHealth(startHealth, false);
     beamThicknessHealth = beamThickness;
     SetBeamHealthInfo();
-    Show(fuckupGasAlert, true);
+    engine::SetActiveIfAlive(fuckupGasAlert, true);
     StartExplosionTimer(explosionTime, explosionSlider.Get());
 }
 

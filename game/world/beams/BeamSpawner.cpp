@@ -14,9 +14,6 @@ namespace Korvel::Delvmar {
 using Managers::EventManager;
 
 namespace {
-void Show(const engine::Ref<engine::GameObject>& object, bool shown) {
-    if (auto* o = object.Get()) o->SetActive(shown);
-}
 template <class T>
 void ShowOf(const engine::Ref<T>& component, bool shown) {
     if (auto* c = component.Get()) c->GetGameObject()->SetActive(shown);
@@ -52,25 +49,25 @@ void BeamSpawner::SetBeamHealthInfo(const std::string& health, bool isBig, const
 
 void BeamSpawner::BeamCreate(bool isBig, bool /*isLoad*/) {
     if (beamIsSet) return;
-    Show(boostBar, false);
-    Show(beamTapBar, true);
-    Show(mainTapBar, false);
-    Show(mainCounterBar, false);
-    Show(mainMoneyContainer, false);
-    Show(mainSettingsButton, false);
+    engine::SetActiveIfAlive(boostBar, false);
+    engine::SetActiveIfAlive(beamTapBar, true);
+    engine::SetActiveIfAlive(mainTapBar, false);
+    engine::SetActiveIfAlive(mainCounterBar, false);
+    engine::SetActiveIfAlive(mainMoneyContainer, false);
+    engine::SetActiveIfAlive(mainSettingsButton, false);
     beamIsSet = true;
     if (isBig) {
         bigBeamState = true;
         CreateBigBeam();
     } else {
         smallBeamState = true;
-        Show(smallBeamGrounds, true);
+        engine::SetActiveIfAlive(smallBeamGrounds, true);
         CreateSmallBeam();
     }
     ShowOf(adsBreakBeamButton, true);
     ShowOf(breakBeamButton, true);
     ShowOf(breakBeamText, true);
-    Show(grounds, false);
+    engine::SetActiveIfAlive(grounds, false);
     if (auto* button = breakBeamButton.Get()) {
         button->OnClick().RemoveAllListeners();
         button->OnClick().AddListener([this] {
@@ -95,8 +92,8 @@ void BeamSpawner::HideButtons() {
 
 void BeamSpawner::CreateBigBeam() {
     if (actualBeam || !bigBeam) return;
-    Show(smallBeamContainer, false);
-    Show(bigBeamContainer, true);
+    engine::SetActiveIfAlive(smallBeamContainer, false);
+    engine::SetActiveIfAlive(bigBeamContainer, true);
     auto* beam = engine::Instantiate(bigBeam.Get(), GetGameObject());
     beam->GetGameObject()->SetPosition(bigBeamSpawnPos);
     actualBeam = beam;
@@ -116,8 +113,8 @@ void BeamSpawner::CreateBigBeam() {
 
 void BeamSpawner::CreateSmallBeam() {
     if (actualBeam || !smallBeam) return;
-    Show(smallBeamContainer, true);
-    Show(bigBeamContainer, false);
+    engine::SetActiveIfAlive(smallBeamContainer, true);
+    engine::SetActiveIfAlive(bigBeamContainer, false);
     auto* beam = engine::Instantiate(smallBeam.Get(), GetGameObject());
     beam->GetGameObject()->SetPosition(smallBeamSpawnPos);
     actualBeam = beam;
@@ -133,17 +130,17 @@ void BeamSpawner::CreateSmallBeam() {
 
 void BeamSpawner::BeamKill() {
     actualBeam = nullptr;
-    Show(boostBar, true);
-    Show(beamTapBar, false);
-    Show(mainTapBar, true);
-    Show(mainCounterBar, true);
-    Show(mainMoneyContainer, true);
-    Show(mainSettingsButton, true);
+    engine::SetActiveIfAlive(boostBar, true);
+    engine::SetActiveIfAlive(beamTapBar, false);
+    engine::SetActiveIfAlive(mainTapBar, true);
+    engine::SetActiveIfAlive(mainCounterBar, true);
+    engine::SetActiveIfAlive(mainMoneyContainer, true);
+    engine::SetActiveIfAlive(mainSettingsButton, true);
     beamIsSet = bigBeamState = smallBeamState = false;
     HideButtons();
     ShowOf(breakBeamText, false);
-    Show(grounds, true);
-    Show(smallBeamGrounds, false);
+    engine::SetActiveIfAlive(grounds, true);
+    engine::SetActiveIfAlive(smallBeamGrounds, false);
     actualHealth = 0.0;
 }
 

@@ -10,9 +10,6 @@ namespace Korvel::Delvmar::UI {
 using Managers::EventManager;
 
 namespace {
-void Show(const engine::Ref<engine::GameObject>& object, bool shown) {
-    if (auto* o = object.Get()) o->SetActive(shown);
-}
 bool Shown(const engine::Ref<engine::GameObject>& object) { return object && object->ActiveSelf(); }
 void SetLabel(const engine::Ref<ui::Text>& text, const std::string& value) {
     if (auto* t = text.Get()) t->text = value;
@@ -31,12 +28,12 @@ void StorageProgressManager::CheckStorageState(int32_t perc) {
     oldPerc = perc;
     SetLabel(storageText, std::to_string(perc) + "%");
     const bool full = perc == 100;
-    Show(redProgress, full);
-    Show(usualProgress, !full);
+    engine::SetActiveIfAlive(redProgress, full);
+    engine::SetActiveIfAlive(usualProgress, !full);
     GameData::storageIsFull = full;
-    Show(fullStorageBack, full);
-    Show(fullStorageCounter, full);
-    Show(usualStorageCounter, !full);
+    engine::SetActiveIfAlive(fullStorageBack, full);
+    engine::SetActiveIfAlive(fullStorageCounter, full);
+    engine::SetActiveIfAlive(usualStorageCounter, !full);
     if (full != alertIsActive) {
         alertIsActive = full;
         if (auto* animator = storageAlertAnimator.Get())
@@ -47,16 +44,16 @@ void StorageProgressManager::CheckStorageState(int32_t perc) {
 void StorageProgressManager::CheckUpCount(int32_t count) {
     if (count == 0) {
         if (auto* t = upgradeText.Get()) t->GetGameObject()->SetActive(false);
-        Show(usualUpCounter, false);
-        Show(fullUpCounter, false);
+        engine::SetActiveIfAlive(usualUpCounter, false);
+        engine::SetActiveIfAlive(fullUpCounter, false);
         return;
     }
     if (auto* t = upgradeText.Get()) {
         t->GetGameObject()->SetActive(true);
         t->text = std::to_string(count);
     }
-    Show(usualUpCounter, false);
-    Show(fullUpCounter, true);
+    engine::SetActiveIfAlive(usualUpCounter, false);
+    engine::SetActiveIfAlive(fullUpCounter, true);
 }
 
 void StorageProgressManager::CantTouchRes() {
@@ -80,17 +77,17 @@ void TopBarController::TopElementsControl(bool isMax) {
 void LinesToDetailManager::ButtonDownEvent(int index) {
     if (index < 0 || index >= 4) return;
     const auto i = static_cast<size_t>(index);
-    if (Shown(inactiveFields[i])) Show(grayLinesToDetails[i], true);
-    else if (Shown(adsFields[i])) Show(yellowLinesToDetails[i], true);
-    else Show(greenLinesToDetails[i], true);
+    if (Shown(inactiveFields[i])) engine::SetActiveIfAlive(grayLinesToDetails[i], true);
+    else if (Shown(adsFields[i])) engine::SetActiveIfAlive(yellowLinesToDetails[i], true);
+    else engine::SetActiveIfAlive(greenLinesToDetails[i], true);
 }
 
 void LinesToDetailManager::ButtonUpEvent(int index) {
     if (index < 0 || index >= 4) return;
     const auto i = static_cast<size_t>(index);
-    Show(grayLinesToDetails[i], false);
-    Show(yellowLinesToDetails[i], false);
-    Show(greenLinesToDetails[i], false);
+    engine::SetActiveIfAlive(grayLinesToDetails[i], false);
+    engine::SetActiveIfAlive(yellowLinesToDetails[i], false);
+    engine::SetActiveIfAlive(greenLinesToDetails[i], false);
 }
 
 void MyButton::DoStateTransition(ui::SelectionState state, bool instant) {
@@ -110,12 +107,12 @@ void OnEnabledScreenEventScript::OnEnable() {
     firstGarageAlertShow = GameData::firstGarageAlertShow;
     if (firstGarageAlertShow && screen == Screens::garage) {
         firstGarageAlertShow = GameData::firstGarageAlertShow = false;
-        Show(garageInfoAlert, true);
+        engine::SetActiveIfAlive(garageInfoAlert, true);
     }
 }
 
 void OnEnabledScreenEventScript::OnDisable() {
-    if (screen == Screens::garage) Show(garageInfoAlert, false);
+    if (screen == Screens::garage) engine::SetActiveIfAlive(garageInfoAlert, false);
 }
 
 void SwapFontColors::ColorIsBlack(bool isBlack) {

@@ -229,8 +229,8 @@ WorldScreens BuildWorldScreens(const WorldSettings& settings) {
     auto* close = CloseButton(screen, {460, 830});
     close->GetGameObject()->SetName("GoToMine");
     shop->goToMineButton = close;
-    auto* shopGo = screens.shopScreen;
-    close->onClick.AddListener([shopGo] { shopGo->SetActive(false); });
+    const engine::Ref<engine::GameObject> shopGo(screens.shopScreen);
+    close->onClick.AddListener([shopGo] { engine::SetActiveIfAlive(shopGo, false); });
 
     // Boosters: the ladle booster and the roulette chest.
     auto* boost = Board("LadleBoost", screen, {500, 380}, {-262, 555}, "screen_card");
@@ -329,7 +329,7 @@ WorldScreens BuildWorldScreens(const WorldSettings& settings) {
     // The opener of the shop (the mine screen's shop button).
     auto open = MakeButton(root, "GoToShop", "SHOP", {200, 100}, {420, -860}, kGold, 40);
     shop->goToShopButton = open.button;
-    open.button->onClick.AddListener([shopGo] { shopGo->SetActive(true); });
+    open.button->onClick.AddListener([shopGo] { engine::SetActiveIfAlive(shopGo, true); });
 
     screens.reward = BuildRewardPopup(root, goldCounter->GetGameObject());
     shop->pickUpChestAlert = screens.reward.popup;
@@ -338,8 +338,8 @@ WorldScreens BuildWorldScreens(const WorldSettings& settings) {
     screens.settings = settingsParts.settings;
     screens.settingsScreen = settingsParts.screen;
     auto openSettings = MakeButton(root, "GoToSettings", "SETTINGS", {260, 100}, {-400, -860}, kBrown, 36);
-    auto* settingsGo = screens.settingsScreen;
-    openSettings.button->onClick.AddListener([settingsGo] { settingsGo->SetActive(true); });
+    const engine::Ref<engine::GameObject> settingsGo(screens.settingsScreen);
+    openSettings.button->onClick.AddListener([settingsGo] { engine::SetActiveIfAlive(settingsGo, true); });
     screen->GetGameObject()->SetActive(false);
     return screens;
 }
@@ -379,8 +379,8 @@ SettingsScreenParts BuildSettingsScreen(ui::RectTransform* parent, const WorldSe
     game->FBURL = settings.socialPages.size() > 1 ? settings.socialPages[1] : std::string();
     Ribbon(bar, "Title", "SETTINGS", {620, 150}, {0, 650}, 60);
     auto* close = CloseButton(bar, {440, 600});
-    auto* screenGo = screen->GetGameObject();
-    close->onClick.AddListener([screenGo] { screenGo->SetActive(false); });
+    const engine::Ref<engine::GameObject> screenGo(screen->GetGameObject());
+    close->onClick.AddListener([screenGo] { engine::SetActiveIfAlive(screenGo, false); });
     game->vibroToggle = Switch(bar, "Vibration", "VIBRATION", "screen_icon_vibration", 430);
     game->soundToggle = Switch(bar, "Sound", "SOUND", "screen_icon_sound", 280);
     game->musicToggle = Switch(bar, "Music", "MUSIC", "screen_icon_music", 130);
@@ -423,8 +423,8 @@ SettingsScreenParts BuildSettingsScreen(ui::RectTransform* parent, const WorldSe
         rect->SetAnchors({0.5f, 1.0f}, {0.5f, 1.0f});
         rect->SetAnchoredPosition(rect->AnchoredPosition() - Vector2{0, kBarHeight / 2});
     }
-    screenGo->SetActive(false);
-    return {game, screenGo};
+    screen->GetGameObject()->SetActive(false);
+    return {game, screen->GetGameObject()};
 }
 
 void DressRouletteWin(engine::GameObject* win) {

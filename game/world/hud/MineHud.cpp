@@ -245,6 +245,12 @@ void CounterTarget::Update() {
     UnderUITargeter::Update();
 }
 
+void HiddenWhileBeamStands::Awake() {
+    // The subscriptions are the component's: an inactive object still hears the crash.
+    Managers::EventManager::BeamSpawn.Subscribe(this, [this](bool, bool) { GetGameObject()->SetActive(false); });
+    Managers::EventManager::BeamCrash.Subscribe(this, [this] { GetGameObject()->SetActive(true); });
+}
+
 void StorageFillBar::Awake() { Managers::EventManager::FullStorage.Subscribe(this, &StorageFillBar::Show); }
 
 void StorageFillBar::Show(int32_t perc) {
@@ -304,7 +310,11 @@ MineHud BuildMineHud(const MainSceneSettings& settings, render2d::AudioSource* t
     Caption(buttons, "ShopCaption", "Shop", {240, 60}, {340, -130}, 36, ui::TextAnchor::MiddleCenter);
     // Above the shop, clear of the depth bar at the right edge and the boost button at the left.
     hud.storage = PictureButton(buttons, "Storage", "btn_storage", {170, 170}, {340, 330});
-    Caption(buttons, "StorageCaption", "Storage", {240, 60}, {340, 215}, 36, ui::TextAnchor::MiddleCenter);
+    auto* storageCaption =
+        Caption(buttons, "StorageCaption", "Storage", {240, 60}, {340, 215}, 36, ui::TextAnchor::MiddleCenter);
+    // Where it stands the beam's bar stands while a beam does.
+    hud.storage->GetGameObject()->AddComponent<HiddenWhileBeamStands>();
+    storageCaption->GetGameObject()->AddComponent<HiddenWhileBeamStands>();
 
     // The garage button's badge: the parts ready to upgrade.
     auto* garageRect = hud.garage->GetComponent<ui::RectTransform>();

@@ -56,6 +56,12 @@ public:
     void Update() override;
 };
 
+// Hides its object while a beam stands, as the beam's bar takes the mine screen's buttons' place.
+class HiddenWhileBeamStands : public engine::Component {
+public:
+    void Awake() override;
+};
+
 // A digit that rolls into its cell: from `height` above it down onto it, in `seconds`.
 class RollingDigit : public engine::Component {
 public:

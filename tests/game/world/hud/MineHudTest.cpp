@@ -273,4 +273,14 @@ TEST_F(MineHudTest, TheWindowsRowsScrollSoADeepMinesLastKindsCanBeReached) {
     EXPECT_NEAR(rows->AnchoredPosition().y, rows->Height() - viewHeight, 1.0f);
 }
 
+TEST_F(MineHudTest, TheStorageButtonGivesWayToTheBeamsBarWhileABeamStands) {
+    Frames(2, kFrame);
+    engine::GameObject* button = hud.storage->GetGameObject();
+    ASSERT_TRUE(button->ActiveSelf());
+    EventManager::BeamSpawnEvent(true, false);
+    EXPECT_FALSE(button->ActiveSelf());
+    EventManager::BeamCrashEvent();
+    EXPECT_TRUE(button->ActiveSelf());
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <any>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -14,6 +16,13 @@
 namespace engine {
 
 class GameObject;
+class Component;
+
+namespace detail {
+struct ComponentType;
+template <class T>
+size_t UpdateEach(Component* const* run, size_t count);
+}  // namespace detail
 
 // Behaviour attached to a GameObject. Override the life-cycle steps you need:
 //   Awake       once, when the object is first active in the hierarchy (at AddComponent when it is)
@@ -26,6 +35,10 @@ class GameObject;
 // gives the copy a fresh identity. Order among components: the type's execution order number
 // (`static constexpr int ExecutionOrder = n;` in the class, or Engine::SetExecutionOrder<T>(n)),
 // then creation order.
+// A type with many objects that step alike may let the engine step each run of them (neighbours in
+// that order) in one loop without a virtual call each: it declares
+//   static size_t UpdateRun(engine::Component* const* run, size_t count);
+// and defines it, where its Update is seen, as `return engine::detail::UpdateEach<T>(run, count);`.
 class Component : public Object {
 public:
     ~Component() override;
@@ -78,26 +91,30 @@ private:
     void AddMessage(std::string name, MessageHandler handler);
     bool Receive(std::string_view name, const std::any& arg);
 
+    // What the frame's walk reads first: object, type, and the flags of the step test.
     GameObject* gameObject_ = nullptr;
+    const detail::ComponentType* type_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
     bool destroying_ = false;
     bool enabledNotified_ = false;  // OnEnable ran and OnDisable has not
     bool destroyNotified_ = false;
+    bool listPending_ = false;
+    bool startQueued_ = false;  // waiting for Start in the engine's queue
     int order_ = 0;
+    unsigned steps_ = 0;
+    int routineCount_ = 0;
     uint64_t sequence_ = 0;
     // Place in the engine's list of components (or its list of newcomers) and in the lists of the
     // steps the type overrides, so removal is O(1).
     size_t listSlot_ = static_cast<size_t>(-1);
     size_t stepSlots_[3] = {static_cast<size_t>(-1), static_cast<size_t>(-1), static_cast<size_t>(-1)};
-    unsigned steps_ = 0;
-    bool listPending_ = false;
-    bool startQueued_ = false;  // waiting for Start in the engine's queue
-    int routineCount_ = 0;
     std::vector<std::pair<std::string, MessageHandler>> messages_;
     friend class GameObject;
     friend class detail::World;
+    template <class T>
+    friend size_t detail::UpdateEach(Component* const* run, size_t count);
 };
 
 template <class T>

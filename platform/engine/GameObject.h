@@ -3,6 +3,7 @@
 #include <any>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <new>
 #include <string>
@@ -50,6 +51,7 @@ struct ComponentType {
     void (*copy)(void* storage, const Component& original);  // null: not copyable
     int order;
     unsigned steps;
+    size_t (*updateRun)(Component* const* run, size_t count);  // null: one virtual Update each
     // Offsets from the Component part to other classes the type is, by cast slot; learnt on the
     // first GetComponent asking for each (the offset is the same for every object of the type).
     mutable std::vector<std::ptrdiff_t> casts;
@@ -64,6 +66,11 @@ int ExecutionOrderFor(std::type_index type, int declared);
 
 template <class T>
 concept HasDeclaredOrder = requires { { T::ExecutionOrder } -> std::convertible_to<int>; };
+
+template <class T>
+concept HasUpdateRun = requires(Component* const* run, size_t count) {
+    { T::UpdateRun(run, count) } -> std::same_as<size_t>;
+};
 
 template <class T>
 const ComponentType& ComponentTypeOf() {
@@ -82,9 +89,19 @@ const ComponentType& ComponentTypeOf() {
             else return 0;
         }(),
         StepsOf<T>(),
+        [] {
+            if constexpr (HasUpdateRun<T> && !InheritsUpdate<T>) return +[](Component* const* run, size_t count) { return T::UpdateRun(run, count); };
+            else return static_cast<size_t (*)(Component* const*, size_t)>(nullptr);
+        }(),
         {}};
     return info;
 }
+
+// Logs a step that threw, as the frame's walk does for every step.
+void StepThrew(const Component* c, const char* step, const char* what);
+
+template <class T>
+size_t UpdateEach(Component* const* run, size_t count);
 
 size_t NextCastSlot();
 template <class T>
@@ -313,6 +330,31 @@ template <class T> T* Component::GetComponentInChildren(bool includeInactive) co
 template <class T> T* Component::GetComponentInParent() const { return gameObject_->GetComponentInParent<T>(); }
 
 namespace detail {
+// Steps the leading run of T objects in run (nulls, left by removed components, are passed over)
+// and returns how many entries it covered: 0 when the first one is not a T. Exactly the plain walk's
+// test (started, enabled, not being destroyed, object active and not being destroyed) and handling
+// of throws, with T's Update called directly, so it can be inlined into the loop.
+template <class T>
+size_t UpdateEach(Component* const* run, size_t count) {
+    const ComponentType* type = &ComponentTypeOf<T>();
+    size_t i = 0;
+    for (; i < count; ++i) {
+        Component* c = run[i];
+        if (c == nullptr) continue;
+        if (c->type_ != type) break;
+        if (!c->started_ || !c->enabled_ || c->destroying_) continue;
+        if (const GameObject* o = c->gameObject_; !o->ActiveInHierarchy() || o->IsDestroying()) continue;
+        try {
+            static_cast<T*>(c)->T::Update();
+        } catch (const std::exception& e) {
+            StepThrew(c, "Update", e.what());
+        } catch (...) {
+            StepThrew(c, "Update", nullptr);
+        }
+    }
+    return i;
+}
+
 Component* MatchingComponent(const Component* original, GameObject* copyRoot, const GameObject* originalRoot);
 }
 template <class T>

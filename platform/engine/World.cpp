@@ -220,6 +220,7 @@ void World::Propagate(GameObject* o) {
 
 void World::ComponentAdded(Component* c, const ComponentType& type) {
     c->sequence_ = ++componentSequence;
+    c->type_ = &type;
     c->steps_ = type.steps;
     c->listPending_ = true;
     c->listSlot_ = pendingAdd.size();
@@ -452,7 +453,15 @@ void World::RunStep(StepList list, const char* name, Step step) {
     // Components joining meanwhile wait for the next frame; removed ones leave a null behind.
     for (size_t i = 0, n = steps.size(); i < n; ++i) {
         Component* c = steps[i];
-        if (c != nullptr && c->started_ && Eligible(c)) Call(c, name, [c, &step] { step(c); });
+        if (c == nullptr) continue;
+        // The list does not move during the walk (newcomers wait, removals leave nulls).
+        if (list == kUpdateList && c->type_->updateRun != nullptr) {
+            if (const size_t covered = c->type_->updateRun(steps.data() + i, n - i); covered > 0) {
+                i += covered - 1;
+                continue;
+            }
+        }
+        if (c->started_ && Eligible(c)) Call(c, name, [c, &step] { step(c); });
     }
 }
 
@@ -561,6 +570,12 @@ void World::Tick(double dt) {
     RunHooks(FramePhase::Destroy);
     RunHooks(FramePhase::Network);
     ticking = false;
+}
+
+void StepThrew(const Component* c, const char* step, const char* what) {
+    const std::string& who = c->GetGameObject() != nullptr ? c->GetGameObject()->Name() : c->Name();
+    if (what != nullptr) LogError(fmt::format("{} of '{}' threw: {}", step, who, what));
+    else LogError(fmt::format("{} of '{}' threw", step, who));
 }
 
 void World::ForEachAwakeActive(const std::function<void(Component*)>& step) {

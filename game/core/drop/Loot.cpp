@@ -66,6 +66,10 @@ void Loot::Update() {
     if (!(height <= yDestroyPos) && !isActiveBoost) Leave();  // NaN heights leave too
 }
 
+size_t Loot::UpdateRun(engine::Component* const* run, size_t count) {
+    return engine::detail::UpdateEach<Loot>(run, count);
+}
+
 float Loot::ScrollTurned(float step) {
     engine::GameObject* self = GetGameObject();
     self->Translate({0.0f, step, 0.0f});

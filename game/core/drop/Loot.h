@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "game/core/state/Enums.h"
@@ -61,6 +62,8 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
+    // Hundreds scroll at once: the engine steps them in one loop.
+    static size_t UpdateRun(engine::Component* const* run, size_t count);
 
     // The player's tap.
     void PickUp();

@@ -231,9 +231,9 @@ inline void World::Call(Component* c, const char* step, F&& f) {
     try {
         f();
     } catch (const std::exception& e) {
-        LogError(fmt::format("{} of '{}' threw: {}", step, c->GetGameObject() != nullptr ? c->GetGameObject()->Name() : c->Name(), e.what()));
+        StepThrew(c, step, e.what());
     } catch (...) {
-        LogError(fmt::format("{} of '{}' threw", step, c->GetGameObject() != nullptr ? c->GetGameObject()->Name() : c->Name()));
+        StepThrew(c, step, nullptr);
     }
 }
 

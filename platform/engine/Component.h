@@ -108,8 +108,9 @@ private:
     uint64_t sequence_ = 0;
     // Place in the engine's list of components (or its list of newcomers) and in the lists of the
     // steps the type overrides, so removal is O(1).
-    size_t listSlot_ = static_cast<size_t>(-1);
-    size_t stepSlots_[3] = {static_cast<size_t>(-1), static_cast<size_t>(-1), static_cast<size_t>(-1)};
+    static constexpr uint32_t kNoSlot = UINT32_MAX;
+    uint32_t listSlot_ = kNoSlot;
+    uint32_t stepSlots_[3] = {kNoSlot, kNoSlot, kNoSlot};
     std::vector<std::pair<std::string, MessageHandler>> messages_;
     friend class GameObject;
     friend class detail::World;

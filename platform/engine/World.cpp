@@ -223,13 +223,13 @@ void World::ComponentAdded(Component* c, const ComponentType& type) {
     c->type_ = &type;
     c->steps_ = type.steps;
     c->listPending_ = true;
-    c->listSlot_ = pendingAdd.size();
+    c->listSlot_ = static_cast<uint32_t>(pendingAdd.size());
     pendingAdd.push_back(c);
     Touch(c->gameObject_);
 }
 
 void World::Unlist(Component* c) {
-    constexpr size_t none = static_cast<size_t>(-1);
+    constexpr uint32_t none = Component::kNoSlot;
     if (c->startQueued_) {
         startQueue.erase({c->order_, c->sequence_});
         c->startQueued_ = false;
@@ -423,11 +423,11 @@ void World::JoinNewcomers() {
     }
     if (relist) {
         for (size_t i = 0; i < ordered.size(); ++i) {
-            ordered[i]->listSlot_ = i;
+            ordered[i]->listSlot_ = static_cast<uint32_t>(i);
             ordered[i]->listPending_ = false;
         }
         for (size_t k = 0; k < stepLists.size(); ++k)
-            for (size_t i = 0; i < stepLists[k].size(); ++i) stepLists[k][i]->stepSlots_[k] = i;
+            for (size_t i = 0; i < stepLists[k].size(); ++i) stepLists[k][i]->stepSlots_[k] = static_cast<uint32_t>(i);
     }
 }
 

@@ -33,13 +33,14 @@ public:
     static constexpr float kMagnetTopHeight = 1600.0f;
     static constexpr engine::Color kGoldTextColor{1.0f, 0.92f, 0.016f, 1.0f};
 
-    ui::SpritePtr goldImage;  // shown once the gold booster turned the resource gold
-    ui::SpritePtr resImage;   // the resource's picture in storage rows and box labels
-    // The frame step reads these four; kept together, they share a cache line.
+    // The frame step reads these four; first and together, they share the line after the
+    // engine's part.
+    bool isActiveBoost = false;
     float yDestroyPos = 0.0f;
     float scrollSpeed = 0.0f;
     engine::Ref<GameController> gameController;  // the scene's, when the spawner did not set it
-    bool isActiveBoost = false;
+    ui::SpritePtr goldImage;  // shown once the gold booster turned the resource gold
+    ui::SpritePtr resImage;   // the resource's picture in storage rows and box labels
     bool alreadyTap = false;
     engine::Ref<ResBox> resBox;
     bool goldState = false;

@@ -20,7 +20,7 @@ class Component;
 
 namespace detail {
 struct ComponentType;
-template <class T>
+template <class T, void (T::*Step)()>
 size_t UpdateEach(Component* const* run, size_t count);
 }  // namespace detail
 
@@ -38,7 +38,8 @@ size_t UpdateEach(Component* const* run, size_t count);
 // A type with many objects that step alike may let the engine step each run of them (neighbours in
 // that order) in one loop without a virtual call each: it declares
 //   static size_t UpdateRun(engine::Component* const* run, size_t count);
-// and defines it, where its Update is seen, as `return engine::detail::UpdateEach<T>(run, count);`.
+// and defines it as `return engine::detail::UpdateEach<T, &T::Step>(run, count);`, where Step is
+// what its Update does and is seen there, so the loop can inline it.
 class Component : public Object {
 public:
     ~Component() override;
@@ -114,7 +115,7 @@ private:
     std::vector<std::pair<std::string, MessageHandler>> messages_;
     friend class GameObject;
     friend class detail::World;
-    template <class T>
+    template <class T, void (T::*Step)()>
     friend size_t detail::UpdateEach(Component* const* run, size_t count);
 };
 

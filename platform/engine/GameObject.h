@@ -100,7 +100,7 @@ const ComponentType& ComponentTypeOf() {
 // Logs a step that threw, as the frame's walk does for every step.
 void StepThrew(const Component* c, const char* step, const char* what);
 
-template <class T>
+template <class T, void (T::*Step)()>
 size_t UpdateEach(Component* const* run, size_t count);
 
 size_t NextCastSlot();
@@ -333,8 +333,8 @@ namespace detail {
 // Steps the leading run of T objects in run (nulls, left by removed components, are passed over)
 // and returns how many entries it covered: 0 when the first one is not a T. Exactly the plain walk's
 // test (started, enabled, not being destroyed, object active and not being destroyed) and handling
-// of throws, with T's Update called directly, so it can be inlined into the loop.
-template <class T>
+// of throws, with Step (what T's Update does) called directly, so it can be inlined into the loop.
+template <class T, void (T::*Step)()>
 size_t UpdateEach(Component* const* run, size_t count) {
     const ComponentType* type = &ComponentTypeOf<T>();
     size_t i = 0;
@@ -345,7 +345,7 @@ size_t UpdateEach(Component* const* run, size_t count) {
         if (!c->started_ || !c->enabled_ || c->destroying_) continue;
         if (const GameObject* o = c->gameObject_; !o->ActiveInHierarchy() || o->IsDestroying()) continue;
         try {
-            static_cast<T*>(c)->T::Update();
+            (static_cast<T*>(c)->*Step)();
         } catch (const std::exception& e) {
             StepThrew(c, "Update", e.what());
         } catch (...) {

@@ -40,7 +40,7 @@ void Loot::Start() {
     if (!spriteRenderer) spriteRenderer = GetComponent<render2d::SpriteRenderer>();
 }
 
-void Loot::Update() {
+inline void Loot::Step() {
     GameController* loop = gameController.Get();
     if (loop == nullptr || loop->paused) return;
     scrollSpeed = loop->caveSpeed;
@@ -66,8 +66,10 @@ void Loot::Update() {
     if (!(height <= yDestroyPos) && !isActiveBoost) Leave();  // NaN heights leave too
 }
 
+void Loot::Update() { Step(); }
+
 size_t Loot::UpdateRun(engine::Component* const* run, size_t count) {
-    return engine::detail::UpdateEach<Loot>(run, count);
+    return engine::detail::UpdateEach<Loot, &Loot::Step>(run, count);
 }
 
 float Loot::ScrollTurned(float step) {

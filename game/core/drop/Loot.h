@@ -88,6 +88,8 @@ private:
     void HidePicture();
     engine::GameObject* SpawnerObject() const;
     // The frame step's rare ways, out of line so the common scroll stays a call-free leaf.
+    // The frame step, inlined into the engine's loop over neighbouring loot.
+    [[gnu::always_inline]] inline void Step();
     [[gnu::noinline]] float ScrollTurned(float step);
     [[gnu::noinline, gnu::cold]] void Leave();
 };

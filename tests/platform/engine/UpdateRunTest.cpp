@@ -19,12 +19,13 @@ namespace {
 struct Stepper : Component {
     explicit Stepper(std::string who = "s") : who(std::move(who)) {}
     void Start() override { Journal::Add(who, "Start"); }
-    void Update() override {
+    void Update() override { Step(); }
+    void Step() {
         Journal::Add(who, "Update");
         if (auto once = std::move(act)) once();
     }
     static size_t UpdateRun(Component* const* run, size_t count) {
-        return engine::detail::UpdateEach<Stepper>(run, count);
+        return engine::detail::UpdateEach<Stepper, &Stepper::Step>(run, count);
     }
     std::string who;
     std::function<void()> act;
@@ -45,8 +46,10 @@ struct Plain : Component {
 struct Early : Stepper {
     static constexpr int ExecutionOrder = -5;
     using Stepper::Stepper;
+    void Update() override { EarlyStep(); }
+    void EarlyStep() { Step(); }
     static size_t UpdateRun(Component* const* run, size_t count) {
-        return engine::detail::UpdateEach<Early>(run, count);
+        return engine::detail::UpdateEach<Early, &Early::EarlyStep>(run, count);
     }
 };
 

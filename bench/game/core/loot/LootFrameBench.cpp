@@ -79,9 +79,10 @@ void BM_LootFrameAgainstIdleComponents(benchmark::State& state) {
         state.SetIterationTime(subject);
     }
     // Each loot reads its loop controller and writes its object's position every frame, which an
-    // idle component never does: 1.9 to 2.2 here on a quiet machine (about 3.5 us against 1.8 us),
-    // up to 2.5 on a loaded one (a loot whose step reads one field of its own measures 1.0).
-    constexpr double kLimit = 3.0;
+    // idle component never does; the engine steps the neighbouring loot in one loop with the step
+    // inlined, where each idle component costs a virtual call. 1.27 to 1.43 here on a machine
+    // loaded by other builds (about 4.3 us against 3.2 us); before the loop, 1.9 to 2.2.
+    constexpr double kLimit = 2.0;
     const double ratio = subject / floor;
     state.counters["floor_ns"] = floor * 1e9;
     state.counters["subject_ns"] = subject * 1e9;

@@ -123,6 +123,41 @@ TEST_F(LootTest, AResourceScrollsWithTheCaveAndGoesAboveItsHeight) {
     EXPECT_FALSE(obj);
 }
 
+TEST_F(LootTest, OnlyEnabledActiveLootScrollsAndCopiesOfATemplateJoinAtTheirFirstFrame) {
+    loop->caveSpeed = 100.0f;
+    Drop::Loot* leaving = Make("Resource", LootType::Stone);
+    leaving->yDestroyPos = 5.0f;
+    const engine::Ref<engine::GameObject> left(leaving->GetGameObject());
+    Drop::Loot* moving = Make("Resource", LootType::Stone);
+    Drop::Loot* disabled = Make("Resource", LootType::Stone);
+    disabled->SetEnabled(false);
+    Drop::Loot* hidden = Make("Resource", LootType::Stone);
+    hidden->GetGameObject()->SetActive(false);
+    auto* templates = engine::GameObject::Create("lootTemplates");
+    templates->SetActive(false);
+    Drop::Loot* original = Make("Resource", LootType::Stone, 0.0f, templates);
+    const auto height = [](const Drop::Loot* loot) { return loot->GetGameObject()->Position().y; };
+
+    Frames(1, 0.1);
+    EXPECT_FALSE(left) << "one leaving mid-frame";
+    EXPECT_NEAR(height(moving), 10.0f, 1e-3f) << "does not stop the ones after it";
+    EXPECT_EQ(height(disabled), 0.0f);
+    EXPECT_EQ(height(hidden), 0.0f);
+    EXPECT_EQ(height(original), 0.0f);
+
+    auto* copy = engine::Instantiate(original, spawnerObject);
+    ASSERT_NE(copy, nullptr);
+    Frames(1, 0.1);
+    EXPECT_NEAR(height(copy), 10.0f, 1e-3f);
+    EXPECT_NEAR(height(moving), 20.0f, 1e-3f);
+    EXPECT_EQ(height(original), 0.0f);
+    disabled->SetEnabled(true);
+    hidden->GetGameObject()->SetActive(true);
+    Frames(1, 0.1);
+    EXPECT_NEAR(height(disabled), 10.0f, 1e-3f);
+    EXPECT_NEAR(height(hidden), 10.0f, 1e-3f);
+}
+
 TEST_F(LootTest, ARouletteChestOffTheTopRaisesRouletteIsCrashOthersLeaveSilently) {
     int crashes = 0;
     EventManager::RouletteIsCrash = [&] { ++crashes; };

@@ -33,8 +33,11 @@ public:
     void Update() override;
 
 private:
-    void CopyColor();
+    // Inline in Update, with the rare lookups and redraws out of line.
+    [[gnu::always_inline]] inline void CopyColor();
+    [[gnu::noinline]] render2d::SpriteRenderer* FindCarrier();
     void DrawBob();
+    [[gnu::noinline]] float Rebob();
 };
 
 // A stone flying once along a curve and then back into its pool.
@@ -69,6 +72,7 @@ public:
 
 private:
     float PerSecond() const;
+    [[gnu::noinline]] void Arrive();
     void Place();
     StonePool* pool_ = nullptr;
     std::weak_ptr<const void> poolToken_;

@@ -91,7 +91,7 @@ private:
     friend class BezierPoint;
     void Invalidate() { checkedFrame_ = -1; }
     // Measured this frame: every stone asks each frame, the anchors are compared once.
-    bool Fresh() const { return checkedFrame_ == engine::Time::FrameCount() && measured_.size() == points_.size() * 3; }
+    bool Fresh() const { return checkedFrame_ == engine::Time::FrameCount() && measuredAll_; }
     void Prune() const;
     void Refresh() const;
     engine::Vector3 SegmentPoint(size_t segment, float t) const;
@@ -99,7 +99,8 @@ private:
     // Whether the tables answer GetPointAtMeasured as they are: at least two anchors, all measured,
     // a length. Set again whenever the anchors or the tables change.
     void Requick() const {
-        quick_ = points_.size() > 1 && measured_.size() == points_.size() * 3 && length_ > 0.0f &&
+        measuredAll_ = measured_.size() == points_.size() * 3;
+        quick_ = points_.size() > 1 && measuredAll_ && length_ > 0.0f &&
                  arcToParameter_.size() >= 2 && segments_.size() == points_.size() - 1 &&
                  arcToParameter_.size() < (size_t{1} << 24);  // every index exact as a float
         if (!quick_) return;
@@ -124,6 +125,7 @@ private:
         bool straight = false;
     };
     mutable std::vector<Segment> segments_;
+    mutable bool measuredAll_ = true;  // measured_ holds every anchor (both empty at first)
     mutable bool quick_ = false;
     mutable float lastEntry_ = 0.0f;   // the table's last index, as a float
     mutable size_t lastInterval_ = 0;  // the last index an interval starts at

@@ -42,7 +42,15 @@ void StoneViewController::CopyColor() {
     auto* from = colorControlUnitRenderer.Get();
     if (from == nullptr) from = FindCarrier();
     auto* to = mainRenderer.Get();
-    if (from != nullptr && to != nullptr && !(from->color == to->color)) to->color = from->color;
+    if (from == nullptr || to == nullptr) return;
+    if (!(from->color == to->color)) to->color = from->color;
+    copied_ = from->color;
+}
+
+void StoneViewController::FollowCarrier() {
+    auto* from = colorControlUnitRenderer.Get();
+    if (from == nullptr) from = FindCarrier();
+    if (from != nullptr && !(from->color == copied_)) CopyColor();
 }
 
 void StoneViewController::DrawBob() {
@@ -59,7 +67,7 @@ void StoneViewController::OnEnable() {
 }
 
 void StoneViewController::Update() {
-    CopyColor();
+    FollowCarrier();
     const float dt = FrameTime();
     engine::GameObject* go = GetGameObject();
     go->SetLocalRotationZ(go->LocalRotationZ() + RotationSpeed * dt);

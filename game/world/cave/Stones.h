@@ -12,7 +12,9 @@ namespace Korvel::Delvmar {
 
 class StonePool;
 
-// A stone's picture: spins, bobs below its carrier and takes the location's stone colour.
+// A stone's picture: spins, bobs below its carrier and takes the location's stone colour. The
+// colour is copied when the picture wakes or is enabled (each launch) and whenever the carrier's
+// colour changes; a flight does not read its own renderer each frame.
 class StoneViewController : public engine::Component {
 public:
     engine::Ref<engine::GameObject> colorControlUnit;
@@ -33,11 +35,13 @@ public:
     void Update() override;
 
 private:
+    void CopyColor();
     // Inline in Update, with the rare lookups and redraws out of line.
-    [[gnu::always_inline]] inline void CopyColor();
+    [[gnu::always_inline]] inline void FollowCarrier();
     [[gnu::noinline]] render2d::SpriteRenderer* FindCarrier();
     void DrawBob();
     [[gnu::noinline]] float Rebob();
+    engine::Color copied_{-1, -1, -1, -1};  // the carrier's colour as last copied
 };
 
 // A stone flying once along a curve and then back into its pool.

@@ -25,7 +25,7 @@ void BezierPoint::Changed() {
 }
 
 void BezierCurve::Prune() const {
-    std::erase_if(points_, [](const engine::Ref<BezierPoint>& p) { return !p; });
+    if (std::erase_if(points_, [](const engine::Ref<BezierPoint>& p) { return !p; }) > 0) Requick();
 }
 
 size_t BezierCurve::pointCount() const {
@@ -56,6 +56,7 @@ void BezierCurve::AddPoint(BezierPoint* point) {
     points_.emplace_back(point);
     point->curve_ = this;
     Invalidate();
+    Requick();
 }
 
 BezierPoint* BezierCurve::AddPointAt(engine::Vector3 world) {
@@ -69,6 +70,7 @@ BezierPoint* BezierCurve::AddPointAt(engine::Vector3 world) {
 void BezierCurve::RemovePoint(BezierPoint* point) {
     std::erase_if(points_, [point](const engine::Ref<BezierPoint>& p) { return !p || p.Get() == point; });
     Invalidate();
+    Requick();
 }
 
 engine::Vector3 BezierCurve::SegmentPoint(size_t segment, float t) const {
@@ -135,6 +137,28 @@ void BezierCurve::Refresh() const {
         arcToParameter_.push_back(static_cast<float>(segment) +
                                   (static_cast<float>(k - 1) + within) / static_cast<float>(steps));
     }
+    segments_.clear();
+    const engine::Vector3 zero{};
+    for (size_t s = 0; s < segments; ++s) {
+        Segment g{};
+        const engine::Vector3 p0 = measured_[s * 3], p1 = measured_[(s + 1) * 3];
+        const engine::Vector3 c0 = p0 + measured_[s * 3 + 2], c1 = p1 + measured_[(s + 1) * 3 + 1];
+        const auto put = [](float* to, engine::Vector3 v) {
+            to[0] = v.x;
+            to[1] = v.y;
+            to[2] = v.z;
+            to[3] = 0.0f;
+        };
+        put(g.p0, p0);
+        put(g.c0, c0);
+        put(g.c1, c1);
+        put(g.p1, p1);
+        g.start = segmentStart_[s];
+        g.length = sampled_[s * static_cast<size_t>(steps + 1) + static_cast<size_t>(steps)];
+        g.straight = measured_[s * 3 + 2] == zero && measured_[(s + 1) * 3 + 1] == zero;
+        segments_.push_back(g);
+    }
+    Requick();
 }
 
 engine::Vector3 BezierCurve::GetPointAt(float fraction) const {
@@ -142,7 +166,7 @@ engine::Vector3 BezierCurve::GetPointAt(float fraction) const {
     return GetPointAtMeasured(fraction);
 }
 
-engine::Vector3 BezierCurve::GetPointAtMeasured(float fraction) const {
+engine::Vector3 BezierCurve::PointAtMeasured(float fraction) const {
     if (measured_.size() != points_.size() * 3) Refresh();
     if (points_.empty()) return GetGameObject()->Position();
     if (points_.size() == 1 || !(length_ > 0.0f) || arcToParameter_.size() < 2) return measured_[0];

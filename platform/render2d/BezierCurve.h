@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -59,17 +60,54 @@ public:
     // anchors, the one anchor's with one.
     engine::Vector3 GetPointAt(float fraction) const;
     // GetPointAt without comparing the anchors again: for a caller that has just read length() in
-    // the same frame (a mover stepping along the curve).
-    engine::Vector3 GetPointAtMeasured(float fraction) const;
+    // the same frame (a mover stepping along the curve). Inline, as every flying stone asks each
+    // frame; the same arithmetic as the general form, from a table made once per measure.
+    [[gnu::always_inline]] engine::Vector3 GetPointAtMeasured(float fraction) const {
+        if (!quick_) return PointAtMeasured(fraction);
+        const float f = std::clamp(fraction, 0.0f, 1.0f);
+        const float x = f * lastEntry_;
+        // x lies in [0, last entry], so the narrower conversion gives the same index.
+        const size_t i = std::min(static_cast<size_t>(static_cast<int32_t>(x)), lastInterval_);
+        const float* table = arcToParameter_.data();
+        const float u = table[i] + (table[i + 1] - table[i]) * (x - static_cast<float>(i));
+        // One segment (the common stone path) needs no index from u, so its reads need not wait for it.
+        const size_t s = lastSegment_ == 0 ? 0 : std::min(static_cast<size_t>(static_cast<int32_t>(u)), lastSegment_);
+        const Segment& g = segments_[s];
+        if (g.straight) {
+            const float local = f * length_ - g.start;
+            return engine::Vector3::Lerp({g.p0[0], g.p0[1], g.p0[2]}, {g.p1[0], g.p1[1], g.p1[2]},
+                                         g.length > 0 ? local / g.length : 0.0f);
+        }
+        const float t = std::clamp(u - static_cast<float>(s), 0.0f, 1.0f);
+        const float w = 1.0f - t;
+        const float b0 = w * w * w, b1 = 3 * w * w * t, b2 = 3 * w * t * t, b3 = t * t * t;
+        // Four lanes at once, each summed in the order of the three-component form.
+        float out[4];
+        for (int k = 0; k < 4; ++k) out[k] = g.p0[k] * b0 + g.c0[k] * b1 + g.c1[k] * b2 + g.p1[k] * b3;
+        return {out[0], out[1], out[2]};
+    }
 
 private:
     friend class BezierPoint;
     void Invalidate() { checkedFrame_ = -1; }
     // Measured this frame: every stone asks each frame, the anchors are compared once.
-    bool Fresh() const { return checkedFrame_ == engine::Time::FrameCount() && measured_.size() == points_.size() * 3; }
+    bool Fresh() const { return checkedFrame_ == engine::Time::FrameCount() && measuredAll_; }
     void Prune() const;
     void Refresh() const;
     engine::Vector3 SegmentPoint(size_t segment, float t) const;
+    engine::Vector3 PointAtMeasured(float fraction) const;
+    // Whether the tables answer GetPointAtMeasured as they are: at least two anchors, all measured,
+    // a length. Set again whenever the anchors or the tables change.
+    void Requick() const {
+        measuredAll_ = measured_.size() == points_.size() * 3;
+        quick_ = points_.size() > 1 && measuredAll_ && length_ > 0.0f &&
+                 arcToParameter_.size() >= 2 && segments_.size() == points_.size() - 1 &&
+                 arcToParameter_.size() < (size_t{1} << 24);  // every index exact as a float
+        if (!quick_) return;
+        lastEntry_ = static_cast<float>(arcToParameter_.size() - 1);
+        lastInterval_ = arcToParameter_.size() - 2;
+        lastSegment_ = segments_.size() - 1;
+    }
 
     mutable std::vector<engine::Ref<BezierPoint>> points_;
     // Cache: the anchors as last measured (position, handle1, handle2 per anchor) and, per
@@ -79,6 +117,19 @@ private:
     mutable std::vector<float> segmentStart_;
     // Evenly spaced fractions of the length mapped to segment + parameter (segment index plus t).
     mutable std::vector<float> arcToParameter_;
+    // Per segment: its ends, control points (anchor plus handle), start along the curve, length,
+    // and whether it is straight (both inner handles zero).
+    struct Segment {
+        alignas(16) float p0[4], c0[4], c1[4], p1[4];  // x, y, z and an unused lane
+        float start = 0.0f, length = 0.0f;
+        bool straight = false;
+    };
+    mutable std::vector<Segment> segments_;
+    mutable bool measuredAll_ = true;  // measured_ holds every anchor (both empty at first)
+    mutable bool quick_ = false;
+    mutable float lastEntry_ = 0.0f;   // the table's last index, as a float
+    mutable size_t lastInterval_ = 0;  // the last index an interval starts at
+    mutable size_t lastSegment_ = 0;
     mutable float length_ = 0.0f;
     mutable int measuredResolution_ = 0;
     mutable int64_t checkedFrame_ = -1;

@@ -30,15 +30,27 @@ void StoneViewController::Awake() {
     CopyColor();
 }
 
+render2d::SpriteRenderer* StoneViewController::FindCarrier() {
+    auto* unit = colorControlUnit.Get();
+    if (unit == nullptr) return nullptr;
+    auto* from = unit->GetComponent<render2d::SpriteRenderer>();
+    colorControlUnitRenderer = from;
+    return from;
+}
+
 void StoneViewController::CopyColor() {
     auto* from = colorControlUnitRenderer.Get();
-    if (from == nullptr)
-        if (auto* unit = colorControlUnit.Get()) {
-            from = unit->GetComponent<render2d::SpriteRenderer>();
-            colorControlUnitRenderer = from;
-        }
+    if (from == nullptr) from = FindCarrier();
     auto* to = mainRenderer.Get();
-    if (from != nullptr && to != nullptr && !(from->color == to->color)) to->color = from->color;
+    if (from == nullptr || to == nullptr) return;
+    if (!(from->color == to->color)) to->color = from->color;
+    copied_ = from->color;
+}
+
+void StoneViewController::FollowCarrier() {
+    auto* from = colorControlUnitRenderer.Get();
+    if (from == nullptr) from = FindCarrier();
+    if (from != nullptr && !(from->color == copied_)) CopyColor();
 }
 
 void StoneViewController::DrawBob() {
@@ -55,7 +67,7 @@ void StoneViewController::OnEnable() {
 }
 
 void StoneViewController::Update() {
-    CopyColor();
+    FollowCarrier();
     const float dt = FrameTime();
     engine::GameObject* go = GetGameObject();
     go->SetLocalRotationZ(go->LocalRotationZ() + RotationSpeed * dt);
@@ -65,10 +77,14 @@ void StoneViewController::Update() {
         amplitudeReached = true;
         y = -currentAmplitude;
     } else if (y >= 0.0f) {
-        DrawBob();
-        y = 0.0f;
+        y = Rebob();
     }
     go->SetLocalPosition({p.x, y, p.z});
+}
+
+float StoneViewController::Rebob() {
+    DrawBob();
+    return 0.0f;
 }
 
 // ---- stone ----
@@ -137,10 +153,18 @@ void StoneController::Update() {
     const float length = path->length();
     curveSpeed = length > 0.0f ? speed / length : 1e30f;
     positionOnCurve += FrameTime() * curveSpeed;
+    // The rare ends of a flight stay out of the frame's common path.
+    if (positionOnCurve >= 1.0f || moveFinished)
+        Arrive();
+    else
+        GetGameObject()->SetLocalPosition(path->GetPointAtMeasured(positionOnCurve));
+}
+
+void StoneController::Arrive() {
     if (positionOnCurve >= 1.0f)
         SetMoveFinished(true);
     else
-        GetGameObject()->SetLocalPosition(path->GetPointAtMeasured(positionOnCurve));
+        GetGameObject()->SetLocalPosition(curve->GetPointAtMeasured(positionOnCurve));
     if (moveFinished)
         if (StonePool* p = Pool()) p->PutItem(engine::Ref<StoneController>(this));
 }

@@ -12,17 +12,25 @@ namespace Korvel::Delvmar {
 
 class StonePool;
 
-// A stone's picture: spins, bobs below its carrier and takes the location's stone colour.
+// A stone's picture: spins, bobs below its carrier and takes the location's stone colour. The
+// colour is copied when the picture wakes or is enabled (each launch) and whenever the carrier's
+// colour changes; a flight does not read its own renderer each frame.
 class StoneViewController : public engine::Component {
 public:
-    engine::Ref<engine::GameObject> colorControlUnit;
-    engine::Ref<render2d::SpriteRenderer> colorControlUnitRenderer;
-    engine::Ref<render2d::SpriteRenderer> mainRenderer;
+    // What a frame reads comes first, so it shares as few cache lines as it can.
     float currentAmplitude = 0.0f;
     float moveSpeed = 0.0f;
     bool amplitudeReached = false;
-    float Scale = 1.0f;
     float RotationSpeed = 0.0f;
+    engine::Ref<render2d::SpriteRenderer> colorControlUnitRenderer;
+
+private:
+    engine::Color copied_{-1, -1, -1, -1};  // the carrier's colour as last copied
+
+public:
+    engine::Ref<engine::GameObject> colorControlUnit;
+    engine::Ref<render2d::SpriteRenderer> mainRenderer;
+    float Scale = 1.0f;
     engine::Vector2 ShakeAmplitude;
     engine::Vector2 ShakePeriod{1, 1};
 
@@ -34,18 +42,23 @@ public:
 
 private:
     void CopyColor();
+    // Inline in Update, with the rare lookups and redraws out of line.
+    [[gnu::always_inline]] inline void FollowCarrier();
+    [[gnu::noinline]] render2d::SpriteRenderer* FindCarrier();
     void DrawBob();
+    [[gnu::noinline]] float Rebob();
 };
 
 // A stone flying once along a curve and then back into its pool.
 class StoneController : public engine::Component {
 public:
-    engine::Ref<StoneViewController> view;
-    engine::Ref<render2d::BezierCurve> curve;
+    // What a frame reads comes first, so it shares one cache line.
     float speed = 0.0f;
     float positionOnCurve = 0.0f;
     float curveSpeed = 0.0f;
     bool moveFinished = false;
+    engine::Ref<render2d::BezierCurve> curve;
+    engine::Ref<StoneViewController> view;
 
     StonePool* Pool() const;
     void SetPool(StonePool* pool);
@@ -69,6 +82,7 @@ public:
 
 private:
     float PerSecond() const;
+    [[gnu::noinline]] void Arrive();
     void Place();
     StonePool* pool_ = nullptr;
     std::weak_ptr<const void> poolToken_;

@@ -209,3 +209,38 @@ TEST_F(Stones, ViewBobsWithinItsDepthAndTakesTheCarriersColour) {
 }
 
 }  // namespace
+
+namespace {
+
+// The colour is copied on changes of the carrier and at each launch, so every change must reach a
+// flying stone, and a launch shows the carrier's colour whatever the idle picture showed.
+TEST_F(Stones, EveryCarrierColourReachesFlyingAndRelaunchedStones) {
+    auto* e = Emitter({0.5f, 0.5f}, 10);
+    auto* carrier = colorUnit->GetComponent<render2d::SpriteRenderer>();
+    const engine::Color first = carrier->color, red{1, 0, 0, 1};
+    Frames(1, 0.0);
+    Korvel::Delvmar::Managers::EventManager::AnimationSpeedControlEvent(0.0f);
+    Frames(1, 0.6);
+    e->curves.clear();
+    auto* stone = e->pool->Root()->GetComponentInChildren<StoneController>();
+    ASSERT_NE(stone, nullptr);
+    auto* picture = stone->view->GetGameObject()->GetComponent<render2d::SpriteRenderer>();
+    for (const engine::Color& c : {red, first, red}) {  // back and forth: each change is new
+        carrier->color = c;
+        Frames(1, 0.01);
+        EXPECT_EQ(picture->color, c);
+    }
+    Frames(1, 2.0);  // landed: back in the pool
+    ASSERT_FALSE(stone->GetGameObject()->ActiveSelf());
+    picture->color = first;  // the carrier still shows the colour copied last
+    e->curves = {Line(10)};
+    Frames(1, 0.6);
+    int flying = 0;
+    for (auto* s : e->pool->Root()->GetComponentsInChildren<StoneController>()) {
+        ++flying;
+        EXPECT_EQ(s->view->GetGameObject()->GetComponent<render2d::SpriteRenderer>()->color, red);
+    }
+    EXPECT_EQ(flying, 1);
+}
+
+}  // namespace

@@ -30,10 +30,19 @@ SkeletonAnimation::SkeletonAnimation(const SkeletonAnimation& other)
       timeScale(other.timeScale),
       skeleton(other.skeleton),
       skeletonDataName(other.skeletonDataName),
+      startingAnimation(other.startingAnimation),
+      startingLoop(other.startingLoop),
       sortingLayer(other.sortingLayer),
       sortingOrder(other.sortingOrder),
       animations_(other.animations_) {
     state.timeScale = other.state.timeScale;
+}
+
+void SkeletonAnimation::Start() {
+    if (startingAnimation.empty()) return;
+    for (const auto& entry : state.tracks_)
+        if (entry) return;
+    SetAnimation(0, startingAnimation, startingLoop);
 }
 
 void SkeletonAnimation::OnEnable() { EnabledRegistry<SkeletonAnimation>::Add(this); }

@@ -63,6 +63,9 @@ public:
     // The picture drawn at the object (ui::SkeletonLibrary); empty: none. One skeleton unit is
     // one local unit of the object.
     std::string skeletonDataName;
+    // Set on track 0 before the first frame when no track plays yet; empty: none.
+    std::string startingAnimation;
+    bool startingLoop = true;
     // Draw order among the world's sprites, as a sprite renderer's.
     int sortingLayer = 0;
     int sortingOrder = 0;
@@ -78,6 +81,7 @@ public:
     SkeletonAnimation() = default;
     SkeletonAnimation(const SkeletonAnimation& other);
 
+    void Start() override;
     void Update() override;
     void OnEnable() override;
     void OnDisable() override;

@@ -96,13 +96,13 @@ def shared_pieces():
         '<rect x="9" y="6" width="3" height="6" rx="1.5" fill="#FFFFFF" opacity="0.55"/>'],
         GARAGE_SCALE)
     # The mine's ladles, near the world's one unit per sheet pixel; drawn for the left side, mirrored right.
-    arm = ['<rect x="2" y="4" width="56" height="14" rx="6" fill="#8FA3B0" stroke="#3A4650" stroke-width="4"/>',
-           '<circle cx="50" cy="11" r="4" fill="#3A4650"/>']
+    arm = ['<rect x="3" y="2" width="12" height="40" rx="5" fill="#8FA3B0" stroke="#3A4650" stroke-width="4"/>',
+           '<circle cx="9" cy="9" r="3.5" fill="#3A4650"/>']
     scoop = ['<path d="M4 6 H44 L38 40 Q24 46 10 40 Z" fill="#E9A21B" stroke="#6B3F0A" stroke-width="4" stroke-linejoin="round"/>',
              '<rect x="8" y="10" width="32" height="6" rx="3" fill="#FFFFFF" opacity="0.3"/>',
              '<path d="M9 40 L6 46 M19 43 L18 48 M29 43 L30 48 M39 40 L42 46" stroke="#5A6670" stroke-width="4" stroke-linecap="round"/>']
     for side, mirror in (("left", False), ("right", True)):
-        for name, w, h, body in (("arm", 60, 22, arm), ("scoop", 48, 50, scoop)):
+        for name, w, h, body in (("arm", 18, 44, arm), ("scoop", 48, 50, scoop)):
             if mirror:
                 body = ['<g transform="translate(%g 0) scale(-1 1)">' % w] + body + ['</g>']
             add("skel_mine_ladle_%s_%s" % (name, side), w, h, body, 1.0)
@@ -136,14 +136,15 @@ def skeletons():
             part("skel_hull_top_%d" % band, [0, -15], [300, 22]),
             part("skel_hull_beacon", [0, 2], [26, 20], 1, {"pulse": 0.1, "period": 0.8}),
         ]}
-    # The mine's ladles at the sides of the drill's body (280 x 240 around the drill's centre),
-    # behind it; the scoops dig in turn.
+    # The mine's ladles under the drill's body (244 x 150 of its 280 x 240 around the drill's
+    # centre, its bottom edge at -94), either side of the bit and inside the body's width, so they
+    # stay in the narrowest shaft; hung behind the body, the scoops dig in turn.
     for side, sign, phase in (("left", -1, 0.0), ("right", 1, 0.5)):
-        out["mine_ladle_" + side] = {"size": [360, 240], "parts": [
-            part("skel_mine_ladle_arm_" + side, [sign * 145, -30], [78, 29], 0,
+        out["mine_ladle_" + side] = {"size": [240, 280], "parts": [
+            part("skel_mine_ladle_arm_" + side, [sign * 92, -92], [18, 44], 0,
                  {"bob": [0, 3], "period": 0.9, "phase": phase}),
-            part("skel_mine_ladle_scoop_" + side, [sign * 183, -48], [62, 65], 1,
-                 {"bob": [0, 9], "period": 0.9, "phase": phase}),
+            part("skel_mine_ladle_scoop_" + side, [sign * 94, -120], [50, 52], 1,
+                 {"bob": [0, 6], "period": 0.9, "phase": phase}),
         ]}
     return out
 

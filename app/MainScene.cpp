@@ -10,6 +10,7 @@
 #include "game/standins/EconomyScene.h"
 #include "game/standins/LootScene.h"
 #include "game/standins/MiningLoopScene.h"
+#include "game/standins/SkeletonPictures.h"
 #include "game/standins/SpawnScene.h"
 #include "game/world/adapters/DrillServices.h"
 #include "game/world/ads/Advert.h"
@@ -165,6 +166,8 @@ void RegisterMainScene(bool onScreen) {
         // restores them; before the drill, whose own stand-in garage then stays out.
         const Korvel::Delvmar::PlayPieces play =
             Korvel::Delvmar::BuildPlay(Korvel::Delvmar::PlaySceneSettings::Load(), loop.game);
+        // The skeleton pictures' data, before the drill and the garage's picture that show it.
+        Korvel::Delvmar::LoadSkeletonPictures();
         // The drill: after the loop, which it hands its speed, and the economy, whose storage it pays;
         // its parts' placing (through the garage) ends the loop's start-up pause. Its level-up labels
         // and rate call are the world's.

@@ -16,6 +16,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Paths.h"
+#include "platform/render2d/SkeletonAnimation.h"
 
 namespace Korvel::Delvmar {
 
@@ -92,8 +93,20 @@ void DressDrill(const Drill::DrillScene& scene) {
             r->sortingOrder = name == "BoerSprite" ? 10 : 11;
         }
     };
+    // The body draws the engine, battery and hull top; only the ladles stand out of it, behind it.
+    const auto ladles = [](engine::GameObject* root) {
+        for (auto* skeleton : root->GetComponentsInChildren<render2d::SkeletonAnimation>(true)) {
+            const std::string& name = skeleton->GetGameObject()->Name();
+            if (name != "LeftLadle" && name != "RightLadle") continue;
+            skeleton->skeletonDataName = name == "LeftLadle" ? "mine_ladle_left" : "mine_ladle_right";
+            skeleton->startingAnimation = "Work";
+            skeleton->sortingOrder = 10;
+        }
+    };
     dress(scene.drill->GetGameObject());
     dress(scene.templates.root);
+    ladles(scene.drill->GetGameObject());
+    ladles(scene.templates.root);
 }
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
+#include "platform/render2d/EnabledRegistry.h"
 
 namespace render2d {
 
@@ -25,8 +26,43 @@ std::shared_ptr<TrackEntry> AnimationState::GetCurrent(int track) const {
 }
 
 SkeletonAnimation::SkeletonAnimation(const SkeletonAnimation& other)
-    : engine::Component(other), timeScale(other.timeScale), skeleton(other.skeleton), animations_(other.animations_) {
+    : engine::Component(other),
+      timeScale(other.timeScale),
+      skeleton(other.skeleton),
+      skeletonDataName(other.skeletonDataName),
+      startingAnimation(other.startingAnimation),
+      startingLoop(other.startingLoop),
+      sortingLayer(other.sortingLayer),
+      sortingOrder(other.sortingOrder),
+      animations_(other.animations_) {
     state.timeScale = other.state.timeScale;
+}
+
+void SkeletonAnimation::Start() {
+    if (startingAnimation.empty()) return;
+    for (const auto& entry : state.tracks_)
+        if (entry) return;
+    SetAnimation(0, startingAnimation, startingLoop);
+}
+
+void SkeletonAnimation::OnEnable() { EnabledRegistry<SkeletonAnimation>::Add(this); }
+void SkeletonAnimation::OnDisable() { EnabledRegistry<SkeletonAnimation>::Remove(this); }
+void SkeletonAnimation::OnDestroy() { EnabledRegistry<SkeletonAnimation>::Remove(this); }
+
+std::vector<SkeletonAnimation*> SkeletonAnimation::WithPictures() {
+    std::vector<SkeletonAnimation*> out = EnabledRegistry<SkeletonAnimation>::Enabled();
+    std::erase_if(out, [](const SkeletonAnimation* a) { return a->skeletonDataName.empty(); });
+    return out;
+}
+
+std::string_view SkeletonAnimation::PosedAnimation(float& time) const {
+    time = 0.0f;
+    for (const auto& entry : state.Tracks())
+        if (entry) {
+            time = entry->trackTime;
+            return entry->animation;
+        }
+    return {};
 }
 
 void SkeletonAnimation::DefineAnimation(std::string name, float length) {

@@ -51,7 +51,7 @@ private:
 // A 2D skeleton animation, scripted: the animations it knows and their lengths are defined in
 // code. Each frame, after the ordinary Update of components, its tracks advance by the scaled
 // frame time times `timeScale` times the state's and the entry's time scales.
-// A copy of a template keeps its animations, time scale and colour; its tracks start empty,
+// A copy of a template keeps its animations, time scale, colour and picture; its tracks start empty,
 // with no handlers.
 class SkeletonAnimation : public engine::Component {
 public:
@@ -60,6 +60,15 @@ public:
     float timeScale = 1.0f;
     Skeleton skeleton;
     AnimationState state;
+    // The picture drawn at the object (ui::SkeletonLibrary); empty: none. One skeleton unit is
+    // one local unit of the object.
+    std::string skeletonDataName;
+    // Set on track 0 before the first frame when no track plays yet; empty: none.
+    std::string startingAnimation;
+    bool startingLoop = true;
+    // Draw order among the world's sprites, as a sprite renderer's.
+    int sortingLayer = 0;
+    int sortingOrder = 0;
 
     void DefineAnimation(std::string name, float length);
     bool HasAnimation(std::string_view name) const;
@@ -72,7 +81,17 @@ public:
     SkeletonAnimation() = default;
     SkeletonAnimation(const SkeletonAnimation& other);
 
+    void Start() override;
     void Update() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+    // The enabled animations on active objects of the current engine that name a picture.
+    static std::vector<SkeletonAnimation*> WithPictures();
+    // The animation of the first busy track and its time, for the picture's pose ("" and 0 when
+    // no track plays).
+    std::string_view PosedAnimation(float& time) const;
 
 private:
     // Marks the entry ended and runs its and the state's end handlers.

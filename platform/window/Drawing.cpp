@@ -358,6 +358,8 @@ void Presenter::Impl::DrawNode(engine::GameObject* object) {
             if (auto* image = dynamic_cast<ui::Image*>(graphic)) DrawImage(*image, *rect);
             else if (auto* text = dynamic_cast<ui::Text*>(graphic)) DrawText(*text, *rect);
         }
+        for (auto* skeleton : object->GetComponents<ui::SkeletonPicture>())
+            if (skeleton->Enabled()) DrawSkeletonPicture(*skeleton, *rect);
     }
     for (auto* child : object->Children()) DrawNode(child);
     if (clipped) PopClip();
@@ -379,7 +381,7 @@ void Presenter::Impl::DrawWorld() {
     toScreen.ty = static_cast<float>(height) * 0.5f - centre.y * toScreen.d;
     const ui::Affine2 cameraToPixels = Flip(height) * toScreen;
     // Everything of the world interleaved by layer and order; on a tie sprites go first, then
-    // meshes, texts and particles, each in its own order.
+    // skeletons, meshes, texts and particles, each in its own order.
     struct Item {
         int layer, order;
         std::function<void()> draw;
@@ -387,6 +389,9 @@ void Presenter::Impl::DrawWorld() {
     std::vector<Item> items;
     for (render2d::SpriteRenderer* r : render2d::SpriteRenderer::InDrawOrder())
         items.push_back({r->sortingLayer, r->sortingOrder, [this, r, &cameraToPixels] { DrawSprite(*r, cameraToPixels); }});
+    // Skeletons take their place like sprites: the same keys, after the sprites on a tie.
+    for (render2d::SkeletonAnimation* k : render2d::SkeletonAnimation::WithPictures())
+        items.push_back({k->sortingLayer, k->sortingOrder, [this, k, &cameraToPixels] { DrawWorldSkeleton(*k, cameraToPixels); }});
     for (render2d::MeshRenderer* r : render2d::MeshRenderer::InDrawOrder())
         items.push_back({r->sortingLayer, r->sortingOrder, [this, r, &cameraToPixels] { DrawMesh(*r, cameraToPixels); }});
     for (render2d::TextMesh* t : render2d::EnabledRegistry<render2d::TextMesh>::Enabled())

@@ -11,10 +11,12 @@
 #include "platform/engine/Ref.h"
 #include "platform/render2d/Mesh.h"
 #include "platform/render2d/ParticleSystem.h"
+#include "platform/render2d/SkeletonAnimation.h"
 #include "platform/render2d/SpriteRenderer.h"
 #include "platform/render2d/TextMesh.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/SkeletonPicture.h"
 #include "platform/window/Presenter.h"
 
 namespace window {
@@ -56,6 +58,8 @@ struct Presenter::Impl {
     uint64_t frame = 0;
 
     std::vector<Quad> particleQuad;  // kept between frames: drawing particles takes no memory
+    std::vector<Quad> skeletonQuad;  // the same for skeleton parts
+    std::vector<ui::SkeletonPose> skeletonPoses;
 
     std::vector<SDL_Rect> clips;  // the mask stack, in renderer pixels
     FrameStats stats;
@@ -79,6 +83,11 @@ struct Presenter::Impl {
     void DrawSprite(const render2d::SpriteRenderer& renderer, const ui::Affine2& cameraToPixels);
     void DrawTextMesh(const render2d::TextMesh& text, const ui::Affine2& cameraToPixels);
     void DrawParticles(const render2d::ParticleSystem& system, const ui::Affine2& cameraToPixels);
+    // Skeleton pictures (SkeletonDrawing.cpp): `toPixels` maps the skeleton's units to pixels.
+    void DrawSkeleton(const ui::SkeletonData& data, std::string_view animation, float time, const ui::Affine2& toPixels,
+                      engine::Color tint);
+    void DrawSkeletonPicture(const ui::SkeletonPicture& picture, const ui::RectTransform& rect);
+    void DrawWorldSkeleton(const render2d::SkeletonAnimation& skeleton, const ui::Affine2& cameraToPixels);
     void DrawNode(engine::GameObject* object);
     void DrawImage(const ui::Image& image, const ui::RectTransform& rect);
     void DrawText(const ui::Text& text, const ui::RectTransform& rect);

@@ -265,9 +265,11 @@ UIDrilla* BuildDrillPicture(GameObject* parent, const DrillSceneSettings& s) {
     spares->SetActive(false);
     auto* picture = root->AddComponent<UIDrilla>();
     picture->ladlesContainer = ladles;
-    picture->engine = place("Engine", {90, 60}, {-60, 175})->AddComponent<ui::SkeletonPicture>();
-    picture->battery = place("Battery", {90, 60}, {60, 175})->AddComponent<ui::SkeletonPicture>();
-    picture->topHull = place("TopHull", {220, 60}, {0, 175})->AddComponent<ui::SkeletonPicture>();
+    picture->engine = place("Engine", {110, 74}, {-78, 190})->AddComponent<ui::SkeletonPicture>();
+    picture->battery = place("Battery", {110, 74}, {78, 190})->AddComponent<ui::SkeletonPicture>();
+    picture->topHull = place("TopHull", {320, 60}, {0, 180})->AddComponent<ui::SkeletonPicture>();
+    // The hull top is drawn over the engine and battery, whose feet stand behind its roof.
+    for (const auto& skeleton : {picture->engine, picture->battery, picture->topHull}) skeleton->startingAnimation = "Work";
     picture->midHull = midHull;
     picture->botHull = botHull;
     picture->storage = storage;

@@ -143,6 +143,40 @@ TEST(SkeletonAnimation, EntriesEndOnceWhenPlayedOutReplacedOrCleared) {
     EXPECT_FLOAT_EQ(copy->timeScale, 0.5f);
 }
 
+TEST(SkeletonAnimation, AStartingAnimationPlaysFromTheFirstFrameOnCopiesAsWell) {
+    engine::Engine engine;
+    auto* templates = engine::GameObject::Create("templates");
+    templates->SetActive(false);
+    auto* obj = engine::GameObject::Create("ladle", templates);
+    auto* skel = obj->AddComponent<render2d::SkeletonAnimation>();
+    skel->DefineAnimation("Work", 1.0f);
+    skel->DefineAnimation("Dig", 1.0f);
+    skel->startingAnimation = "Work";
+    skel->skeletonDataName = "ladle";
+    skel->sortingOrder = 7;
+    engine.Tick(0.1);
+    EXPECT_FALSE(skel->state.GetCurrent(0));  // an inactive template never starts
+
+    auto* copy = engine::Instantiate(obj)->GetComponent<render2d::SkeletonAnimation>();
+    EXPECT_EQ(copy->skeletonDataName, "ladle");
+    EXPECT_EQ(copy->sortingOrder, 7);
+    engine.Tick(0.1);
+    ASSERT_TRUE(copy->state.GetCurrent(0));
+    EXPECT_EQ(copy->state.GetCurrent(0)->animation, "Work");
+    EXPECT_TRUE(copy->state.GetCurrent(0)->loop);
+    float time = -1;
+    EXPECT_EQ(copy->PosedAnimation(time), "Work");
+    EXPECT_GE(time, 0.0f);
+
+    // A track set before the first frame wins.
+    auto* other = engine::Instantiate(obj)->GetComponent<render2d::SkeletonAnimation>();
+    other->SetAnimation(1, "Dig", false);
+    engine.Tick(0.1);
+    EXPECT_FALSE(other->state.GetCurrent(0));
+    EXPECT_EQ(other->PosedAnimation(time), "Dig");
+    EXPECT_EQ(render2d::SkeletonAnimation::WithPictures().size(), 2u);  // the copies, not the template
+}
+
 struct Recorder : render2d::StateMachineBehaviour {
     std::vector<std::string>* log;
     explicit Recorder(std::vector<std::string>* l) : log(l) {}

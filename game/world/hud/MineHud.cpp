@@ -128,6 +128,8 @@ void BuildTopBar(ui::RectTransform* root, MineHud& hud) {
     hud.storageProgress = progress;
     // Under the depth digits, clear of the big-chest button at the left.
     hud.storageAlert = BuildStorageAlert(root, {0, 500});
+    // A standing beam lifts the drill to where the alert stands, and its bar takes the screen.
+    hud.storageAlert.alert->AddComponent<HiddenWhileBeamStands>();
     progress->storageAlertAnimator = engine::Ref<render2d::Animator>(hud.storageAlert.animator);
 
     // The battery: its charge on a bar.

@@ -237,6 +237,13 @@ TEST_F(MineHudTest, AFullStoragePopsTheAlertInATappedResourceShakesItAndAPressOp
     tapped->GetGameObject()->SendMessage("PickUp");
     Frames(1, kFrame);
     EXPECT_EQ(hud.storageAlert.animator->CurrentState(), "FullStorageShow");
+    // It gives way to a standing beam, and is back as it was once the beam breaks.
+    EventManager::BeamSpawnEvent(false, false);
+    EXPECT_FALSE(alert->ActiveSelf());
+    EventManager::BeamCrashEvent();
+    Frames(40, kFrame);
+    EXPECT_TRUE(alert->ActiveSelf());
+    EXPECT_FLOAT_EQ(alert->LocalScale().x, 1.0f);
 
     ASSERT_FALSE(economy.storageWindow->ActiveSelf());
     hud.storageAlert.button->onClick.Invoke();

@@ -39,6 +39,8 @@ void LadleTrickle::Start() {
     if (!drill)
         if (auto* object = engine::GameObject::Find("Drill"))
             drill = engine::Ref<Drill::Drill>(object->GetComponent<Drill::Drill>());
+    // A cave without the two (its own tests, the frame benchmark) never digs: no frame work.
+    if (!loop || !drill) SetEnabled(false);
 }
 
 bool LadleTrickle::Digging() const {

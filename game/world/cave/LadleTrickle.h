@@ -16,7 +16,7 @@ class Drill;
 // The ladles' chips while the drill digs: each ladle's debris stands where that ladle works and
 // throws a few chips at a steady rate. It digs while the mining loop runs unpaused with charge in
 // the battery and room in the storage, no beam standing and the upgrade view closed; otherwise the
-// chips stop (those in the air fall on).
+// chips stop (those in the air fall on). Without a loop or a drill at its start it switches itself off.
 class LadleTrickle : public engine::Component {
 public:
     std::array<engine::Ref<render2d::ParticleSystem>, 2> ladles;  // left, right

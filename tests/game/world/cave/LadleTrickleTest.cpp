@@ -99,6 +99,7 @@ TEST_F(LadleTrickleTest, WithoutALoopOrADrillInTheSceneNothingTrickles) {
         }
         Frames(2, kFrame);
         EXPECT_FALSE(trickle->Digging());
+        EXPECT_FALSE(trickle->Enabled()) << "it takes no frame time";
         for (const auto& ladle : trickle->ladles) EXPECT_FALSE(ladle->IsPlaying());
         hidden->SetName(name);
         hidden->SetTag(tag);

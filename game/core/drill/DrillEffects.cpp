@@ -1,11 +1,38 @@
 #include "game/core/drill/DrillEffects.h"
 
+#include "game/core/drill/Drill.h"
+#include "platform/engine/GameObject.h"
+
 namespace Korvel::Delvmar::Drill {
 
 namespace {
 
 // Over the drill's pictures (orders 10 and 11).
 constexpr int kEffectsOrder = 20;
+
+// From each part's object; the body (280 x 240) is centred on the drill's root and the bit (160 x
+// 200) on its own object. The ladles dig at the bit's two sides, the storage tank is the body's
+// round hatch at the right, the battery its cells at the left, the engine its cab on top.
+constexpr std::array<engine::Vector3, kEffectParts> kOffsets{{
+    {0, -20, 0},     // drill bit
+    {-100, -200, 0},  // left ladle
+    {100, -200, 0},   // right ladle
+    {56, -40, 0},     // storage
+    {-78, -41, 0},    // battery
+    {0, 75, 0},       // engine
+}};
+
+const engine::Component* PartOf(const Drill& drill, EffectPart part) {
+    switch (part) {
+        case EffectPart::Bit: return drill.boer.Get();
+        case EffectPart::LeftLadle:
+        case EffectPart::RightLadle: return drill.ladles.Get();
+        case EffectPart::Storage: return drill.storage.Get();
+        case EffectPart::Battery: return drill.battery.Get();
+        case EffectPart::Engine: return drill.engine.Get();
+    }
+    return nullptr;
+}
 
 }  // namespace
 
@@ -33,6 +60,38 @@ void DressOutEffect(render2d::ParticleSystem& s) {
     s.gravity = 1800;
     s.startSize = {8, 14};
     s.sortingOrder = kEffectsOrder;
+}
+
+engine::Vector3 EffectOffset(EffectPart part) { return kOffsets[static_cast<size_t>(part)]; }
+
+engine::Vector3 EffectPlace(const Drill& drill, EffectPart part) {
+    const engine::Component* owner = PartOf(drill, part);
+    const engine::GameObject* at = owner != nullptr ? owner->GetGameObject() : drill.GetGameObject();
+    return at->Position() + EffectOffset(part);
+}
+
+void AtPartPlace::Update() {
+    if (const Drill* d = drill.Get()) GetGameObject()->SetPosition(EffectPlace(*d, part));
+}
+
+void DressSwapEffects(Drill& drill) {
+    const auto follow = [&drill](render2d::ParticleSystem* system, EffectPart part) {
+        auto* place = system->GetGameObject()->AddComponent<AtPartPlace>();
+        place->drill = engine::Ref<Drill>(&drill);
+        place->part = part;
+        place->Update();
+    };
+    for (size_t i = 0; i < kEffectParts; ++i) {
+        const auto part = static_cast<EffectPart>(i);
+        if (auto* set = drill.setParticles[i].Get()) {
+            DressSetEffect(*set);
+            follow(set, part);
+        }
+        if (auto* out = drill.outParticles[i].Get()) {
+            DressOutEffect(*out);
+            follow(out, part);
+        }
+    }
 }
 
 }  // namespace Korvel::Delvmar::Drill

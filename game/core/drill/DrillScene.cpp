@@ -229,10 +229,10 @@ DrillScene BuildDrill(const DrillSceneSettings& s, const DetailData& details) {
     for (size_t i = 0; i < 6; ++i) {
         drill->setParticles[i] = Child(effects, "SetParticle" + std::to_string(i))->AddComponent<render2d::ParticleSystem>();
         drill->outParticles[i] = Child(effects, "OutParticle" + std::to_string(i))->AddComponent<render2d::ParticleSystem>();
-        DressSetEffect(*drill->setParticles[i]);
-        DressOutEffect(*drill->outParticles[i]);
     }
     scene.drill = drill;
+    // After the part objects exist: each effect stands at its part's place.
+    DressSwapEffects(*drill);
     return scene;
 }
 

@@ -33,9 +33,13 @@ CaveDebris BuildCaveDebris(engine::GameObject* parent, GroundController& ground)
         return system;
     };
     CaveDebris debris;
+    auto* trickle = root->AddComponent<LadleTrickle>();
+    debris.trickle = engine::Ref<LadleTrickle>(trickle);
     for (const char* name : {"LadleDebris_0", "LadleDebris_1"}) {
         auto* system = make(name, 8, 14);
+        DressLadleTrickle(*system);
         debris.ladles.emplace_back(system);
+        trickle->ladles[debris.ladles.size() - 1] = engine::Ref<render2d::ParticleSystem>(system);
         ground.ladleParticles.push_back(StartColorOf(system));
     }
     for (const auto& [name, count, size] : {std::tuple{"SmallTapDebris", 16, 26.0f}, std::tuple{"BigTapDebris", 24, 32.0f}}) {

@@ -126,6 +126,11 @@ void BuildTopBar(ui::RectTransform* root, MineHud& hud) {
     progress->fullStorageBack = engine::Ref<engine::GameObject>(fullBack->GetGameObject());
     progress->CheckStorageState(0);
     hud.storageProgress = progress;
+    // Under the depth digits, clear of the big-chest button at the left.
+    hud.storageAlert = BuildStorageAlert(root, {0, 500});
+    // A standing beam lifts the drill to where the alert stands, and its bar takes the screen.
+    hud.storageAlert.alert->AddComponent<HiddenWhileBeamStands>();
+    progress->storageAlertAnimator = engine::Ref<render2d::Animator>(hud.storageAlert.animator);
 
     // The battery: its charge on a bar.
     auto* battery = ui::CreateRect("Battery", bar, {280, 160}, {380, -6});
@@ -398,9 +403,11 @@ void ConnectMineHud(const MineHud& hud, const MineHudLinks& links) {
         if (mover != nullptr) mover->coinTarget = engine::Ref<engine::GameObject>(hud.goldCounter->GetGameObject());
     if (links.storageWindow != nullptr) {
         const engine::Ref<engine::GameObject> window(links.storageWindow);
-        Listen(hud.storage, [window] {
+        const auto open = [window] {
             if (auto* w = window.Get()) w->SetActive(true);
-        });
+        };
+        Listen(hud.storage, open);
+        Listen(hud.storageAlert.button, open);
     }
     if (links.resAlert != nullptr) links.resAlert->storageButton = engine::Ref<ui::Button>(hud.storage);
     StyleBoostButton(links.boost);

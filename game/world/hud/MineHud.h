@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "game/core/loop/MainSceneSettings.h"
+#include "game/world/hud/StorageAlert.h"
 #include "game/world/ui/UiUtilities.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
@@ -91,6 +92,7 @@ struct MineHud {
     ui::RectTransform* goldCounter = nullptr;     // the money counter's icon: gold flies to it
     ui::RectTransform* storageCounter = nullptr;  // the storage counter's icon: resources fly to it
     UI::StorageProgressManager* storageProgress = nullptr;
+    StorageAlert storageAlert;  // driven by `storageProgress`; a press opens the storage window
     ui::Slider* storageFill = nullptr;
     ui::Slider* battery = nullptr;  // 0 to 100
     engine::GameObject* batteryElement = nullptr;
@@ -122,8 +124,8 @@ struct MineHudLinks {
 
 // The storage writes its money to the HUD, the battery fills its bar and takes the charge taps,
 // the depth rolls the HUD's digits (the loop's own cells go), the spawner shows the big-chest
-// button, icons fly to the counters, the storage button opens the storage window (the new-resource
-// popup's button presses it), and the click-boost button gets its look. Links left null
+// button, icons fly to the counters, the storage button and the full-storage alert open the storage
+// window (the new-resource popup's button presses the storage button), and the click-boost button gets its look. Links left null
 // are skipped; a HUD without a canvas binds nothing.
 void ConnectMineHud(const MineHud& hud, const MineHudLinks& links);
 // The same with the links of the built Main scene.

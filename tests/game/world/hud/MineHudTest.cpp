@@ -17,6 +17,7 @@
 #include "game/standins/EconomyScene.h"
 #include "game/standins/LootScene.h"
 #include "game/standins/MiningLoopScene.h"
+#include "game/world/hud/GameUiPieces.h"
 #include "game/world/loot/TapEffects.h"
 #include "game/world/play/PlayScene.h"
 #include "game/world/popups/PickUpChestAlert.h"
@@ -215,6 +216,38 @@ TEST_F(MineHudTest, TheStorageButtonOpensTheWindowItsCloseButtonClosesItAndTheTu
     const TutorialLinks links = TutorialLinksOf(window, nullptr, PlayPieces{}, nullptr);
     EXPECT_EQ(links.storageButton, hud.storage->GetGameObject());
     EXPECT_EQ(links.storageWindow, window);
+}
+
+TEST_F(MineHudTest, AFullStoragePopsTheAlertInATappedResourceShakesItAndAPressOpensTheStorage) {
+    Frames(2, kFrame);
+    engine::GameObject* alert = hud.storageAlert.alert;
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(hud.storageProgress->storageAlertAnimator.Get(), hud.storageAlert.animator);
+    EXPECT_EQ(alert->GetComponentInParent<ui::Canvas>()->GetGameObject(), hud.canvas) << "under the windows, as the HUD";
+    EXPECT_FLOAT_EQ(alert->LocalScale().x, 0.0f);
+
+    EventManager::FullStorageEvent(100);
+    Frames(40, kFrame);
+    EXPECT_FLOAT_EQ(alert->LocalScale().x, 1.0f);
+    // The storage refuses the tapped resource, and the alert shakes.
+    Drop::Loot* tapped = nullptr;
+    for (auto* child : loot.spawner->GetGameObject()->Children())
+        if (child->CompareTag("Resource")) tapped = child->GetComponent<Drop::Loot>();
+    ASSERT_NE(tapped, nullptr);
+    tapped->GetGameObject()->SendMessage("PickUp");
+    Frames(1, kFrame);
+    EXPECT_EQ(hud.storageAlert.animator->CurrentState(), "FullStorageShow");
+    // It gives way to a standing beam, and is back as it was once the beam breaks.
+    EventManager::BeamSpawnEvent(false, false);
+    EXPECT_FALSE(alert->ActiveSelf());
+    EventManager::BeamCrashEvent();
+    Frames(40, kFrame);
+    EXPECT_TRUE(alert->ActiveSelf());
+    EXPECT_FLOAT_EQ(alert->LocalScale().x, 1.0f);
+
+    ASSERT_FALSE(economy.storageWindow->ActiveSelf());
+    hud.storageAlert.button->onClick.Invoke();
+    EXPECT_TRUE(economy.storageWindow->ActiveSelf());
 }
 
 TEST_F(MineHudTest, TheNewResourcePopupsButtonOpensTheStorage) {

@@ -113,12 +113,12 @@ void BM_CaveFrameAgainstPlainMoves(benchmark::State& state) {
         return;
     }
     // Samples alternate, the floor first: each is prepared by switching to its side, untimed.
-    // With the curve point inline from its per-segment table and the colour copied only on a
-    // change, the cave measures 2.0 to 2.4 times the floor on a loaded machine (2.1 to 3.2 us
-    // against 1.0 to 1.5 us; 2.4 to 2.9 before). In instructions it is 2.06 times the floor
-    // (16.3 k against 7.9 k a frame). Most of what is left is reading each stone's and picture's
-    // objects through their handles, which no plain move pays. The limit leaves room for the
-    // spread of a loaded machine; a regression past it still fails.
+    // With the curve point inline from its per-segment table, the colour copied only on a change
+    // and the stones and their pictures each stepped as one run, the cave measures 1.8 to 1.95
+    // times the floor (about 2.1 us against 1.1 us; 2.4 to 2.9 before) on a loaded machine. Most
+    // of what is left is each stone's curve lookup and reading its objects through their handles,
+    // which no plain move pays. The limit leaves room for the spread of a loaded machine; a
+    // regression past it still fails.
     int prepared = 0;
     benchsupport::CompareToFloor(
         state, 3.0, [&] { e.Tick(1.0 / 60.0); }, [&] { e.Tick(1.0 / 60.0); }, [&] { show(prepared++ % 2 == 1); });

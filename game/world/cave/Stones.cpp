@@ -66,7 +66,7 @@ void StoneViewController::OnEnable() {
     DrawBob();
 }
 
-void StoneViewController::Update() {
+inline void StoneViewController::Step() {
     FollowCarrier();
     const float dt = FrameTime();
     engine::GameObject* go = GetGameObject();
@@ -80,6 +80,12 @@ void StoneViewController::Update() {
         y = Rebob();
     }
     go->SetLocalPosition({p.x, y, p.z});
+}
+
+void StoneViewController::Update() { Step(); }
+
+size_t StoneViewController::UpdateRun(engine::Component* const* run, size_t count) {
+    return engine::detail::UpdateEach<StoneViewController, &StoneViewController::Step>(run, count);
 }
 
 float StoneViewController::Rebob() {
@@ -147,7 +153,7 @@ void StoneController::OnEnable() {
     Place();
 }
 
-void StoneController::Update() {
+inline void StoneController::Step() {
     const auto* path = curve.Get();
     if (path == nullptr) return;
     const float length = path->length();
@@ -158,6 +164,12 @@ void StoneController::Update() {
         Arrive();
     else
         GetGameObject()->SetLocalPosition(path->GetPointAtMeasured(positionOnCurve));
+}
+
+void StoneController::Update() { Step(); }
+
+size_t StoneController::UpdateRun(engine::Component* const* run, size_t count) {
+    return engine::detail::UpdateEach<StoneController, &StoneController::Step>(run, count);
 }
 
 void StoneController::Arrive() {

@@ -17,6 +17,8 @@ class StonePool;
 // colour changes; a flight does not read its own renderer each frame.
 class StoneViewController : public engine::Component {
 public:
+    // After the stones, so that the pictures of a frame form one run of their own.
+    static constexpr int ExecutionOrder = 1;
     // What a frame reads comes first, so it shares as few cache lines as it can.
     float currentAmplitude = 0.0f;
     float moveSpeed = 0.0f;
@@ -39,8 +41,10 @@ public:
     void Awake() override;
     void OnEnable() override;
     void Update() override;
+    static size_t UpdateRun(engine::Component* const* run, size_t count);
 
 private:
+    [[gnu::always_inline]] inline void Step();
     void CopyColor();
     // Inline in Update, with the rare lookups and redraws out of line.
     [[gnu::always_inline]] inline void FollowCarrier();
@@ -79,8 +83,10 @@ public:
 
     void OnEnable() override;
     void Update() override;
+    static size_t UpdateRun(engine::Component* const* run, size_t count);
 
 private:
+    [[gnu::always_inline]] inline void Step();
     float PerSecond() const;
     [[gnu::noinline]] void Arrive();
     void Place();

@@ -1,0 +1,41 @@
+# Files compiled outside the unity batches (see BuildSpeed.cmake): their file-local helpers or
+# file-wide using-directives clash with a neighbour's, or a file-local type of theirs would no
+# longer count as the main file's.
+set(DELVMAR_UNITY_ALONE
+  clans/fragments/claninfo/UsersList.cpp
+  clans/fragments/edit/ClanEditFragment.cpp
+  clans/fragments/invites/InvitesFragment.cpp
+  clans/fragments/joinrequests/ClanJoinRequestsFragment.cpp
+  clans/fragments/profile/ProfileFragment.cpp
+  clans/fragments/support/SupportFragment.cpp
+  clans/fragments/top/TopHeader.cpp
+  game/core/drill/Drill.cpp
+  game/core/loot/LootSceneSettings.cpp
+  game/core/storage/StorageBrillUnit.cpp
+  game/core/storage/StorageController.cpp
+  game/world/cave/Stones.cpp
+  game/world/mine/BeamsAndLocations.cpp
+  game/world/screens/WorldScreens.cpp
+  game/world/shop/Shop.cpp
+  game/world/ui/IsPointerOverUIObject.cpp
+  platform/engine/Platform.cpp
+  platform/render2d/Camera.cpp
+  platform/render2d/SkeletonAnimation.cpp
+  tests/clans/fragments/joinrequests/ClanJoinRequestsFragmentTest.cpp
+  tests/clans/fragments/top/ClanPagesScreenshotTest.cpp
+  tests/clans/fragments/top/TopListControllerTest.cpp
+  tests/clans/screens/chat/MessagesTest.cpp
+  tests/clans/widgets/IconEditControllerTest.cpp
+  tests/framework/save/SaveCloudLongestGameTest.cpp
+  tests/framework/save/SaveCloudTest.cpp
+  tests/framework/save/SaveFeatureTest.cpp
+  tests/game/core/StorageTest.cpp
+  tests/game/core/garage/GarageTest.cpp
+  tests/game/core/loot/LootTest.cpp
+  tests/game/standins/MiningLoopSceneTest.cpp
+  tests/game/world/GamePurchasesTest.cpp
+  tests/game/world/ShopTest.cpp
+  tests/game/world/adapters/DrillServicesTest.cpp
+  tests/platform/window/WorldTextAndParticlesTest.cpp
+  bench/game/world/TapEffectsBench.cpp
+)

@@ -33,9 +33,14 @@ set(DELVMAR_UNITY_ALONE
   tests/game/core/garage/GarageTest.cpp
   tests/game/core/loot/LootTest.cpp
   tests/game/standins/MiningLoopSceneTest.cpp
+  tests/game/standins/SkeletonPicturesTest.cpp
   tests/game/world/GamePurchasesTest.cpp
   tests/game/world/ShopTest.cpp
   tests/game/world/adapters/DrillServicesTest.cpp
+  tests/game/world/hud/MineHudTest.cpp
+  tests/game/world/hud/StorageAlertTest.cpp
+  tests/platform/engine/UpdateRunTest.cpp
+  tests/platform/window/SkeletonDrawingTest.cpp
   tests/platform/window/WorldTextAndParticlesTest.cpp
   bench/game/world/TapEffectsBench.cpp
 )

@@ -14,6 +14,7 @@
 #include "game/standins/SpawnScene.h"
 #include "game/world/adapters/DrillServices.h"
 #include "game/world/ads/Advert.h"
+#include "game/world/alerts/AlertScene.h"
 #include "game/world/beams/BeamSpawner.h"
 #include "game/world/cave/CaveScene.h"
 #include "game/world/hud/MineHud.h"
@@ -161,6 +162,11 @@ void RegisterMainScene(bool onScreen) {
         DriveCaveFromLoop(loop, cave);
         ConnectBeamsAndLocations(mine, loop);
         PlaceClansButton(standIn, loop);
+        // The game's alert windows: after the HUD, whose root they hide, and the shop, whose way back
+        // to the mine they press; before the garage and roulette, whose stand-in money window then
+        // stays out.
+        Korvel::Delvmar::BuildGameAlerts(onScreen, standIn,
+                                         screens.shop != nullptr ? screens.shop->goToMineButton.Get() : nullptr);
         // The garage, boosts, roulette and attribution events: after the loop, whose roulette window
         // they replace and through which the garage spends; before its start, so the first LoadGame
         // restores them; before the drill, whose own stand-in garage then stays out.

@@ -1,0 +1,159 @@
+#include "game/world/alerts/AlertScene.h"
+
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "foundation/core/Delegates.h"
+#include "game/core/events/EventManager.h"
+#include "game/core/text/DelvmarLocalizator.h"
+#include "game/world/hud/MineHud.h"
+#include "game/world/locations/LocationController.h"
+#include "game/world/screens/ScreenArt.h"
+#include "platform/ui/UiFactory.h"
+
+namespace Korvel::Delvmar {
+
+using namespace ScreenArt;
+using Managers::EventManager;
+
+namespace {
+
+// Above the mine's HUD, bars and the screens' windows; below the clans, which the blocker sits under.
+constexpr int kAlertOrder = 30;
+constexpr uint32_t kDim = 0x000000B4u;
+constexpr engine::Vector2 kBoard{900, 1240};
+
+std::string Localized(const char* key) { return DelvmarLocalizator::GetLocalizationString(key, Modificator::ToUpper); }
+
+void HideOnClick(ui::Button* button, engine::GameObject* window) {
+    if (button == nullptr) return;
+    const engine::Ref<engine::GameObject> ref(window);
+    button->onClick.AddListener([ref] { engine::SetActiveIfAlive(ref, false); });
+}
+
+// A full-screen dimmed window that takes the touches under it, with its board, ribbon title and
+// round close button.
+ui::RectTransform* Window(ui::RectTransform* root, const std::string& name, const char* titleKey, engine::Vector2 board,
+                          ui::Button*& close) {
+    auto* screen = Panel(name, root, {1080, 1920}, {0, 0}, kDim);
+    ui::Stretch(screen);
+    auto* panel = Board("Board", screen, board, {0, 0}, "panel_bg");
+    const float top = board.y * 0.5f;
+    Ribbon(panel, "Title", Localized(titleKey), {700, 150}, {0, top}, 60);
+    close = CloseButton(panel, {board.x * 0.5f - 40, top - 10});
+    HideOnClick(close, screen->GetGameObject());
+    return panel;
+}
+
+void BuildNextLocation(ui::RectTransform* root, GameAlerts& built) {
+    Controllers::AlertController& c = *built.controller;
+    auto* panel = Window(root, "NextLocationScreen", "ALERT_NEXT_TITLE", kBoard, built.nextLocationClose);
+    built.nextLocationScreen = panel->GetGameObject()->Parent();
+    // The new location's picture: its background framed between its two walls.
+    auto* frame = Board("Preview", panel, {780, 560}, {0, 250}, "screen_card");
+    const engine::Vector2 sizes[3] = {{740, 520}, {150, 520}, {150, 520}};
+    const engine::Vector2 places[3] = {{0, 0}, {-295, 0}, {295, 0}};
+    const char* names[3] = {"Background", "FirstWall", "SecondWall"};
+    for (size_t i = 0; i < 3; ++i) {
+        auto* image = ui::AddImage(ui::CreateRect(names[i], frame, sizes[i], places[i]));
+        image->raycastTarget = false;
+        c.previewImages[i] = image;
+    }
+    c.lvlText = Label(panel, "Level", "", {800, 100}, {0, -105}, 76);
+    Label(panel, "RigidityCaption", Localized("ALERT_RIGIDITY"), {800, 60}, {0, -210}, 40);
+    c.slowPercentText = Label(panel, "Rigidity", "", {800, 90}, {0, -285}, 68);
+    c.slowPercentText->color = Hex(0xFFB347FFu);
+    auto ok = MakeButton(panel, "Ok", "OK", {380, 130}, {0, -470});
+    built.nextLocationOk = ok.button;
+    HideOnClick(ok.button, built.nextLocationScreen);
+    c.nextLocationScreen = built.nextLocationScreen;
+    built.nextLocationScreen->SetActive(false);
+}
+
+void BuildNotEnoughMoney(ui::RectTransform* root, GameAlerts& built) {
+    Controllers::AlertController& c = *built.controller;
+    auto* panel = Window(root, "NotEnoughMoneyScreen", "ALERT_MONEY_TITLE", {900, 1000}, built.notEnoughMoneyClose);
+    built.notEnoughMoneyScreen = panel->GetGameObject()->Parent();
+    Label(panel, "MissingCaption", Localized("ALERT_MONEY_MISSING"), {800, 60}, {0, 300}, 42);
+    auto* amount = ui::CreateRect("Missing", panel, {600, 110}, {0, 200});
+    Picture(amount, "Coin", "icon_gold", {90, 90}, {-170, 0});
+    c.notEnoughtMoneyCountText = Label(amount, "Amount", "", {360, 110}, {60, 0}, 72);
+    // The three gold packs; a marker covers each pack too small to make up the missing amount.
+    const char* packs[3] = {"screen_pack_small", "screen_pack_medium", "screen_pack_big"};
+    const char* names[3] = {"SmallPack", "MediumPack", "BigPack"};
+    for (size_t i = 0; i < 3; ++i) {
+        auto* card = Board(names[i], panel, {250, 300}, {-270.0f + 270.0f * static_cast<float>(i), -80}, "screen_card");
+        card->GetComponent<ui::Image>()->raycastTarget = false;
+        Picture(card, "Icon", packs[i], {200, 200}, {0, 20});
+        auto* marker = Panel("TooSmall", card, {250, 300}, {0, 0}, 0x1A0E08C8u);
+        marker->GetComponent<ui::Image>()->raycastTarget = false;
+        Label(marker, "Text", Localized("ALERT_MONEY_PACK_SHORT"), {230, 120}, {0, 0}, 34);
+        c.soSmallPackStateElement[i] = marker->GetGameObject();
+    }
+    auto ok = MakeButton(panel, "Ok", "OK", {380, 130}, {0, -360});
+    HideOnClick(ok.button, built.notEnoughMoneyScreen);
+    c.notEnoughtMoneyScreen = built.notEnoughMoneyScreen;
+    built.notEnoughMoneyScreen->SetActive(false);
+}
+
+// Opens a sample window once the scene's first frame has passed, when the loop has started.
+class OpenAlertAfterStart : public engine::Component {
+public:
+    Block<> open;
+    void Update() override {
+        if (open) std::exchange(open, nullptr)();
+        engine::Destroy(this);
+    }
+};
+
+void OpenFromEnvironment() {
+    const char* open = std::getenv("DELVMAR_OPEN_SCREEN");
+    if (open == nullptr) return;
+    const std::string_view kind(open);
+    Block<> sample;
+    if (kind == "nextlocation") {
+        sample = [] {
+            auto* object = engine::GameObject::Find("LocationController");
+            auto* locations = object != nullptr ? object->GetComponent<LocationController>() : nullptr;
+            if (locations == nullptr || locations->locations.size() < 2) return;
+            if (auto* location = locations->locations[1].Get()) EventManager::NextLocationEvent(*location);
+        };
+    } else if (kind == "notenoughmoney") {
+        sample = [] { EventManager::NotEnoughtMoneyEvent(12500.0, nullptr, nullptr); };
+    } else {
+        return;
+    }
+    engine::GameObject::Create("OpenAlertSample")->AddComponent<OpenAlertAfterStart>()->open = std::move(sample);
+}
+
+}  // namespace
+
+GameAlerts BuildGameAlerts(bool onScreen, const MineHud& hud, ui::Button* mineButton) {
+    GameAlerts built;
+    // Built inactive: the links are set before the controller subscribes.
+    auto* object = engine::GameObject::Create("AlertController");
+    object->SetActive(false);
+    built.controller = object->AddComponent<Controllers::AlertController>();
+    built.controller->mineButton = mineButton;
+    if (onScreen) {
+        built.controller->uiElements = hud.canvas;
+        ui::Canvas* canvas = ui::CreateCanvas("AlertCanvas", {1080, 1920}, 0.0f, kAlertOrder);
+        auto* root = canvas->GetComponent<ui::RectTransform>();
+        // Transparent, but it takes every touch while the clans screen is open.
+        auto* blocker = ui::CreateRect("UntouchableArea", root, {1080, 1920}, {0, 0});
+        ui::Stretch(blocker);
+        ui::AddImage(blocker, {0, 0, 0, 0})->raycastTarget = true;
+        built.blocker = blocker->GetGameObject();
+        built.blocker->SetActive(false);
+        built.controller->untouchebleArea = built.blocker;
+        BuildNextLocation(root, built);
+        BuildNotEnoughMoney(root, built);
+    }
+    object->SetActive(true);
+    OpenFromEnvironment();
+    return built;
+}
+
+}  // namespace Korvel::Delvmar

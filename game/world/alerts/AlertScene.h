@@ -1,0 +1,28 @@
+#pragma once
+
+#include "game/world/alerts/AlertController.h"
+#include "platform/engine/GameObject.h"
+#include "platform/ui/Controls.h"
+
+namespace Korvel::Delvmar {
+
+struct MineHud;
+
+// The game's alert windows of the Main scene and the controller that drives them.
+struct GameAlerts {
+    Controllers::AlertController* controller = nullptr;
+    engine::GameObject* nextLocationScreen = nullptr;
+    ui::Button* nextLocationOk = nullptr;
+    ui::Button* nextLocationClose = nullptr;
+    engine::GameObject* notEnoughMoneyScreen = nullptr;
+    ui::Button* notEnoughMoneyClose = nullptr;
+    engine::GameObject* blocker = nullptr;
+};
+
+// The object "AlertController", on screen with its windows (hidden), a touch blocker over the game
+// (hidden) and the HUD's root as the UI it hides; headless with no windows. `mineButton` (may be
+// null) is pressed before the money window opens, so the window shows over the mine.
+// DELVMAR_OPEN_SCREEN=nextlocation or =notenoughmoney opens a sample once the scene has started.
+GameAlerts BuildGameAlerts(bool onScreen, const MineHud& hud, ui::Button* mineButton);
+
+}  // namespace Korvel::Delvmar

@@ -7,6 +7,7 @@
 
 #include "foundation/core/Delegates.h"
 #include "game/core/events/EventManager.h"
+#include "game/core/state/GameData.h"
 #include "game/core/text/DelvmarLocalizator.h"
 #include "game/world/hud/MineHud.h"
 #include "game/world/locations/LocationController.h"
@@ -36,12 +37,12 @@ void HideOnClick(ui::Button* button, engine::GameObject* window) {
 // A full-screen dimmed window that takes the touches under it, with its board, ribbon title and
 // round close button.
 ui::RectTransform* Window(ui::RectTransform* root, const std::string& name, const char* titleKey, engine::Vector2 board,
-                          ui::Button*& close) {
+                          int titleSize, ui::Button*& close) {
     auto* screen = Panel(name, root, {1080, 1920}, {0, 0}, kDim);
     ui::Stretch(screen);
     auto* panel = Board("Board", screen, board, {0, 0}, "panel_bg");
     const float top = board.y * 0.5f;
-    Ribbon(panel, "Title", Localized(titleKey), {700, 150}, {0, top}, 60);
+    Ribbon(panel, "Title", Localized(titleKey), {720, 150}, {0, top}, titleSize);
     close = CloseButton(panel, {board.x * 0.5f - 40, top - 10});
     HideOnClick(close, screen->GetGameObject());
     return panel;
@@ -49,7 +50,7 @@ ui::RectTransform* Window(ui::RectTransform* root, const std::string& name, cons
 
 void BuildNextLocation(ui::RectTransform* root, GameAlerts& built) {
     Controllers::AlertController& c = *built.controller;
-    auto* panel = Window(root, "NextLocationScreen", "ALERT_NEXT_TITLE", kBoard, built.nextLocationClose);
+    auto* panel = Window(root, "NextLocationScreen", "ALERT_NEXT_TITLE", kBoard, 60, built.nextLocationClose);
     built.nextLocationScreen = panel->GetGameObject()->Parent();
     // The new location's picture: its background framed between its two walls.
     auto* frame = Board("Preview", panel, {780, 560}, {0, 250}, "screen_card");
@@ -74,7 +75,8 @@ void BuildNextLocation(ui::RectTransform* root, GameAlerts& built) {
 
 void BuildNotEnoughMoney(ui::RectTransform* root, GameAlerts& built) {
     Controllers::AlertController& c = *built.controller;
-    auto* panel = Window(root, "NotEnoughMoneyScreen", "ALERT_MONEY_TITLE", {900, 1000}, built.notEnoughMoneyClose);
+    auto* panel = Window(root, "NotEnoughMoneyScreen", "ALERT_MONEY_TITLE", {900, 1000}, 48,
+                         built.notEnoughMoneyClose);
     built.notEnoughMoneyScreen = panel->GetGameObject()->Parent();
     Label(panel, "MissingCaption", Localized("ALERT_MONEY_MISSING"), {800, 60}, {0, 300}, 42);
     auto* amount = ui::CreateRect("Missing", panel, {600, 110}, {0, 200});
@@ -87,8 +89,11 @@ void BuildNotEnoughMoney(ui::RectTransform* root, GameAlerts& built) {
         auto* card = Board(names[i], panel, {250, 300}, {-270.0f + 270.0f * static_cast<float>(i), -80}, "screen_card");
         card->GetComponent<ui::Image>()->raycastTarget = false;
         Picture(card, "Icon", packs[i], {200, 200}, {0, 20});
-        auto* marker = Panel("TooSmall", card, {250, 300}, {0, 0}, 0x1A0E08C8u);
-        marker->GetComponent<ui::Image>()->raycastTarget = false;
+        // The card's own shape, darkened, so the marker keeps its rounded frame.
+        auto* marker = Board("TooSmall", card, {250, 300}, {0, 0}, "screen_card");
+        auto* shade = marker->GetComponent<ui::Image>();
+        shade->color = Hex(0x2A1C14D8u);
+        shade->raycastTarget = false;
         Label(marker, "Text", Localized("ALERT_MONEY_PACK_SHORT"), {230, 120}, {0, 0}, 34);
         c.soSmallPackStateElement[i] = marker->GetGameObject();
     }
@@ -118,7 +123,13 @@ void OpenFromEnvironment() {
             auto* object = engine::GameObject::Find("LocationController");
             auto* locations = object != nullptr ? object->GetComponent<LocationController>() : nullptr;
             if (locations == nullptr || locations->locations.size() < 2) return;
-            if (auto* location = locations->locations[1].Get()) EventManager::NextLocationEvent(*location);
+            auto* location = locations->locations[1].Get();
+            if (location == nullptr) return;
+            // As after the first big beam: the number already counts the new location. Only the
+            // window reads it here, so the game's own number is put back.
+            const int32_t number = std::exchange(GameData::locationNumber, 1);
+            EventManager::NextLocationEvent(*location);
+            GameData::locationNumber = number;
         };
     } else if (kind == "notenoughmoney") {
         sample = [] { EventManager::NotEnoughtMoneyEvent(12500.0, nullptr, nullptr); };

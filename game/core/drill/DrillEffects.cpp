@@ -11,12 +11,13 @@ namespace {
 constexpr int kEffectsOrder = 20;
 
 // From each part's object; the body (280 x 240) is centred on the drill's root and the bit (160 x
-// 200) on its own object. The ladles dig at the bit's two sides, the storage tank is the body's
-// round hatch at the right, the battery its cells at the left, the engine its cab on top.
+// 200) on its own object. The ladles' scoops hang at the bit's two sides (their skeleton pictures,
+// "mine_ladle_left"/"_right"), the storage tank is the body's round hatch at the right, the battery
+// its cells at the left, the engine its cab on top.
 constexpr std::array<engine::Vector3, kEffectParts> kOffsets{{
     {0, -20, 0},     // drill bit
-    {-100, -200, 0},  // left ladle
-    {100, -200, 0},   // right ladle
+    {-94, -140, 0},  // left ladle: the scoop's lip
+    {94, -140, 0},   // right ladle
     {56, -40, 0},     // storage
     {-78, -41, 0},    // battery
     {0, 75, 0},       // engine

@@ -12,6 +12,7 @@
 #include "game/world/hud/MineHud.h"
 #include "game/world/locations/LocationController.h"
 #include "game/world/screens/ScreenArt.h"
+#include "game/world/screens/WorldScreens.h"
 #include "platform/ui/UiFactory.h"
 
 namespace Korvel::Delvmar {
@@ -103,16 +104,6 @@ void BuildNotEnoughMoney(ui::RectTransform* root, GameAlerts& built) {
     built.notEnoughMoneyScreen->SetActive(false);
 }
 
-// Opens a sample window once the scene's first frame has passed, when the loop has started.
-class OpenAlertAfterStart : public engine::Component {
-public:
-    Block<> open;
-    void Update() override {
-        if (open) std::exchange(open, nullptr)();
-        engine::Destroy(this);
-    }
-};
-
 void OpenFromEnvironment() {
     const char* open = std::getenv("DELVMAR_OPEN_SCREEN");
     if (open == nullptr) return;
@@ -136,7 +127,7 @@ void OpenFromEnvironment() {
     } else {
         return;
     }
-    engine::GameObject::Create("OpenAlertSample")->AddComponent<OpenAlertAfterStart>()->open = std::move(sample);
+    OpenAfterStart(std::move(sample));
 }
 
 }  // namespace

@@ -41,11 +41,7 @@ AnimationClip Stepped(const char* name, float length, F pose) {
 void AddStorageAlertClips(Animator& animator) {
     animator.AddState(AnimationClip("Hidden", 0.0f)).Call(0.0f, [](Animator& a) { Pose(a, 0.0f); });
     animator.AddState(AnimationClip("Shown", 0.0f)).Call(0.0f, [](Animator& a) { Pose(a, 1.0f); });
-    // Back-out easing: a little past full size, then onto it.
-    animator.AddState(Stepped("ShowFullStorageAlert", kPopIn, [](Animator& a, float t) {
-        const float u = t - 1.0f;
-        Pose(a, 1.0f + 2.7f * u * u * u + 1.7f * u * u);
-    }));
+    animator.AddState(Stepped("ShowFullStorageAlert", kPopIn, [](Animator& a, float t) { Pose(a, ScreenArt::BackOut(t)); }));
     // A dying side-to-side shake with a swell, so a tap on a resource points the player here.
     animator.AddState(Stepped("FullStorageShow", kShake, [](Animator& a, float t) {
         const float fade = 1.0f - t;

@@ -21,6 +21,11 @@ inline constexpr const char* kBrown = "screen_btn_brown";
 inline constexpr const char* kPurple = "screen_btn_purple";
 
 engine::Color Hex(uint32_t rgba);
+// Back-out easing of a window's pop-in, t from 0 to 1: a little past 1, then onto it.
+inline float BackOut(float t) {
+    const float u = t - 1.0f;
+    return 1.0f + 2.7f * u * u * u + 1.7f * u * u;
+}
 // A sprite of the game atlas; null while the atlas is missing or lacks the name.
 ui::SpritePtr GameSprite(const std::string& name);
 

@@ -78,31 +78,28 @@ void AddPopupOpenAnimator(engine::GameObject* root) {
     render2d::AnimationClip open(PickUpChestAlert::kOpenTrigger, kLength);
     for (int i = 0; i <= kSteps; ++i) {
         const float t = static_cast<float>(i) / kSteps;
-        // Back-out easing: past 1 a little, then settles on it.
-        const float u = t - 1.0f, back = 1.0f + 2.7f * u * u * u + 1.7f * u * u;
-        open.Call(t * kLength, scale(0.6f + 0.4f * back));
+        open.Call(t * kLength, scale(0.6f + 0.4f * ScreenArt::BackOut(t)));
     }
     animator->AddState(std::move(open));
     animator->AddTransition({"", PickUpChestAlert::kOpenTrigger, PickUpChestAlert::kOpenTrigger, {}, false});
     animator->AddTransition({PickUpChestAlert::kOpenTrigger, "Idle", "", {}, true});
 }
 
-// Runs a sample opening once the scene's first frame has passed, when the garage has set the
-// part levels and their cap.
+// Runs a sample opening once the scene's first frame has passed.
 class OpenSampleAfterStart : public engine::Component {
 public:
-    Block<> open;
+    std::function<void()> open;
     void Update() override {
         if (open) std::exchange(open, nullptr)();
         engine::Destroy(this);
     }
 };
 
-void OpenAfterStart(Block<> open) {
+}  // namespace
+
+void OpenAfterStart(std::function<void()> open) {
     engine::GameObject::Create("OpenSample")->AddComponent<OpenSampleAfterStart>()->open = std::move(open);
 }
-
-}  // namespace
 
 WorldSettings WorldSettings::From(const nlohmann::ordered_json& game) {
     WorldSettings s;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,5 +63,9 @@ SettingsScreenParts BuildSettingsScreen(ui::RectTransform* parent, const WorldSe
 // =reward the reward popup with a sample gold pack, =partchest with a bought part chest, =newres the
 // new-resource popup.
 WorldScreens AddWorldScreens();
+
+// Runs `open` once the scene's first frame has passed (the screen switches' samples: by then the
+// garage has set the part levels and the loop has started).
+void OpenAfterStart(std::function<void()> open);
 
 }  // namespace Korvel::Delvmar

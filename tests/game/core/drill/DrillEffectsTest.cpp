@@ -45,7 +45,7 @@ TEST_F(DrillEffects, EachPartsSwapBurstsFromThatPartsPlace) {
     };
     // From the drill's root: the bit below the body, the ladles at its sides, the storage's hatch and
     // the battery's cells on the body, the engine's cab on top.
-    const std::array<engine::Vector2, 6> places{{{0, -190}, {-100, -200}, {100, -200}, {56, -40}, {-78, -41}, {0, 75}}};
+    const std::array<engine::Vector2, 6> places{{{0, -190}, {-94, -140}, {94, -140}, {56, -40}, {-78, -41}, {0, 75}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::array<Burst, 6> set, out;

@@ -37,11 +37,11 @@ TEST_F(LadleTrickleTest, WhileTheDrillDigsChipsTrickleFromWhereItsLadlesWork) {
     EXPECT_EQ(debris.trickle->loop.Get(), game) << "found in the scene";
     EXPECT_EQ(debris.trickle->drill.Get(), drill);
     ASSERT_TRUE(Trickles());
-    // At the bit's two sides, below the body.
+    // At the lips of the two scoops, at the bit's sides below the body.
     for (int side = 0; side < 2; ++side) {
         const engine::Vector3 at = debris.ladles[static_cast<size_t>(side)]->GetGameObject()->Position();
-        EXPECT_FLOAT_EQ(at.x, side == 0 ? 200.0f : 400.0f);
-        EXPECT_FLOAT_EQ(at.y, 300.0f);
+        EXPECT_FLOAT_EQ(at.x, side == 0 ? 206.0f : 394.0f);
+        EXPECT_FLOAT_EQ(at.y, 360.0f);
     }
     // A steady trickle: one play, a couple of chips a burst, several bursts a second.
     const int plays = debris.ladles[0]->PlayCount();

@@ -64,8 +64,12 @@ void OrthographicScaler::HandleScaleWithScreenSize() {
         case ScreenMatchMode::Expand: s = std::min(w, h); break;
         case ScreenMatchMode::MatchWidthOrHeight: {
             const float t = std::clamp(m_MatchWidthOrHeight, 0.0f, 1.0f);
-            const float blend = std::log2(w) + (std::log2(h) - std::log2(w)) * t;
-            s = std::pow(kLogBase, blend);
+            // Asked every frame, and the screen seldom changes: the logarithms only when it does.
+            if (w != blended_.w || h != blended_.h || t != blended_.t) {
+                const float blend = std::log2(w) + (std::log2(h) - std::log2(w)) * t;
+                blended_ = {w, h, t, std::pow(kLogBase, blend)};
+            }
+            s = blended_.scale;
             break;
         }
     }

@@ -75,6 +75,11 @@ private:
     engine::Ref<render2d::Camera> camera;
     float prevOrthographicSize = 1.0f;
     float prevReferencePixelsPerUnit = 100.0f;
+    struct Blend {
+        float w = -1.0f, h = -1.0f, t = -1.0f;  // never a real ratio, so the first call computes
+        float scale = 1.0f;
+    };
+    Blend blended_;  // the last match of width and height
 };
 
 }  // namespace Korvel::Utils

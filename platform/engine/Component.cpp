@@ -7,7 +7,10 @@
 
 namespace engine {
 
-Component::Component(const Component& other) : Object(other), enabled_(other.enabled_), messages_(other.messages_) {}
+Component::Component(const Component& other)
+    : Object(other),
+      enabled_(other.enabled_),
+      messages_(other.messages_ ? std::make_unique<Messages>(*other.messages_) : nullptr) {}
 
 Component::~Component() = default;
 
@@ -46,23 +49,26 @@ void Component::StopAllRoutines() {
 }
 
 void Component::AddMessage(std::string name, MessageHandler handler) {
-    messages_.emplace_back(std::move(name), std::move(handler));
+    if (!messages_) messages_ = std::make_unique<Messages>();
+    messages_->emplace_back(std::move(name), std::move(handler));
 }
 
 bool Component::HasMessage(std::string_view name) const {
-    for (const auto& m : messages_)
-        if (m.first == name) return true;
+    if (messages_)
+        for (const auto& m : *messages_)
+            if (m.first == name) return true;
     return false;
 }
 
 bool Component::Receive(std::string_view name, const std::any& arg) {
     bool any = false;
+    if (!messages_) return any;
     auto life = detail::LifeOf(this);
     // Handlers may register more handlers; walk by index over the ones present now.
-    for (size_t i = 0, n = messages_.size(); i < n && life->alive; ++i) {
-        if (messages_[i].first != name) continue;
+    for (size_t i = 0, n = messages_->size(); i < n && life->alive; ++i) {
+        if ((*messages_)[i].first != name) continue;
         any = true;
-        auto handler = messages_[i].second;
+        auto handler = (*messages_)[i].second;
         detail::W().Call(this, "SendMessage", [&] { handler(*this, arg); });
     }
     return any;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -106,13 +107,16 @@ private:
     int order_ = 0;
     unsigned steps_ = 0;
     int routineCount_ = 0;
-    uint64_t sequence_ = 0;
     // Place in the engine's list of components (or its list of newcomers) and in the lists of the
     // steps the type overrides, so removal is O(1).
     static constexpr uint32_t kNoSlot = UINT32_MAX;
     uint32_t listSlot_ = kNoSlot;
+    uint64_t sequence_ = 0;
     uint32_t stepSlots_[3] = {kNoSlot, kNoSlot, kNoSlot};
-    std::vector<std::pair<std::string, MessageHandler>> messages_;
+    // Few components take messages: the list is made at the first, which keeps the base small
+    // and a subclass's own fields near the base's.
+    using Messages = std::vector<std::pair<std::string, MessageHandler>>;
+    std::unique_ptr<Messages> messages_;
     friend class GameObject;
     friend class detail::World;
     template <class T, void (T::*Step)()>

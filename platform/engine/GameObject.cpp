@@ -271,19 +271,32 @@ float GameObject::RotationZ() const {
     return r;
 }
 
-void GameObject::SetRotationZ(float degrees) { localRotationZ_ = parent_ != nullptr ? degrees - parent_->RotationZ() : degrees; }
+void GameObject::SetRotationZ(float degrees) {
+    localRotationZ_ = parent_ != nullptr ? degrees - parent_->RotationZ() : degrees;
+    Moved();
+}
+
+// Position, rotation and scale in the world, gathered in one walk from the root down; asking
+// each level for its own lossy scale and rotation made a deep object's position quadratic.
+GameObject::WorldFrame GameObject::WorldTransform() const {
+    if (parent_ == nullptr) return {localPosition_, localRotationZ_, localScale_};
+    const WorldFrame above = parent_->WorldTransform();
+    const Vector2 xy = Rotate({localPosition_.x * above.scale.x, localPosition_.y * above.scale.y}, above.rotationZ);
+    return {{above.position.x + xy.x, above.position.y + xy.y, above.position.z + localPosition_.z * above.scale.z},
+            above.rotationZ + localRotationZ_,
+            Vector3::Scale(above.scale, localScale_)};
+}
 
 Vector3 GameObject::TransformPoint(Vector3 local) const {
-    Vector3 s = LossyScale();
-    Vector2 xy = Rotate({local.x * s.x, local.y * s.y}, RotationZ());
-    Vector3 p = Position();
-    return {p.x + xy.x, p.y + xy.y, p.z + local.z * s.z};
+    const WorldFrame f = WorldTransform();
+    const Vector2 xy = Rotate({local.x * f.scale.x, local.y * f.scale.y}, f.rotationZ);
+    return {f.position.x + xy.x, f.position.y + xy.y, f.position.z + local.z * f.scale.z};
 }
 
 Vector3 GameObject::InverseTransformPoint(Vector3 world) const {
-    Vector3 p = Position();
-    Vector3 s = LossyScale();
-    Vector2 xy = Rotate({world.x - p.x, world.y - p.y}, -RotationZ());
+    const WorldFrame f = WorldTransform();
+    const Vector3 p = f.position, s = f.scale;
+    Vector2 xy = Rotate({world.x - p.x, world.y - p.y}, -f.rotationZ);
     return {SafeDiv(xy.x, s.x), SafeDiv(xy.y, s.y), SafeDiv(world.z - p.z, s.z)};
 }
 
@@ -291,6 +304,7 @@ Vector3 GameObject::Position() const { return parent_ != nullptr ? parent_->Tran
 
 void GameObject::SetPosition(Vector3 world) {
     localPosition_ = parent_ != nullptr ? parent_->InverseTransformPoint(world) : world;
+    Moved();
 }
 
 // ---------------------------------------------------------------- destroy / instantiate

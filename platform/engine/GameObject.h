@@ -17,6 +17,7 @@
 #include "platform/engine/Math.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Ref.h"
+#include "platform/engine/Time.h"
 
 namespace engine {
 
@@ -196,11 +197,20 @@ public:
 
     // Transform: local values relative to the parent; world values derived (z rotation in degrees).
     Vector3 LocalPosition() const { return localPosition_; }
-    void SetLocalPosition(Vector3 p) { localPosition_ = p; }
+    void SetLocalPosition(Vector3 p) {
+        localPosition_ = p;
+        Moved();
+    }
     Vector3 LocalScale() const { return localScale_; }
-    void SetLocalScale(Vector3 s) { localScale_ = s; }
+    void SetLocalScale(Vector3 s) {
+        localScale_ = s;
+        Moved();
+    }
     float LocalRotationZ() const { return localRotationZ_; }
-    void SetLocalRotationZ(float degrees) { localRotationZ_ = degrees; }
+    void SetLocalRotationZ(float degrees) {
+        localRotationZ_ = degrees;
+        Moved();
+    }
     Vector3 Position() const;
     void SetPosition(Vector3 world);
     float RotationZ() const;
@@ -209,11 +219,26 @@ public:
     Vector3 TransformPoint(Vector3 local) const;
     Vector3 InverseTransformPoint(Vector3 world) const;
     void Translate(Vector3 delta) { SetPosition(Position() + delta); }
+    // True when neither this object nor any ancestor has had its transform set or its parent
+    // changed since the start of `frame` (Time::FrameCount), so its world transform is as it was
+    // then: a cheap test before comparing world positions.
+    bool TransformUnchangedSince(int64_t frame) const {
+        for (const GameObject* o = this; o != nullptr; o = o->parent_)
+            if (o->transformFrame_ >= frame) return false;
+        return true;
+    }
 
 private:
     GameObject();
     GameObject(const GameObject& other);  // shell copy for Instantiate (no children, no components)
     Component* AttachComponent(detail::ComponentPtr c, const detail::ComponentType& type);
+    struct WorldFrame {
+        Vector3 position;
+        float rotationZ;
+        Vector3 scale;
+    };
+    WorldFrame WorldTransform() const;
+    void Moved() { transformFrame_ = detail::g_frameCount; }
 
     // What every frame reads (the step's active test, then the transform) comes first and shares
     // one cache line, which the alignment of the class keeps whole.
@@ -224,6 +249,7 @@ private:
     Vector3 localPosition_;
     Vector3 localScale_ = Vector3::One();
     float localRotationZ_ = 0.0f;
+    int64_t transformFrame_ = detail::g_frameCount;  // the frame its transform or parent last changed
     std::string tag_ = "Untagged";
     int layer_ = 0;
     Scene* scene_ = nullptr;

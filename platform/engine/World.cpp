@@ -138,6 +138,7 @@ void World::Register(std::unique_ptr<GameObject> o) {
 
 void World::Attach(GameObject* child, GameObject* parent, Scene* scene) {
     child->parent_ = parent;
+    child->Moved();
     if (parent != nullptr) {
         parent->children_.push_back(child);
         SetSceneRecursive(child, parent->scene_);

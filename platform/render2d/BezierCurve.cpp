@@ -89,9 +89,12 @@ void BezierCurve::Refresh() const {
     bool same = measuredResolution_ == steps && measured_.size() == points_.size() * 3;
     for (size_t i = 0; same && i < points_.size(); ++i) {
         const BezierPoint* p = points_[i].Get();
-        same = measured_[i * 3] == p->position() && measured_[i * 3 + 1] == p->handle1 &&
-               measured_[i * 3 + 2] == p->handle2;
+        // An anchor whose transform and ancestors were all left alone since the last look is
+        // where it was then, without working out its world position.
+        same = measured_[i * 3 + 1] == p->handle1 && measured_[i * 3 + 2] == p->handle2 &&
+               (p->GetGameObject()->TransformUnchangedSince(verifiedFrame_) || measured_[i * 3] == p->position());
     }
+    verifiedFrame_ = frame;
     if (same) return;
     measured_.clear();
     for (const auto& ref : points_) {
@@ -143,16 +146,13 @@ void BezierCurve::Refresh() const {
         Segment g{};
         const engine::Vector3 p0 = measured_[s * 3], p1 = measured_[(s + 1) * 3];
         const engine::Vector3 c0 = p0 + measured_[s * 3 + 2], c1 = p1 + measured_[(s + 1) * 3 + 1];
-        const auto put = [](float* to, engine::Vector3 v) {
-            to[0] = v.x;
-            to[1] = v.y;
-            to[2] = v.z;
-            to[3] = 0.0f;
-        };
-        put(g.p0, p0);
-        put(g.c0, c0);
-        put(g.c1, c1);
-        put(g.p1, p1);
+        const auto lanes = [](engine::Vector3 v) { return Lanes{v.x, v.y, v.z, 0.0f}; };
+        const Lanes q0 = lanes(p0), q1 = lanes(c0), q2 = lanes(c1), q3 = lanes(p1);
+        g.p0 = q0;
+        g.p1 = q3;
+        g.a = q3 - q0 + 3.0f * (q1 - q2);
+        g.b = 3.0f * (q0 - 2.0f * q1 + q2);
+        g.c = 3.0f * (q1 - q0);
         g.start = segmentStart_[s];
         g.length = sampled_[s * static_cast<size_t>(steps + 1) + static_cast<size_t>(steps)];
         g.straight = measured_[s * 3 + 2] == zero && measured_[(s + 1) * 3 + 1] == zero;

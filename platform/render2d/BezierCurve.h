@@ -79,11 +79,8 @@ public:
                                          g.length > 0 ? local / g.length : 0.0f);
         }
         const float t = std::clamp(u - static_cast<float>(s), 0.0f, 1.0f);
-        const float w = 1.0f - t;
-        const float b0 = w * w * w, b1 = 3 * w * w * t, b2 = 3 * w * t * t, b3 = t * t * t;
-        // Four lanes at once, each summed in the order of the three-component form.
-        float out[4];
-        for (int k = 0; k < 4; ++k) out[k] = g.p0[k] * b0 + g.c0[k] * b1 + g.c1[k] * b2 + g.p1[k] * b3;
+        // The segment's polynomial by Horner's rule, all lanes at once; the far end exactly.
+        const Lanes out = t < 1.0f ? ((g.a * t + g.b) * t + g.c) * t + g.p0 : g.p1;
         return {out[0], out[1], out[2]};
     }
 
@@ -117,10 +114,12 @@ private:
     mutable std::vector<float> segmentStart_;
     // Evenly spaced fractions of the length mapped to segment + parameter (segment index plus t).
     mutable std::vector<float> arcToParameter_;
-    // Per segment: its ends, control points (anchor plus handle), start along the curve, length,
-    // and whether it is straight (both inner handles zero).
+    // x, y, z and an unused lane.
+    using Lanes = float __attribute__((vector_size(16)));
+    // Per segment: its ends, the cubic's coefficients in powers of t (a t^3 + b t^2 + c t + p0),
+    // start along the curve, length, and whether it is straight (both inner handles zero).
     struct Segment {
-        alignas(16) float p0[4], c0[4], c1[4], p1[4];  // x, y, z and an unused lane
+        Lanes p0, p1, a, b, c;
         float start = 0.0f, length = 0.0f;
         bool straight = false;
     };
@@ -133,6 +132,7 @@ private:
     mutable float length_ = 0.0f;
     mutable int measuredResolution_ = 0;
     mutable int64_t checkedFrame_ = -1;
+    mutable int64_t verifiedFrame_ = -1;  // the anchors' positions were last compared or measured
 };
 
 }  // namespace render2d

@@ -3,8 +3,14 @@
 namespace render2d {
 
 float Material::GetFloat(const std::string& property) const {
+    if (property == kOffset) return offset;
     auto it = floats_.find(property);
     return it == floats_.end() ? 0.0f : it->second;
+}
+
+void Material::SetFloat(const std::string& property, float value) {
+    if (property == kOffset) offset = value;
+    else floats_[property] = value;
 }
 
 engine::Color Material::GetColor(const std::string& property) const {

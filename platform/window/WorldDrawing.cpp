@@ -92,7 +92,7 @@ void Presenter::Impl::DrawMesh(const render2d::MeshRenderer& r, const ui::Affine
     // The 2D shader: texture coordinates times the tiling, shifted up by "_Offset" heights.
     const float tilingX = material->HasProperty("_TilingX") ? material->GetFloat("_TilingX") : 1.0f;
     const float tilingY = material->HasProperty("_TilingY") ? material->GetFloat("_TilingY") : 1.0f;
-    const float offset = material->GetFloat("_Offset");
+    const float offset = material->offset;
     const bool hasUv = mesh.uv().size() == mesh.vertices().size();
     std::vector<Corner> poly, scratch, cell;
     std::vector<SDL_FPoint> local, uv;

@@ -92,9 +92,12 @@ void BM_CaveFrameAgainstPlainMoves(benchmark::State& state) {
     auto* floorRoot = engine::GameObject::Create("Floor");
     for (int i = 0; i < writes; ++i) engine::GameObject::Create("m", floorRoot)->AddComponent<Mover>();
 
+    // The side going off first, so that either side's sample starts after its own switch.
     auto show = [&](bool caveOn) {
-        if (caveRoot->ActiveSelf() != caveOn) caveRoot->SetActive(caveOn);
-        if (floorRoot->ActiveSelf() == caveOn) floorRoot->SetActive(!caveOn);
+        engine::GameObject* on = caveOn ? caveRoot : floorRoot;
+        engine::GameObject* off = caveOn ? floorRoot : caveRoot;
+        if (off->ActiveSelf()) off->SetActive(false);
+        if (!on->ActiveSelf()) on->SetActive(true);
     };
     // Warm both, then count what a frame of each allocates.
     show(false);
@@ -113,15 +116,14 @@ void BM_CaveFrameAgainstPlainMoves(benchmark::State& state) {
         return;
     }
     // Samples alternate, the floor first: each is prepared by switching to its side, untimed.
-    // With the curve point inline from its per-segment table, the colour copied only on a change
-    // and the stones and their pictures each stepped as one run, the cave measures 1.8 to 1.95
-    // times the floor (about 2.1 us against 1.1 us; 2.4 to 2.9 before) on a loaded machine. Most
-    // of what is left is each stone's curve lookup and reading its objects through their handles,
-    // which no plain move pays. The limit leaves room for the spread of a loaded machine; a
-    // regression past it still fails.
+    // The cave measures 1.33 to 1.51 times the floor on a machine loaded by other work (1.9 to 2.1
+    // before the curves' anchors were checked by their transforms' frames, each segment held its
+    // cubic in powers of t and either side's switch came last before its sample). What is left is
+    // mostly each stone's curve lookup and reading its objects through their handles, which no
+    // plain move pays.
     int prepared = 0;
     benchsupport::CompareToFloor(
-        state, 3.0, [&] { e.Tick(1.0 / 60.0); }, [&] { e.Tick(1.0 / 60.0); }, [&] { show(prepared++ % 2 == 1); });
+        state, 2.0, [&] { e.Tick(1.0 / 60.0); }, [&] { e.Tick(1.0 / 60.0); }, [&] { show(prepared++ % 2 == 1); });
 }
 BENCHMARK(BM_CaveFrameAgainstPlainMoves)->Apply(benchsupport::Comparison);
 

@@ -109,8 +109,7 @@ void CaveGroundController::SwapGroundTexture(const ui::SpritePtr& texture) {
 void CaveGroundController::Update() {
     if (!material) return;
     textureSpeed = scrollHeight > 0.0f ? scrollSpeed * scrollSpeedModifier / scrollHeight : 0.0f;
-    static const std::string kOffset = "_Offset";  // made once, not twice a frame
-    material->SetFloat(kOffset, Wrap(material->GetFloat(kOffset) + FrameTime() * textureSpeed, 1.0f));
+    material->offset = Wrap(material->offset + FrameTime() * textureSpeed, 1.0f);
 }
 
 // ---- wall pieces ----

@@ -1,6 +1,7 @@
 #include "game/world/cave/Stones.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "game/core/events/EventManager.h"
@@ -50,7 +51,8 @@ void StoneViewController::CopyColor() {
 void StoneViewController::FollowCarrier() {
     auto* from = colorControlUnitRenderer.Get();
     if (from == nullptr) from = FindCarrier();
-    if (from != nullptr && !(from->color == copied_)) CopyColor();
+    // Bitwise, so a colour that does not equal itself (NaN) is not copied again every frame.
+    if (from != nullptr && std::memcmp(&from->color, &copied_, sizeof copied_) != 0) CopyColor();
 }
 
 void StoneViewController::DrawBob() {
@@ -156,8 +158,14 @@ void StoneController::OnEnable() {
 inline void StoneController::Step() {
     const auto* path = curve.Get();
     if (path == nullptr) return;
+    // Divided again only when the length or the speed changed, so the step along the curve need
+    // not wait for the curve's length each frame.
     const float length = path->length();
-    curveSpeed = length > 0.0f ? speed / length : 1e30f;
+    if (length != dividedLength_ || speed != dividedSpeed_) [[unlikely]] {
+        dividedLength_ = length;
+        dividedSpeed_ = speed;
+        curveSpeed = length > 0.0f ? speed / length : 1e30f;
+    }
     positionOnCurve += FrameTime() * curveSpeed;
     // The rare ends of a flight stay out of the frame's common path.
     if (positionOnCurve >= 1.0f || moveFinished)

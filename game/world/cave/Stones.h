@@ -61,6 +61,11 @@ public:
     float positionOnCurve = 0.0f;
     float curveSpeed = 0.0f;
     bool moveFinished = false;
+
+private:
+    float dividedLength_ = -1.0f, dividedSpeed_ = 0.0f;  // what curveSpeed was last worked out from
+
+public:
     engine::Ref<render2d::BezierCurve> curve;
     engine::Ref<StoneViewController> view;
 

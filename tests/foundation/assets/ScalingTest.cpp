@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "AssetsFixture.h"
 #include "foundation/assets/CanvasScalers.h"
 #include "foundation/assets/OrthographicScaler.h"
@@ -252,6 +254,39 @@ TEST_F(ScalingTest, OrthographicScalerModes) {
         EXPECT_FLOAT_EQ(scaler->ScreenScale(), 100.0f);
         engine::DestroyImmediate(object);
     }
+}
+
+// The blend of width and height is worked out again whenever the screen or the match changes.
+TEST_F(ScalingTest, AnOrthographicScalerFollowsTheScreenAndTheMatchFrameByFrame) {
+    engine::Screen::SetSize(1600, 900);
+    auto* object = engine::GameObject::Create("camera");
+    object->SetActive(false);
+    object->AddComponent<render2d::Camera>();
+    auto* scaler = object->AddComponent<OrthographicScaler>();
+    scaler->SetUiScaleMode(OrthographicScaler::ScaleMode::ScaleWithScreenSize);
+    scaler->SetReferenceResolution({800, 600});
+    scaler->SetScreenMatchMode(OrthographicScaler::ScreenMatchMode::MatchWidthOrHeight);
+    scaler->SetMatchWidthOrHeight(0.5f);
+    object->SetActive(true);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        float scale;
+    } steps[] = {
+        {"as made", [] {}, 1.7320508f},
+        {"unchanged", [] {}, 1.7320508f},
+        {"the reference screen", [] { engine::Screen::SetSize(800, 600); }, 1.0f},
+        {"twice as wide", [] { engine::Screen::SetSize(1600, 600); }, 1.4142135f},
+        {"height only", [&] { scaler->SetMatchWidthOrHeight(1.0f); }, 1.0f},
+        {"width only", [&] { scaler->SetMatchWidthOrHeight(0.0f); }, 2.0f},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.change();
+        Frames(1);
+        EXPECT_NEAR(scaler->AppliedScale(), s.scale, 1e-4);
+    }
+    engine::DestroyImmediate(object);
 }
 
 TEST_F(ScalingTest, TheCameraShowsTheScreenSizeTheScalerReportsWithOriginAtTheBottomLeft) {

@@ -1,7 +1,11 @@
 #include <gmock/gmock.h>
 
+#include <cmath>
+#include <functional>
+
 #include "EngineFixture.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
 
 using engine::Component;
 using engine::GameObject;
@@ -214,6 +218,84 @@ TEST_F(Lifecycle, TagsMessagesAndGuards) {
     life.reset();
     viewCallback();
     EXPECT_EQ(calls, 2);
+}
+
+// World values of a deep chain of turned and scaled objects, against the same model worked out
+// level by level here: each level's place is its parent's, plus its local position scaled by the
+// parent's world scale and turned by the parent's world turn.
+TEST_F(Lifecycle, DeepChainsOfTurnsAndScalesGiveWorldValuesAndTheirInverse) {
+    GameObject* top = nullptr;
+    GameObject* leaf = nullptr;
+    engine::Vector3 place, scale{1, 1, 1};
+    float turn = 0;
+    for (int i = 0; i < 12; ++i) {
+        leaf = GameObject::Create("level", leaf);
+        if (top == nullptr) top = leaf;
+        const engine::Vector3 local{3.0f + i, -2.0f * i, 0.5f};
+        const engine::Vector3 ownScale{i % 3 == 0 ? 2.0f : 1.0f, i % 4 == 1 ? 0.5f : 1.0f, 1.0f};
+        const float ownTurn = i % 2 == 0 ? 30.0f : 0.0f;
+        leaf->SetLocalPosition(local);
+        leaf->SetLocalScale(ownScale);
+        leaf->SetLocalRotationZ(ownTurn);
+        const float r = turn * engine::Mathf::Deg2Rad;
+        const float x = local.x * scale.x, y = local.y * scale.y;
+        place = {place.x + x * std::cos(r) - y * std::sin(r), place.y + x * std::sin(r) + y * std::cos(r),
+                 place.z + local.z * scale.z};
+        turn += ownTurn;
+        scale = engine::Vector3::Scale(scale, ownScale);
+        SCOPED_TRACE(i);
+        EXPECT_LT(engine::Vector3::Distance(leaf->Position(), place), 1e-2f);
+    }
+    EXPECT_NEAR(leaf->RotationZ(), turn, 1e-3f);
+    EXPECT_LT(engine::Vector3::Distance(leaf->LossyScale(), scale), 1e-5f);
+    for (engine::Vector3 p : {engine::Vector3{0, 0, 0}, engine::Vector3{7, -3, 2}, engine::Vector3{-100, 40, 0}})
+        EXPECT_LT(engine::Vector3::Distance(leaf->InverseTransformPoint(leaf->TransformPoint(p)), p), 1e-2f);
+    // A world position set on the leaf lands there.
+    leaf->SetPosition({50, 60, 70});
+    EXPECT_LT(engine::Vector3::Distance(leaf->Position(), {50, 60, 70}), 1e-2f);
+    engine::DestroyImmediate(top);
+}
+
+// An object notes the frame of each change of its transform or parent; asked about a frame, it
+// answers for itself and its ancestors.
+TEST_F(Lifecycle, TransformChangesAreNotedByFrameForTheObjectAndItsAncestors) {
+    GameObject* root = GameObject::Create("root");
+    GameObject* middle = GameObject::Create("middle", root);
+    GameObject* leaf = GameObject::Create("leaf", middle);
+    GameObject* other = GameObject::Create("other");
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool leafChanged;
+    } cases[] = {
+        {"nothing", [] {}, false},
+        {"another object", [&] { other->SetLocalPosition({1, 0, 0}); }, false},
+        {"a child of the leaf", [&] { GameObject::Create("below", leaf)->SetLocalPosition({1, 1, 0}); }, false},
+        {"the leaf's local position", [&] { leaf->SetLocalPosition({1, 0, 0}); }, true},
+        {"the leaf's world position", [&] { leaf->SetPosition({1, 2, 0}); }, true},
+        {"the leaf's scale", [&] { leaf->SetLocalScale({2, 2, 1}); }, true},
+        {"the leaf's turn", [&] { leaf->SetLocalRotationZ(10); }, true},
+        {"the leaf's world turn", [&] { leaf->SetRotationZ(20); }, true},
+        {"a move of the leaf", [&] { leaf->Translate({1, 0, 0}); }, true},
+        {"the root's position", [&] { root->SetLocalPosition({0, 5, 0}); }, true},
+        {"the middle's turn", [&] { middle->SetLocalRotationZ(45); }, true},
+        {"the leaf moved to another parent", [&] { leaf->SetParent(other); }, true},
+        {"the leaf's new parent moved", [&] { other->SetLocalScale({3, 3, 1}); }, true},
+        {"the old parent moved", [&] { middle->SetLocalPosition({9, 9, 0}); }, false},
+        {"the leaf's parent moved to the root", [&] { other->SetParent(root, false); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Frames(1);
+        const int64_t frame = engine::Time::FrameCount();
+        EXPECT_TRUE(leaf->TransformUnchangedSince(frame));
+        c.change();
+        EXPECT_EQ(leaf->TransformUnchangedSince(frame), !c.leafChanged);
+        // A change between frames counts for the frame just ticked; the next one starts clean.
+        EXPECT_TRUE(leaf->TransformUnchangedSince(frame + 1));
+    }
+    engine::DestroyImmediate(root);
+    engine::DestroyImmediate(other);
 }
 
 TEST_F(Lifecycle, TransformsFollowParentsAndSiblingOrder) {

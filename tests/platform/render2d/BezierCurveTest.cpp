@@ -118,6 +118,46 @@ TEST(BezierCurve, EveryChangeOfTheAnchorsReachesThePoints) {
     }
 }
 
+// The anchors are only looked at again when their objects or an ancestor were written: every way
+// of moving what carries them must still reach the points the next frame, and nothing else may.
+TEST(BezierCurve, AnythingThatMovesTheAnchorsIsSeenTheNextFrame) {
+    engine::Engine engine;
+    auto* holder = engine::GameObject::Create("Holder");
+    auto* carrier = engine::GameObject::Create("Carrier", holder);
+    auto* curve = carrier->AddComponent<BezierCurve>();
+    auto* a = curve->AddPointAt({0, 0, 0});
+    curve->AddPointAt({0, 100, 0});
+    auto* elsewhere = engine::GameObject::Create("Elsewhere");
+    elsewhere->SetPosition({1000, 0, 0});
+    engine.Tick(0.1);
+    struct Step {
+        std::string what;
+        std::function<void()> change;
+        Vector3 expected;  // the middle of the line, measured the frame after the change
+    };
+    const std::vector<Step> steps{
+        {"nothing", [] {}, {0, 50, 0}},
+        {"an unrelated object", [&] { elsewhere->SetLocalPosition({-5, 0, 0}); }, {0, 50, 0}},
+        {"the grandparent moved", [&] { holder->SetLocalPosition({10, 0, 0}); }, {10, 50, 0}},
+        {"the grandparent turned", [&] { holder->SetLocalRotationZ(90); }, {-40, 0, 0}},
+        {"the parent scaled", [&] { carrier->SetLocalScale({2, 2, 1}); }, {-90, 0, 0}},
+        {"everything put back", [&] {
+             holder->SetLocalRotationZ(0);
+             holder->SetLocalPosition({});
+             carrier->SetLocalScale({1, 1, 1});
+         }, {0, 50, 0}},
+        {"an anchor moved under another parent", [&] { a->GetGameObject()->SetParent(elsewhere, false); }, {-2.5f, 50, 0}},
+        {"that parent moved between frames", [&] { elsewhere->SetPosition({195, 0, 0}); }, {97.5f, 50, 0}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.change();
+        engine.Tick(0.1);
+        curve->length();
+        ExpectNear(curve->GetPointAtMeasured(0.5f), s.expected, 1e-3f);
+    }
+}
+
 TEST(BezierCurve, AnAnchorMovedDirectlyIsSeenNextFrameAndANewResolutionAtTheNextMeasure) {
     engine::Engine engine;
     auto* curve = engine::GameObject::Create("Path")->AddComponent<BezierCurve>();

@@ -80,8 +80,10 @@ void BM_LootFrameAgainstIdleComponents(benchmark::State& state) {
     }
     // Each loot reads its loop controller and writes its object's position every frame, which an
     // idle component never does; the engine steps the neighbouring loot in one loop with the step
-    // inlined, where each idle component costs a virtual call. 1.27 to 1.56 here on a machine
-    // loaded by other builds (about 3.2 us against 2.2 us); before the loop, 1.9 to 2.2.
+    // inlined, where each idle component costs a virtual call. 1.2 to 1.7 here on a machine
+    // loaded by other work (about 3.2 us against 2.2 us); before the loop, 1.9 to 2.2. The figure
+    // moves with where the loop lands in the program: the same code 16 bytes apart measured 1.25
+    // and 1.5.
     constexpr double kLimit = 2.0;
     const double ratio = subject / floor;
     state.counters["floor_ns"] = floor * 1e9;

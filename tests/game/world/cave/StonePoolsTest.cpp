@@ -171,6 +171,30 @@ TEST_F(Stones, AFinishedStoneIsBackInThePool) {
     EXPECT_EQ(engine::GameObject::Find("StoneController_pool"), nullptr);
 }
 
+// A flight keeps pace with what it flies along: a speed written straight onto the stone and a path
+// made longer in mid-flight both count from the next frame.
+TEST_F(Stones, AFlightFollowsItsSpeedAndItsPathsLength) {
+    auto* e = Emitter({0.5f, 0.5f}, 100);
+    Frames(1, 0.0);
+    Korvel::Delvmar::Managers::EventManager::AnimationSpeedControlEvent(0.0f);
+    Frames(1, 0.6);
+    auto* stone = e->pool->Root()->GetComponentInChildren<StoneController>();
+    ASSERT_NE(stone, nullptr);
+    e->curves.clear();
+    auto* path = stone->curve.Get();
+    ASSERT_NE(path, nullptr);
+    EXPECT_FLOAT_EQ(stone->curveSpeed, 10.0f / 100.0f);
+    stone->speed = 20.0f;
+    Frames(1, 0.1);
+    EXPECT_FLOAT_EQ(stone->curveSpeed, 20.0f / 100.0f);
+    const float before = stone->positionOnCurve;
+    path->GetAnchorPoint(1)->SetPosition({0, 400, 0});
+    Frames(1, 0.1);
+    EXPECT_FLOAT_EQ(stone->curveSpeed, 20.0f / 400.0f);
+    EXPECT_NEAR(stone->positionOnCurve, before + 0.1f * 20.0f / 400.0f, 1e-6);
+    EXPECT_NEAR(stone->GetGameObject()->LocalPosition().y, 400.0f * stone->positionOnCurve, 1e-2);
+}
+
 TEST_F(Stones, ViewBobsWithinItsDepthAndTakesTheCarriersColour) {
     auto* e = Emitter({0.1f, 0.1f}, 100000);
     e->shakeAmplitude = {0, 0};

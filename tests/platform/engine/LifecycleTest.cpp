@@ -294,8 +294,6 @@ TEST_F(Lifecycle, TransformChangesAreNotedByFrameForTheObjectAndItsAncestors) {
         // A change between frames counts for the frame just ticked; the next one starts clean.
         EXPECT_TRUE(leaf->TransformUnchangedSince(frame + 1));
     }
-    engine::DestroyImmediate(root);
-    engine::DestroyImmediate(other);
 }
 
 TEST_F(Lifecycle, TransformsFollowParentsAndSiblingOrder) {

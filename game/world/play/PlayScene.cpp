@@ -16,6 +16,7 @@
 #include "game/standins/DrillStandIns.h"
 #include "game/standins/StandInGarageDrill.h"
 #include "game/standins/StandInNotEnoughMoney.h"
+#include "game/world/alerts/AlertController.h"
 #include "game/world/locations/LocationController.h"
 #include "game/world/screens/RouletteWinArt.h"
 #include "game/world/screens/ScreenArt.h"
@@ -330,6 +331,19 @@ void BuildRoulette(ui::RectTransform* root, const PlaySceneSettings& settings, G
     pieces.winWindow = win->GetGameObject();
 }
 
+// The button the money window presses opens the mine, so a shortfall met in the garage shows the
+// window over the mine and not over the garage.
+void LeaveTheGarageWithTheMineButton(engine::GameObject* garageWindow) {
+    auto* alerts = engine::GameObject::Find("AlertController");
+    auto* controller = alerts != nullptr ? alerts->GetComponent<Controllers::AlertController>() : nullptr;
+    ui::Button* toMine = controller != nullptr ? controller->mineButton.Get() : nullptr;
+    if (toMine == nullptr || garageWindow == nullptr) return;
+    const engine::Ref<engine::GameObject> windowRef(garageWindow);
+    toMine->onClick.AddListener([windowRef] {
+        if (auto* w = windowRef.Get()) w->SetActive(false);
+    });
+}
+
 }  // namespace
 
 PlaySceneSettings PlaySceneSettings::Parse(std::string_view text, std::vector<std::string>* problems) {
@@ -415,6 +429,7 @@ PlayPieces BuildPlay(const PlaySceneSettings& settings, GameController* game) {
     ui::Canvas* windows = ui::CreateCanvas("PlayWindows", {1080, 1920}, 0.0f, 11);
     auto* root = windows->GetComponent<ui::RectTransform>();
     BuildGarageWindow(root, engine::GameObject::Find("GameCanvas"), game, pieces);
+    LeaveTheGarageWithTheMineButton(pieces.garageWindow);
     BuildRoulette(root, settings, game, pieces);
     // For a screenshot: the garage window, or a spin of the roulette, as the scene starts.
     const char* open = std::getenv("DELVMAR_OPEN_SCREEN");

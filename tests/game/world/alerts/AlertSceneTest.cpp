@@ -114,6 +114,24 @@ TEST_F(AlertSceneTest, WithTheControllerBuiltTheStandInMoneyWindowStaysOut) {
     EXPECT_EQ(engine::GameObject::Find("NotEnoughMoney"), nullptr);
 }
 
+// A shortfall met in the garage: the window's way to the mine closes the garage too, so the money
+// window stands over the mine.
+TEST_F(AlertSceneTest, AShortfallInTheGarageShowsTheMoneyWindowOverTheMine) {
+    const GameAlerts alerts = BuildGameAlerts(true, hud, mine);
+    auto* loopObject = engine::GameObject::Create("GameController");
+    loopObject->SetActive(false);
+    const PlayPieces play = BuildPlay(PlaySceneSettings{}, loopObject->AddComponent<GameController>());
+    ASSERT_NE(play.garageWindow, nullptr);
+    play.garageWindow->SetActive(true);
+    EventManager::NotEnoughtMoneyEvent(1500, nullptr, nullptr);
+    EXPECT_EQ(minePresses, 1);
+    EXPECT_FALSE(play.garageWindow->ActiveSelf());
+    EXPECT_TRUE(alerts.notEnoughMoneyScreen->ActiveInHierarchy());
+    // The garage opens again as before.
+    play.garageWindow->SetActive(true);
+    EXPECT_TRUE(play.garageWindow->ActiveInHierarchy());
+}
+
 TEST_F(AlertSceneTest, HeadlessBuildsNoWindowsAndItsEventsLogNoError) {
     engine::LogCapture log;
     const GameAlerts alerts = BuildGameAlerts(false, MineHud{}, mine);

@@ -86,7 +86,9 @@ public:
 
 private:
     friend class BezierPoint;
-    void Invalidate() { checkedFrame_ = -1; }
+    // Also forgets the last look at the anchors: a change of their list or order is recorded by no
+    // transform.
+    void Invalidate() { checkedFrame_ = verifiedFrame_ = -1; }
     // Measured this frame: every stone asks each frame, the anchors are compared once.
     bool Fresh() const { return checkedFrame_ == engine::Time::FrameCount() && measuredAll_; }
     void Prune() const;

@@ -158,6 +158,25 @@ TEST(BezierCurve, AnythingThatMovesTheAnchorsIsSeenTheNextFrame) {
     }
 }
 
+// Taking an anchor out and putting it back at the end reorders the curve, which no transform
+// records: the curve measures itself again.
+TEST(BezierCurve, AnAnchorPutBackAtTheEndReordersTheCurve) {
+    engine::Engine engine;
+    auto* curve = engine::GameObject::Create("Path")->AddComponent<BezierCurve>();
+    auto* first = curve->AddPointAt({0, 0, 0});
+    curve->AddPointAt({0, 100, 0});
+    curve->AddPointAt({100, 100, 0});
+    engine.Tick(0.1);
+    engine.Tick(0.1);
+    curve->length();
+    ExpectNear(curve->GetPointAtMeasured(0.25f), {0, 50, 0}, 1e-3f);
+    curve->RemovePoint(first);
+    curve->AddPoint(first);
+    curve->length();
+    // Now (0, 100), (100, 100), (0, 0): a quarter of 100 + 141.42 lies on the first segment.
+    ExpectNear(curve->GetPointAtMeasured(0.25f), {60.355f, 100, 0}, 1e-2f);
+}
+
 TEST(BezierCurve, AnAnchorMovedDirectlyIsSeenNextFrameAndANewResolutionAtTheNextMeasure) {
     engine::Engine engine;
     auto* curve = engine::GameObject::Create("Path")->AddComponent<BezierCurve>();

@@ -116,11 +116,11 @@ void BM_CaveFrameAgainstPlainMoves(benchmark::State& state) {
         return;
     }
     // Samples alternate, the floor first: each is prepared by switching to its side, untimed.
-    // The cave measures 1.33 to 1.51 times the floor on a machine loaded by other work (1.9 to 2.1
-    // before the curves' anchors were checked by their transforms' frames, each segment held its
-    // cubic in powers of t and either side's switch came last before its sample). What is left is
-    // mostly each stone's curve lookup and reading its objects through their handles, which no
-    // plain move pays.
+    // The cave measures 1.33 to 1.6 times the floor on a machine loaded by other work, moving with
+    // where the linker puts its loops (1.9 to 2.1 before the curves' anchors were checked by their
+    // transforms' frames, each segment held its cubic in powers of t and either side's switch came
+    // last before its sample). What is left is mostly each stone's curve lookup and reading its
+    // objects through their handles, which no plain move pays.
     int prepared = 0;
     benchsupport::CompareToFloor(
         state, 2.0, [&] { e.Tick(1.0 / 60.0); }, [&] { e.Tick(1.0 / 60.0); }, [&] { show(prepared++ % 2 == 1); });

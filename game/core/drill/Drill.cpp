@@ -111,9 +111,7 @@ void Drill::VarInit() {
     engine = self->GetComponentInChildren<Engine>(true);
     if (auto* l = ladles.Get()) GameData::actualClickMultiplier = l->clickResMultiplier;
     actualBoost = 1.0f;
-    engine::GameObject* loop = engine::GameObject::FindWithTag("GameController");
-    if (loop == nullptr) loop = engine::GameObject::Find("GameController");
-    gameController = loop != nullptr ? loop->GetComponent<GameController>() : nullptr;
+    gameController = GameController::OfScene();
 }
 
 IUpgradeLabels* Drill::GetUpgradeLabels() const { return dynamic_cast<IUpgradeLabels*>(upgradeLabelCanvas.Get()); }

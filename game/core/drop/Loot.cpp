@@ -29,10 +29,7 @@ void VibrateOnTap() {
 Loot::Loot() { RegisterMessage("PickUp", &Loot::PickUp); }
 
 void Loot::Awake() {
-    if (gameController) return;
-    engine::GameObject* loop = engine::GameObject::FindWithTag("GameController");
-    if (loop == nullptr) loop = engine::GameObject::Find("GameController");
-    if (loop != nullptr) gameController = loop->GetComponent<GameController>();
+    if (!gameController) gameController = GameController::OfScene();
 }
 
 void Loot::Start() {

@@ -22,6 +22,12 @@ using Save::SaveCreator;
 using Save::SaveData;
 
 GameController::GameController() = default;
+
+GameController* GameController::OfScene() {
+    engine::GameObject* object = engine::GameObject::FindWithTag("GameController");
+    if (object == nullptr) object = engine::GameObject::Find("GameController");
+    return object != nullptr ? object->GetComponent<GameController>() : nullptr;
+}
 GameController::~GameController() = default;
 
 void GameController::Awake() {

@@ -25,6 +25,10 @@ public:
     // first LoadGame, raised inside this start step, reaches them.
     static constexpr int ExecutionOrder = 100;
 
+    // The scene's loop controller: on the object tagged "GameController", else on the object of
+    // that name; null without one.
+    static GameController* OfScene();
+
     engine::Ref<engine::Component> caveController;  // an ICaveScroll
     engine::Ref<DeepController> deepController;
     engine::Ref<engine::GameObject> stoneEmitter;

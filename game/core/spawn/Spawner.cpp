@@ -59,11 +59,7 @@ void Spawner::Awake() {
 
 void Spawner::Start() {
     if (onSceneStart) onSceneStart(*this);
-    if (!gameController) {
-        engine::GameObject* loop = engine::GameObject::FindWithTag("GameController");
-        if (loop == nullptr) loop = engine::GameObject::Find("GameController");
-        if (loop != nullptr) gameController = loop->GetComponent<GameController>();
-    }
+    if (!gameController) gameController = GameController::OfScene();
     GameController* loop = gameController.Get();
     // The loop reaches its spawner through this handle; its loot finds it by tag.
     if (loop != nullptr) {

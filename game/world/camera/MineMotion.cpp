@@ -6,9 +6,7 @@
 namespace Korvel::Delvmar {
 
 MineMotion MineMotion::OfSceneGameController() {
-    engine::GameObject* obj = engine::GameObject::FindWithTag("GameController");
-    if (obj == nullptr) obj = engine::GameObject::Find("GameController");
-    GameController* game = obj != nullptr ? obj->GetComponent<GameController>() : nullptr;
+    GameController* game = GameController::OfScene();
     if (game == nullptr) return {};
     const engine::Ref<GameController> handle(game);
     MineMotion motion;

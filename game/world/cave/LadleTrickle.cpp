@@ -31,11 +31,7 @@ void LadleTrickle::Awake() {
 
 void LadleTrickle::Start() {
     // The cave is built before the loop and the drill; by the first frame both are in the scene.
-    if (!loop) {
-        engine::GameObject* object = engine::GameObject::FindWithTag("GameController");
-        if (object == nullptr) object = engine::GameObject::Find("GameController");
-        if (object != nullptr) loop = engine::Ref<GameController>(object->GetComponent<GameController>());
-    }
+    if (!loop) loop = engine::Ref<GameController>(GameController::OfScene());
     if (!drill)
         if (auto* object = engine::GameObject::Find("Drill"))
             drill = engine::Ref<Drill::Drill>(object->GetComponent<Drill::Drill>());

@@ -333,8 +333,7 @@ void BuildRoulette(ui::RectTransform* root, const PlaySceneSettings& settings, G
 
 // The button the money window presses opens the mine, so a shortfall met in the garage shows the
 // window over the mine and not over the garage.
-void LeaveTheGarageWithTheMineButton(engine::GameObject* garageWindow) {
-    auto* alerts = engine::GameObject::Find("AlertController");
+void LeaveTheGarageWithTheMineButton(engine::GameObject* alerts, engine::GameObject* garageWindow) {
     auto* controller = alerts != nullptr ? alerts->GetComponent<Controllers::AlertController>() : nullptr;
     ui::Button* toMine = controller != nullptr ? controller->mineButton.Get() : nullptr;
     if (toMine == nullptr || garageWindow == nullptr) return;
@@ -420,8 +419,8 @@ PlayPieces BuildPlay(const PlaySceneSettings& settings, GameController* game) {
     if (auto* locationsObject = engine::GameObject::Find("LocationController"))
         if (auto* locations = locationsObject->GetComponent<LocationController>())
             locations->playerLvlEvent = [](int32_t lvl) { AttributionEvents::PlayerLvlEvent(lvl); };
-    if (engine::GameObject::Find("AlertController") == nullptr)
-        engine::GameObject::Create("NotEnoughMoney")->AddComponent<StandInNotEnoughMoney>();
+    engine::GameObject* alerts = engine::GameObject::Find("AlertController");
+    if (alerts == nullptr) engine::GameObject::Create("NotEnoughMoney")->AddComponent<StandInNotEnoughMoney>();
 
     // The boost button on the mine screen; the windows above the mine's bars.
     ui::Canvas* canvas = ui::CreateCanvas("PlayCanvas", {1080, 1920}, 0.0f, 8);
@@ -429,7 +428,7 @@ PlayPieces BuildPlay(const PlaySceneSettings& settings, GameController* game) {
     ui::Canvas* windows = ui::CreateCanvas("PlayWindows", {1080, 1920}, 0.0f, 11);
     auto* root = windows->GetComponent<ui::RectTransform>();
     BuildGarageWindow(root, engine::GameObject::Find("GameCanvas"), game, pieces);
-    LeaveTheGarageWithTheMineButton(pieces.garageWindow);
+    LeaveTheGarageWithTheMineButton(alerts, pieces.garageWindow);
     BuildRoulette(root, settings, game, pieces);
     // For a screenshot: the garage window, or a spin of the roulette, as the scene starts.
     const char* open = std::getenv("DELVMAR_OPEN_SCREEN");

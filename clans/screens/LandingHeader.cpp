@@ -115,6 +115,9 @@ void HeaderController::Show() {
     tween::CancelAll(GetGameObject());
     tween::MoveAnchoredY(rect, 0, tweenTime).SetEase(tween::Ease::OutQuad).BindTo(GetGameObject());
     if (auto* plate = foldController.Get()) plate->ResetToStart();
+    // The unfolded header looks as it did before the scroll: fold edge in place, shadow visible.
+    if (auto* fold = foldRect.Get()) fold->SetAnchoredPosition({fold->AnchoredPosition().x, 0.0f});
+    if (auto* image = shadow.Get()) image->SetAlpha(1);
 }
 
 void ClanRequestController::Awake() {
@@ -150,8 +153,19 @@ void ClanRequestController::Shift(float dx) {
 }
 
 void ClanRequestController::UpdateView() {
-    if (!canShowRequests) return;
     auto* text = requestCountText.Get();
+    if (!canShowRequests) {
+        // A demoted moderator no longer sees the requests: the badge goes back to rest.
+        if (moved) {
+            Shift(static_cast<float>(buttonHorizontalShift));
+            if (auto* background = backgroundImage.Get()) background->SetColor(noRequestsColor);
+            if (text != nullptr) text->SetText("");
+            if (auto* glare = animationImage.Get()) glare->GetGameObject()->SetActive(false);
+            moved = false;
+        }
+        if (text != nullptr) text->GetGameObject()->SetActive(false);
+        return;
+    }
     if (!moved && requestsCount > 0) {
         Shift(-static_cast<float>(buttonHorizontalShift));
         if (auto* background = backgroundImage.Get()) background->SetColor(hasRequestsColor);

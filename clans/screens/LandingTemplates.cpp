@@ -134,6 +134,8 @@ void BuildHeader(LandingClanPanel* panel, ui::RectTransform* body) {
     shadow->SetPivot({0.5f, 1});
     shadow->SetSizeDelta({0, 24});
     controller->shadow = SpriteImage(shadow, kShadowSprite);
+    // The header's lower edge drops a little once the menu is folded away.
+    controller->foldRect = shadow;
 }
 
 NoClanViewsContainer* StatusViews(ui::RectTransform* parent, const char* name, const char* title, const char* text) {

@@ -14,6 +14,7 @@
 #include "clans/screens/chat/Messages.h"
 #include "clans/widgets/ScreenHelpers.h"
 #include "foundation/core/DateUtils.h"
+#include "foundation/core/InvariantNumber.h"
 #include "framework/alerts/AlertsFeature.h"
 #include "framework/core/FeatureStorageUtils.h"
 #include "framework/notifications/NotificationsFeature.h"
@@ -47,7 +48,8 @@ Clans::Warehouse* ChatCommandHandler::Warehouse() const { return core != nullptr
 IGameAdapter* ChatCommandHandler::Game() const { return core != nullptr ? core->State().Game() : nullptr; }
 
 void ChatCommandHandler::OpenPlayerProfile(const std::string& playerId) {
-    if (auto* stack = fragments.Get()) stack->ShowPlayerInfo(playerId);
+    // A fellow member's page shows the clan it shares with the player.
+    if (auto* stack = fragments.Get()) stack->ShowPlayerInfo(playerId, nullptr, core != nullptr ? core->State().Clan() : nullptr);
 }
 
 void ChatCommandHandler::AnswerToPlayer(const std::string& playerId) {
@@ -208,7 +210,7 @@ void ChatCommandHandler::SendResource(const std::shared_ptr<FeedItem>& feedItem,
 
 std::string ChatCommandHandler::AmountToPrettyString(double amount) const {
     IGameAdapter* game = Game();
-    return game != nullptr ? game->AmountToPrettyString(amount) : fmt::format("{}", amount);
+    return game != nullptr ? game->AmountToPrettyString(amount) : InvariantNumber::FormatDouble(amount);
 }
 
 void ChatCommandHandler::ShowPhoto() { DelegateUtils::SafeInvoke(showPhoto); }

@@ -243,6 +243,8 @@ void FeedController::ReloadFeed(bool hide, bool updateLastFeedId, bool showLoade
         if (auto* cap = emptyFeedCap.Get()) cap->SetActive(false);
         if (auto* container = feedContainer.Get()) container->SetActive(false);
     }
+    // Pages still on their way belong to the feed being replaced.
+    ++feedGeneration;
     LoadFeed(1, true, showLoader, true);
 }
 
@@ -252,16 +254,19 @@ void FeedController::LoadFeed(int pageNumber, bool clearOld, bool showLoader, bo
     onPageLoading = true;
     if (core == nullptr) return;
     const engine::Ref<FeedController> self(this);
+    const uint64_t generation = feedGeneration;
     core->GetTimeline(
         pageNumber,
         engine::Guarded(self,
-                        [this, pageNumber, clearOld, reloading](Networking::FeedItems items) {
-                            if (disposed) return;
+                        [this, pageNumber, clearOld, reloading, generation](Networking::FeedItems items) {
+                            if (disposed || generation != feedGeneration) return;
                             nextUpdateTime = Now() + std::chrono::duration_cast<std::chrono::system_clock::duration>(
                                                          std::chrono::duration<double>(nextUpdateInterval));
                             LoadProfiles(std::move(items), pageNumber, clearOld, reloading);
                         }),
-        engine::Guarded(self, [this](int64_t code, const std::string& message) { OnLoadFeedFailed(code, message); }));
+        engine::Guarded(self, [this, generation](int64_t code, const std::string& message) {
+            if (generation == feedGeneration) OnLoadFeedFailed(code, message);
+        }));
 }
 
 void FeedController::LoadProfiles(std::vector<FeedItem> items, int pageNumber, bool clearOld, bool reloading) {
@@ -274,7 +279,10 @@ void FeedController::LoadProfiles(std::vector<FeedItem> items, int pageNumber, b
     }
     auto shared = std::make_shared<std::vector<FeedItem>>(std::move(items));
     const engine::Ref<FeedController> self(this);
-    auto place = [this, shared, pageNumber, clearOld, reloading] { UpdateFeed(*shared, pageNumber, clearOld, reloading); };
+    const uint64_t generation = feedGeneration;
+    auto place = [this, shared, pageNumber, clearOld, reloading, generation] {
+        if (generation == feedGeneration) UpdateFeed(*shared, pageNumber, clearOld, reloading);
+    };
     if (cache == nullptr) {
         place();
         return;

@@ -168,6 +168,7 @@ private:
     std::chrono::system_clock::time_point nextUpdateTime{};
     bool needToReload = false;
     int page = 0;
+    uint64_t feedGeneration = 0;  // raised by every reload; older answers are dropped
     bool pagesEnded = false;
     bool onPageLoading = false;
     bool disposed = false;

@@ -14,6 +14,7 @@
 #include "clans/screens/dropitems/ClanDropItems.h"
 #include "clans/widgets/ScreenHelpers.h"
 #include "foundation/core/DateUtils.h"
+#include "foundation/core/InvariantNumber.h"
 #include "framework/dropitems/DropItemSystem.h"
 #include "framework/dropitems/DropItemSystemFeature.h"
 #include "platform/engine/GameObject.h"
@@ -26,7 +27,7 @@ namespace Clans::UI {
 namespace {
 
 std::string PrettyAmount(const ChatCommandHandler* handler, double amount) {
-    return handler != nullptr ? handler->AmountToPrettyString(amount) : fmt::format("{}", amount);
+    return handler != nullptr ? handler->AmountToPrettyString(amount) : InvariantNumber::FormatDouble(amount);
 }
 
 // "{0}" of a localised text replaced as written.
@@ -235,7 +236,7 @@ void NewLeaderMessage::UpdateViews() {
     size_t j = 0;
     for (; j < scores.size() && j < userItems.size(); ++j) {
         if (auto* row = userItems[j].Get()) row->SetActive(true);
-        if (j < scoreTexts.size() && scoreTexts[j]) scoreTexts[j]->SetText(fmt::format("{}", scores[j].score));
+        if (j < scoreTexts.size() && scoreTexts[j]) scoreTexts[j]->SetText(InvariantNumber::FormatDouble(scores[j].score));
         ui::Text* nick = j < nicknames.size() ? nicknames[j].Get() : nullptr;
         PredefinedIconView* icon = j < icons.size() ? icons[j].Get() : nullptr;
         if (icon != nullptr) icon->GetGameObject()->SetActive(false);
@@ -243,8 +244,10 @@ void NewLeaderMessage::UpdateViews() {
         nick->SetText(ValidateHelper::PlayerIdToTempNick(scores[j].id));
         const engine::Ref<ui::Text> nickRef(nick);
         const engine::Ref<PredefinedIconView> iconRef(icon);
-        GetProfile(scores[j].id, [self, nickRef, iconRef](IPlayerProfile* profile) {
-            if (profile == nullptr || !self || self->Disposed()) return;
+        const uint64_t shown = generation;
+        // A pooled view may show another item by the time the profile arrives.
+        GetProfile(scores[j].id, [self, nickRef, iconRef, shown](IPlayerProfile* profile) {
+            if (profile == nullptr || !self || self->Disposed() || self->generation != shown) return;
             const std::string nickname = profile->Nickname();
             if (nickname.empty()) return;
             if (nickRef) nickRef->SetText(nickname);

@@ -167,7 +167,8 @@ public:
 // A game-server record.
 class FakePlayer : public IPlayer {
 public:
-    FakePlayer(std::string id, std::string nick, double score = 0) : id_(std::move(id)), nick_(std::move(nick)), score_(score) {}
+    FakePlayer(std::string id, std::string nick, double score = 0, std::optional<std::string> subscription = std::nullopt)
+        : id_(std::move(id)), nick_(std::move(nick)), score_(score), subscription_(std::move(subscription)) {}
     std::optional<std::string> Id() const override { return id_; }
     std::optional<std::string> Nick() const override { return nick_; }
     std::optional<std::string> Country() const override { return "fr"; }
@@ -175,11 +176,12 @@ public:
     double Score() const override { return score_; }
     int64_t RegisterDate() const override { return 1600000000; }
     double WeeklyScore() const override { return 1; }
-    std::optional<std::string> SubscriptionId() const override { return std::nullopt; }
+    std::optional<std::string> SubscriptionId() const override { return subscription_; }
 
 private:
     std::string id_, nick_;
     double score_;
+    std::optional<std::string> subscription_;
 };
 
 // The game server: answers at once from its records (unknown ids are left out), or fails;
@@ -187,6 +189,7 @@ private:
 class FakeGameServer : public IGameServerConnection {
 public:
     std::map<std::string, std::string> nicks;  // id -> nickname
+    std::map<std::string, std::string> subscriptions;  // id -> subscription id
     std::optional<std::pair<int64_t, std::string>> fails;
     std::vector<std::vector<std::string>> asked;
 
@@ -211,7 +214,10 @@ public:
 private:
     std::shared_ptr<IPlayer> Find(const std::string& id) const {
         auto it = nicks.find(id);
-        return it == nicks.end() ? nullptr : std::make_shared<FakePlayer>(id, it->second);
+        if (it == nicks.end()) return nullptr;
+        auto subscription = subscriptions.find(id);
+        return std::make_shared<FakePlayer>(id, it->second, 0,
+                                            subscription != subscriptions.end() ? std::optional(subscription->second) : std::nullopt);
     }
 };
 

@@ -217,7 +217,8 @@ TEST(ClansConfig, TheShippedSettingsNameSpritesOfTheCoreAtlas) {
     EXPECT_EQ(config.MinScoreInviteRequirement(), 0);
     EXPECT_EQ(config.MaxScoreInviteRequirement(), 100000);
     EXPECT_EQ(config.StepScoreInviteRequirement(), 1000);
-    EXPECT_TRUE(config.GplayEnabled());
+    // The desktop game services have no achievements or leaderboards: those cards stay off.
+    EXPECT_FALSE(config.GplayEnabled());
     EXPECT_TRUE(config.AppStoreEnabled());
     EXPECT_FALSE(config.GameCenterEnabled());
     EXPECT_EQ(config.Panels().Landing(), nullptr);

@@ -153,14 +153,39 @@ TEST_F(ClanRequestController, TheBadgeShiftsForModeratorsAfterTheDelayAndKeepsIt
     EXPECT_FALSE(badge->animationImage->GetGameObject()->ActiveSelf());
 }
 
+TEST_F(ClanRequestController, ADemotedModeratorsBadgeGoesBackToRest) {
+    auto* badge = panel->clanRequests.Get();
+    auto* info = badge->clanInfoRect.Get();
+    const float restX = info->AnchoredPosition().x;
+    badge->SetRequests(3, true);
+    Run(15);
+    ASSERT_TRUE(badge->Moved());
+    // Same count, the role is now a member's.
+    badge->SetRequests(3, false);
+    Run(15);
+    EXPECT_FALSE(badge->Moved());
+    EXPECT_FALSE(badge->CanShowRequests());
+    EXPECT_NEAR(info->AnchoredPosition().x, restX, 0.01f);
+    EXPECT_EQ(badge->backgroundImage->GetColor(), badge->noRequestsColor);
+    EXPECT_FALSE(badge->requestCountText->GetGameObject()->ActiveSelf());
+    EXPECT_FALSE(badge->animationImage->GetGameObject()->ActiveSelf());
+    // Promoted again, it shifts once more.
+    badge->SetRequests(3, true);
+    Run(15);
+    EXPECT_TRUE(badge->Moved());
+    EXPECT_NEAR(info->AnchoredPosition().x, restX - static_cast<float>(badge->buttonHorizontalShift), 0.01f);
+}
+
 class HeaderController : public LandingParts {};
 
 TEST_F(HeaderController, FoldsWithTheFeedAndComesBackWhenTheFeedHides) {
     auto* header = panel->header.Get();
     auto* rect = header->GetComponent<ui::RectTransform>();
     header->headerMenu->SetSizeDelta({0, 100});
-    auto* fold = ui::CreateRect("FoldRect", rect, {100, 20});
-    header->foldRect = fold;
+    // The template's fold edge.
+    auto* fold = header->foldRect.Get();
+    ASSERT_NE(fold, nullptr);
+    ASSERT_NEAR(fold->AnchoredPosition().y, 0, 1e-3);
     auto* data = header->foldController.Get();
     auto* dataRect = data->GetComponent<ui::RectTransform>();
     const engine::Vector2 start = data->StartPos();
@@ -176,6 +201,10 @@ TEST_F(HeaderController, FoldsWithTheFeedAndComesBackWhenTheFeedHides) {
     const float width = dataRect->Width();
     const std::vector<Case> cases = {
         {-25, 50, 0, start.x, 1},
+        // The shadow fades over the last fifth of the fold: from 0.8 a = 88 to a = 110.
+        {-44, 88, 0, start.x + 0.6f * width, 1},
+        {-49.5f, 99, 0, start.x + 0.8f * width, 0.5f},
+        {-52.8f, 105.6f, -5.6f, start.x + 0.92f * width, 0.2f},
         {-55, 110, -10, start.x + width, 0},
         {-400, 110, -10, start.x + width, 0},
     };
@@ -193,6 +222,9 @@ TEST_F(HeaderController, FoldsWithTheFeedAndComesBackWhenTheFeedHides) {
     EXPECT_TRUE(header->IsShowed());
     EXPECT_NEAR(rect->AnchoredPosition().y, 0, 1e-3);
     EXPECT_NEAR(dataRect->AnchoredPosition().x, start.x, 1e-3);
+    // Back with its shadow and its fold edge, not a bare header.
+    EXPECT_NEAR(header->shadow->Alpha(), 1, 1e-3);
+    EXPECT_NEAR(fold->AnchoredPosition().y, 0, 1e-3);
 }
 
 class JoinRequestsGlareController : public LandingParts {};

@@ -186,6 +186,30 @@ TEST_F(FeedControllerTest, ScrollingNearTheTopAsksForOnePage) {
     EXPECT_EQ(feed.ShowedMessages().size(), 24u);
 }
 
+TEST_F(FeedControllerTest, AScrollPageArrivingAfterAReloadIsDropped) {
+    SetPage(1, Messages(12, 100, "p2", 5000));
+    SetPage(2, Messages(12, 80, "p2", 1000));
+    FeedController& feed = OpenFeed();
+    // The scroll page is slow; a reload starts while it is on its way.
+    FailPage(2, Answer::Envelope({{"timeline", Messages(12, 80, "p2", 1000)}}).Delayed(std::chrono::milliseconds(400)));
+    feed.LoadNextFeedPage();
+    ASSERT_TRUE(RunUntil([&] { return PageRequestCount() >= 2; }));
+    feed.ReloadFeed(true, false, true);
+    ASSERT_TRUE(RunUntil([&] { return PageRequestCount() >= 3 && !feed.OnPageLoading(); }));
+    // Let the late page arrive: it belongs to the replaced feed.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(700);
+    RunUntil([&] { return std::chrono::steady_clock::now() >= until; });
+    EXPECT_EQ(feed.ShowedMessages().size(), 12u);
+    EXPECT_EQ(feed.Page(), 1);
+    EXPECT_EQ(PlacedIds(feed).front(), 89);
+    // The next scroll asks for page 2 again, so no page is left out.
+    ClearFailures();
+    feed.LoadNextFeedPage();
+    ASSERT_TRUE(Settled(feed, 4));
+    EXPECT_EQ(PageRequests(), (std::vector<int>{1, 2, 1, 2}));
+    EXPECT_EQ(feed.ShowedMessages().size(), 24u);
+}
+
 TEST_F(FeedControllerTest, ShowingAgainReloadsOnlyWhenDue) {
     SetPage(1, Messages(12, 100, "p2", 5000));
     FeedController& feed = OpenFeed();

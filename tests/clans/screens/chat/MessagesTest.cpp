@@ -77,6 +77,102 @@ TEST_F(Message, APooledViewShowsOnlyItsNewItem) {
     EXPECT_TRUE(log.Contains("ValidateFeedProfiles: 7; down"));
 }
 
+// One page of every kind of notice, with the marks the feed sets.
+class MessageViewsTest : public MessagesHarness {
+protected:
+    Clans::ClanFullSettings Settings() override {
+        Clans::ClanFullSettings settings = MessagesHarness::Settings();
+        SubscriptionSpritePack gold;
+        gold.subscriptionId = "gold";
+        gold.simpleSprite = std::make_shared<ui::Sprite>(ui::Sprite{"gold_simple"});
+        gold.outlinedSprite = std::make_shared<ui::Sprite>(ui::Sprite{"gold_outlined"});
+        goldBadge = gold.outlinedSprite;
+        settings.subsSprites.sprites.emplace({gold});
+        return settings;
+    }
+    ui::SpritePtr goldBadge;
+};
+
+TEST_F(MessageViewsTest, HeadsOwnMarksDatesNoticesBadgesAndLeaders) {
+    using namespace Clans::UI;
+    gameServer.nicks = {{"p2", "Boss"}, {"p3", "Miner"}, {"p4", "Mod"}};
+    gameServer.subscriptions = {{"p2", "gold"}};
+    const int64_t day = 1700000000;  // 2023-11-14 22:13:20
+    Json page = Json::array({
+        ItemJson(30, 311, "p2", day, {{"message", "newer"}}),
+        ItemJson(29, 311, "p2", day - 10, {{"message", "older"}}),
+        ItemJson(28, 311, "p1", day - 20, {{"message", "mine"}}),
+        ItemJson(27, 302, "p3", day - 30, {{"admin_id", "p4"}}),
+        ItemJson(26, 309, "p3", day - 40, {{"admin_id", "p2"}}),
+        ItemJson(25, 315, "", day - 50, {{"player_top", Json::array({{{"player_id", "p2"}, {"score", 1e15}},
+                                                                          {{"player_id", "p3"}, {"score", 2.5}}})}}),
+    });
+    for (const auto& item : Messages(6, 20, "p4", day - 4000)) page.push_back(item);
+    SetPage(1, page);
+    FeedController& feed = OpenFeed();
+
+    // Two texts of p2 are one group; its head is the older one, shown at the top with the header.
+    auto* newer = View<TextMessage>(feed, 30);
+    auto* older = View<TextMessage>(feed, 29);
+    auto* mine = View<TextMessage>(feed, 28);
+    ASSERT_TRUE(newer && older && mine);
+    struct Case {
+        TextMessage* view;
+        bool head, own;
+        int padding;
+        const char* date;
+    };
+    const Case cases[] = {
+        {newer, false, false, Message::defaultWithoutHeadPadding, "10:13:20 11.14"},
+        {older, true, false, 24, "10:13:10 11.14"},
+        {mine, true, true, 24, "10:13:00 11.14"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.view->messageText->GetText());
+        EXPECT_EQ(c.view->IsGroupHead(), c.head);
+        EXPECT_EQ(c.view->header->ActiveSelf(), c.head);
+        EXPECT_EQ(c.view->GetComponent<ui::LayoutGroup>()->padding.top, c.padding);
+        EXPECT_EQ(c.view->playerMessageMark->ActiveSelf(), c.own);
+        EXPECT_EQ(c.view->dateText->GetText(), c.date);
+    }
+    // The badge of a subscriber, none for the others.
+    EXPECT_TRUE(older->subsContainer->ActiveSelf());
+    EXPECT_EQ(older->subsImage->GetSprite(), goldBadge);
+    EXPECT_FALSE(mine->subsContainer->ActiveSelf());
+
+    // Notices name the moderator and the member, each with his own badge.
+    auto* kicked = View<UserKickedMessage>(feed, 27);
+    auto* promoted = View<UserPromotedMessage>(feed, 26);
+    ASSERT_TRUE(kicked && promoted);
+    EXPECT_EQ(kicked->moderatorName->GetText(), "Mod");
+    EXPECT_EQ(kicked->userName->GetText(), "Miner");
+    EXPECT_FALSE(kicked->moderatorSubsContainer->ActiveSelf());
+    EXPECT_FALSE(kicked->playerMessageMark->ActiveSelf());
+    EXPECT_EQ(promoted->moderatorName->GetText(), "Boss");
+    EXPECT_EQ(promoted->userName->GetText(), "Miner");
+    EXPECT_TRUE(promoted->moderatorSubsContainer->ActiveSelf());
+    EXPECT_EQ(promoted->moderatorSubsImage->GetSprite(), goldBadge);
+    EXPECT_FALSE(promoted->userSubsContainer->ActiveSelf());
+
+    // New leaders: one row per entry, scores in the clans' number form, spare rows hidden.
+    auto* leaders = View<NewLeaderMessage>(feed, 25);
+    ASSERT_NE(leaders, nullptr);
+    ASSERT_EQ(leaders->userItems.size(), 3u);
+    const struct {
+        bool shown;
+        const char* nick;
+        const char* score;
+    } rows[] = {{true, "Boss", "1E+15"}, {true, "Miner", "2.5"}, {false, nullptr, nullptr}};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(leaders->userItems[i]->ActiveSelf(), rows[i].shown);
+        if (!rows[i].shown) continue;
+        EXPECT_EQ(leaders->nicknames[i]->GetText(), rows[i].nick);
+        EXPECT_EQ(leaders->scoreTexts[i]->GetText(), rows[i].score);
+        EXPECT_TRUE(leaders->icons[i]->GetGameObject()->ActiveSelf());
+    }
+}
+
 class ResourceRequestMessageTest : public MessagesHarness {};
 
 TEST_F(ResourceRequestMessageTest, TheSliderAndButtonsFollowTheRequest) {

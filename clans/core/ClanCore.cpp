@@ -119,27 +119,47 @@ void ClanCore::ValidatePlayer(bool, Block<> onSuccess, FailBlock onFail) {
         DelegateUtils::SafeInvoke(onFail);
         return;
     }
+    const uint64_t generation = ++validationGeneration_;
+    validationWaiters_.push_back({std::move(onSuccess), std::move(onFail)});
+    // An older validation's answer is dropped: the newest one answers all callers.
+    auto succeed = [this, generation] {
+        if (generation != validationGeneration_) return Block<>();
+        auto waiters = std::move(validationWaiters_);
+        validationWaiters_.clear();
+        return Block<>([waiters] {
+            for (const auto& waiter : waiters) DelegateUtils::SafeInvoke(waiter.onSuccess);
+        });
+    };
+    FailBlock fail = [this, generation](int64_t code, const std::string& message) {
+        if (generation != validationGeneration_) return;
+        auto waiters = std::move(validationWaiters_);
+        validationWaiters_.clear();
+        for (const auto& waiter : waiters) DelegateUtils::SafeInvoke(waiter.onFail, code, message);
+    };
     const std::string playerId = OwnId();
     connection_->GetClanUser(
         playerId, playerId,
-        [this, playerId, onSuccess, onFail](Networking::ClanUserAnswerPtr answer) {
+        [this, playerId, succeed, fail, generation](Networking::ClanUserAnswerPtr answer) {
+            if (generation != validationGeneration_) return;
             if (!answer || answer->status != Clans::UserStatus::InClan || !answer->user || answer->user->ClanId.empty()) {
-                FullInitializeFinished(answer, nullptr, nullptr, onSuccess);
+                FullInitializeFinished(answer, nullptr, nullptr, succeed());
                 return;
             }
             GetClanAndValidateProfiles(
                 answer->user->ClanId, false,
-                [this, playerId, answer, onSuccess, onFail](std::shared_ptr<Clan> clan, bool) {
+                [this, playerId, answer, succeed, fail, generation](std::shared_ptr<Clan> clan, bool) {
+                    if (generation != validationGeneration_) return;
                     connection_->GetUserMainInfo(
                         playerId, true,
-                        [this, answer, clan, onSuccess](Networking::PlayerMainInfoPtr info) {
-                            FullInitializeFinished(answer, clan, info, onSuccess);
+                        [this, answer, clan, succeed, generation](Networking::PlayerMainInfoPtr info) {
+                            if (generation != validationGeneration_) return;
+                            FullInitializeFinished(answer, clan, info, succeed());
                         },
-                        onFail);
+                        fail);
                 },
-                onFail);
+                fail);
         },
-        onFail);
+        fail);
 }
 
 void ClanCore::FullInitializeFinished(const std::shared_ptr<ClanUserAnswer>& answer, const std::shared_ptr<Clan>& clan,

@@ -210,6 +210,14 @@ private:
     // Re-checks the incoming donations when due; the outcome is not awaited.
     void ValidateWarehouse();
 
+    // Overlapping validations: only the newest answer is applied; every caller hears its outcome.
+    struct ValidationWaiter {
+        Block<> onSuccess;
+        FailBlock onFail;
+    };
+    uint64_t validationGeneration_ = 0;
+    std::vector<ValidationWaiter> validationWaiters_;
+
     Clans::ClanFullSettings settings_;
     Clans::ClanCoreServices services_;
     std::shared_ptr<Clans::State> state_;

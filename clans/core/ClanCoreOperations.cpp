@@ -7,6 +7,7 @@
 #include "clans/core/ClanCore.h"
 #include "clans/core/analytics/AnalyticsExtension.h"
 #include "clans/core/model/ValidateHelper.h"
+#include "clans/core/networking/ConnectionBehaviour.h"
 #include "clans/core/networking/NetworkInvalidateCodes.h"
 #include "platform/engine/Log.h"
 
@@ -42,6 +43,9 @@ std::string ClanCore::OwnClanId() const {
 void ClanCore::CreateClanRequest(const Clans::ClanEdit& edit, Block<> onSuccess, FailBlock onFail) {
     IGameAdapter* game = state_->Game();
     if (state_->UserStatus() == UserStatus::InClan || state_->Clan() || game == nullptr) return Refuse(onFail);
+    // A clan needs a name: refused before anything is prepared, sent or spent.
+    if (!Clans::ValidateHelper::HasVisibleCharacter(edit.Title))
+        return DelegateUtils::SafeInvoke(onFail, -1, std::string(Networking::ConnectionBehaviour::kIncorrectInput));
     game->PrepareForSpendHardCurrency(
         Params().createClanCost, [this, edit, onSuccess, onFail] { CreateClan(edit, onSuccess, onFail); }, onFail);
 }
@@ -62,7 +66,8 @@ void ClanCore::CreateClan(const Clans::ClanEdit& edit, Block<> onSuccess, FailBl
                     DelegateUtils::SafeInvoke(onSuccess);
                 },
                 onFail);
-            UpdateScore(UpdateImportance::Force);
+            // Without the gate: a clock that went back must not hold the stamp back.
+            UpdateScore(nullptr, nullptr);
             Analytics::AnalyticsExtension::OnClanCreated(state_->Analytics(), clan->Id(), clan->Title());
         },
         onFail);
@@ -73,6 +78,8 @@ void ClanCore::UpdateClanRequest(const Clans::ClanEdit& edit, Block<> onSuccess,
     if (state_->UserStatus() != UserStatus::InClan || !state_->Clan() || !HasRoleAtLeast(ClanRole::Moderator) ||
         game == nullptr)
         return Refuse(onFail);
+    if (!Clans::ValidateHelper::HasVisibleCharacter(edit.Title))
+        return DelegateUtils::SafeInvoke(onFail, -1, std::string(Networking::ConnectionBehaviour::kIncorrectInput));
     game->PrepareForSpendHardCurrency(
         Params().updateClanCost, [this, edit, onSuccess, onFail] { UpdateClan(edit, onSuccess, onFail); }, onFail);
 }
@@ -85,7 +92,7 @@ void ClanCore::UpdateClan(const Clans::ClanEdit& edit, Block<> onSuccess, FailBl
             if (IGameAdapter* game = state_->Game())
                 game->SpendHardCurrency(Params().updateClanCost, PlaceOfSpendResources::UpdateClan);
             DelegateUtils::SafeInvoke(onSuccess);
-            UpdateScore(UpdateImportance::Force);
+            UpdateScore(nullptr, nullptr);
             if (const auto& clan = state_->Clan())
                 Analytics::AnalyticsExtension::OnClanUpdated(state_->Analytics(), clan->Id(), clan->Title());
         },

@@ -78,7 +78,7 @@ FragmentsController* BuildFragmentsController(engine::GameObject* parent) {
     stack->controls = controls;
 
     ui::Button* top = BuildSpriteButton(rect, "ScrollTop", kTopSprite, {kButton, kButton}, {});
-    Corner(top->GetComponent<ui::RectTransform>(), {1, 0}, {-32, 48});
+    Corner(top->GetComponent<ui::RectTransform>(), {1, 0}, {-32, kBottomBarHeight + 24});
     top->SetInteractable(false);
     stack->scrollControl = top->GetGameObject()->AddComponent<ScrollButtonControl>();
 

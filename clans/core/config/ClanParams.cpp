@@ -2,6 +2,7 @@
 
 #include "clans/core/JsonRead.h"
 #include "foundation/core/JSONNodeExtension.h"
+#include "platform/engine/Log.h"
 
 namespace Clans {
 
@@ -18,8 +19,10 @@ ClanParams::ClanParams(const nlohmann::ordered_json* json)
       battleEvent(At(At(json, "events"), "battle")),
       warehouse(At(json, "warehouse")) {}
 
-ClanParams ClanParams::FromText(std::string_view text) {
-    const auto json = JSONNodeExtension::Parse(text);
+ClanParams ClanParams::FromText(std::string_view text) { return FromSettings(JSONNodeExtension::Parse(text)); }
+
+ClanParams ClanParams::FromSettings(const nlohmann::ordered_json& json) {
+    if (!json.is_object()) engine::LogError(kUnusableLog);
     return ClanParams(&json);
 }
 

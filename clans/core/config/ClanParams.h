@@ -29,6 +29,10 @@ public:
     explicit ClanParams(const nlohmann::ordered_json& json) : ClanParams(&json) {}
     // A text that is not JSON gives the empty parameters.
     static ClanParams FromText(std::string_view text);
+    // As read from the parameters file: a missing or damaged file (anything but an object) is
+    // logged, and the clans run without a server, costs or delays.
+    static ClanParams FromSettings(const nlohmann::ordered_json& json);
+    static constexpr const char* kUnusableLog = "Clans parameters are missing or damaged: no clans server, costs or delays";
 };
 
 }  // namespace Clans

@@ -50,7 +50,7 @@ ClanFullSettings::ClanFullSettings(std::shared_ptr<ClansConfiguration> configura
 
 ClanFullSettings ClanFullSettings::FromSource(const ClanSettingsSource& source, const Korvel::Dodevirur::Atlas* atlas) {
     return ClanFullSettings(std::make_shared<ClansConfiguration>(ClansConfiguration::FromJson(&source.configuration, atlas)),
-                            ClanParams(&source.parameters), SpritePack::FromJson(source.softCurPack, atlas),
+                            ClanParams::FromSettings(source.parameters), SpritePack::FromJson(source.softCurPack, atlas),
                             SpritePack::FromJson(source.hadrCurPack, atlas), SpritePack::FromJson(source.scoreIconPack, atlas),
                             SubscriptionSpritesContainer::FromJson(source.subsSprites, atlas));
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -67,7 +69,11 @@ void BattleEvent::UpdateBattleData(int64_t battleId, int64_t nextBattleTime, boo
 }
 
 void BattleEvent::SynchronizeBattle(bool force) {
-    if (onSynchronize_) return;
+    if (onSynchronize_) {
+        // Forced means new data: it runs once the running one has ended.
+        if (force) forcedSyncWaiting_ = true;
+        return;
+    }
     if (!force && Now() < lastSynchronizationTime_ + validTime) return;
     onSynchronize_ = true;
     if (battle_ && battle_->id != battleId_) StopEvent();
@@ -104,19 +110,41 @@ void BattleEvent::OnTopUsersLoaded(std::vector<std::shared_ptr<ClanUser>> list) 
     if (cache != nullptr && !leaderTop_.empty()) cache->LoadPlayersAsync(leaderTop_, nullptr, nullptr);
     if (notify) InvokeEventStateChanged();
     OnSynchronizeFinished.Invoke();
+    RunWaitingForcedSync();
 }
 
 void BattleEvent::OnSynchronizeFailed() {
     onSynchronize_ = false;
     synchronizeFailed_ = true;
     OnSynchronizeFinished.Invoke();
+    RunWaitingForcedSync();
+}
+
+void BattleEvent::RunWaitingForcedSync() {
+    if (!forcedSyncWaiting_ || onSynchronize_) return;
+    forcedSyncWaiting_ = false;
+    SynchronizeBattle(true);
 }
 
 namespace {
 
 int64_t ReadMarker(const nlohmann::ordered_json& json, const char* key) {
     auto it = json.find(key);
-    if (it == json.end() || !it->is_string()) return 0;
+    if (it == json.end()) return 0;
+    // Written as text; a save that holds whole numbers reads the same.
+    if (it->is_number_unsigned()) {
+        const uint64_t value = it->get<uint64_t>();
+        return value > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(value);
+    }
+    if (it->is_number_integer()) return it->get<int64_t>();
+    if (it->is_number_float()) {
+        const double value = it->get<double>();
+        if (!std::isfinite(value) || value != std::floor(value)) return 0;
+        if (value >= 9.2233720368547758e18) return INT64_MAX;
+        if (value <= -9.2233720368547758e18) return INT64_MIN;
+        return static_cast<int64_t>(value);
+    }
+    if (!it->is_string()) return 0;
     const std::string& text = it->get_ref<const std::string&>();
     int64_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);

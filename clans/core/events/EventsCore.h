@@ -98,6 +98,7 @@ private:
     void OnBattleSynchronized(const std::shared_ptr<Clans::Battle>& battle);
     void OnTopUsersLoaded(std::vector<std::shared_ptr<ClanUser>> list);
     void OnSynchronizeFailed();
+    void RunWaitingForcedSync();
     int64_t Now() const;
 
     ClanCore& core_;
@@ -108,6 +109,7 @@ private:
     std::shared_ptr<Clans::Battle> battle_;
     bool needNotify_ = false;
     bool onSynchronize_ = false;
+    bool forcedSyncWaiting_ = false;  // a forced synchronisation asked for while one ran
     bool synchronizeFailed_ = false;
     int64_t lastSynchronizationTime_ = 0;
     BattleRewardMarkers markers_;

@@ -13,7 +13,34 @@ namespace Clans {
 
 namespace {
 size_t Length(const std::optional<std::string>& text) { return text ? ui::Utf16Length(*text) : 0; }
+
+bool IsBlank(uint32_t c) {
+    if (c <= 0x20 || (c >= 0x7F && c <= 0xA0)) return true;  // controls, space, no-break space
+    if (c == 0x1680 || (c >= 0x2000 && c <= 0x200F) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+        c == 0x2060 || c == 0x3000 || c == 0xFEFF)
+        return true;
+    return false;
+}
 }  // namespace
+
+bool ValidateHelper::HasVisibleCharacter(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const int extra = lead < 0x80 ? 0 : (lead >> 5) == 0x6 ? 1 : (lead >> 4) == 0xE ? 2 : (lead >> 3) == 0x1E ? 3 : -1;
+        // A broken sequence is not blank: it is shown as a replacement mark.
+        if (extra < 0 || i + static_cast<size_t>(extra) >= text.size() + (extra == 0 ? 1 : 0)) return true;
+        uint32_t c = extra == 0 ? lead : (lead & (0x3F >> extra));
+        for (int k = 1; k <= extra; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
+            if ((next & 0xC0) != 0x80) return true;
+            c = (c << 6) | (next & 0x3F);
+        }
+        if (!IsBlank(c)) return true;
+        i += static_cast<size_t>(extra) + 1;
+    }
+    return false;
+}
 
 std::optional<std::string> ValidateHelper::GetPlayerNameValidationError(const std::optional<std::string>& nickname) {
     if (Length(nickname) < minNameLength) return "CLANS_ERROR_SHORT_NICKNAME";
@@ -22,7 +49,7 @@ std::optional<std::string> ValidateHelper::GetPlayerNameValidationError(const st
 
 std::optional<std::string> ValidateHelper::GetClanNameValidationError(const std::optional<std::string>& clanName) {
     const size_t length = Length(clanName);
-    if (length < minNameLength) return "CLANS_ERROR_SHORT_CLANNAME";
+    if (length < minNameLength || !HasVisibleCharacter(clanName.value_or(std::string()))) return "CLANS_ERROR_SHORT_CLANNAME";
     if (length > maxClanNameLength) return "CLANS_ERROR_LONG_CLANNAME";
     return std::nullopt;
 }

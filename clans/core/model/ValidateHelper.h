@@ -13,7 +13,10 @@ struct ValidateHelper {
 
     // A localisation key, or none when the name may be used. Player names have no upper limit.
     static std::optional<std::string> GetPlayerNameValidationError(const std::optional<std::string>& nickname);
+    // A clan name also needs one visible character: an all-blank name counts as too short.
     static std::optional<std::string> GetClanNameValidationError(const std::optional<std::string>& clanName);
+    // Whether the text has a character other than spaces, control and zero-width characters.
+    static bool HasVisibleCharacter(const std::string& text);
     // The name of a player whose profile has no nickname yet.
     static std::string PlayerIdToTempNick(const std::string& playerId);
     // Unix seconds as "hh:mm:ss MM.dd" in UTC, the hour on the 12-hour clock without a mark.

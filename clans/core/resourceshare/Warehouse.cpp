@@ -8,6 +8,7 @@
 #include "clans/core/ClanCore.h"
 #include "clans/core/JsonRead.h"
 #include "clans/core/analytics/AnalyticsExtension.h"
+#include "foundation/core/InvariantNumber.h"
 #include "platform/engine/Log.h"
 
 namespace Clans {
@@ -30,6 +31,8 @@ int64_t Minus(int64_t a, int64_t b) {
 void Refuse(const FailBlock& onFail, int64_t code = static_cast<int64_t>(GiveResourceRequestError::other)) {
     DelegateUtils::SafeInvoke(onFail, code, std::string());
 }
+
+bool UsableDonationValue(double value) { return std::isfinite(value) && value >= 0; }
 
 }  // namespace
 
@@ -211,17 +214,21 @@ void Warehouse::SendResource(const FeedItem* feedItem, Block<std::shared_ptr<Res
                             if (!transition) return Refuse(onFail);
                             OutcomingDonation& record = GetOutcomingDonation(info.requestId);
                             record.Set(record.Count + 1, Now());
-                            if (IGameAdapter* current = Game()) {
-                                const double reward =
-                                    current->CoinsPerSecond() * state_.config_.resourceRequestRewardCPSMultiplier;
-                                if (current->AddSoftCurrency(reward)) DelegateUtils::SafeInvoke(onCurrencyAdded, reward);
-                                current->SpendResource(info.resourceType, info.resourceId, amount);
+                            // The gift is paid from the game's stock first: no stock, no reward.
+                            IGameAdapter* current = Game();
+                            if (current == nullptr || !current->SpendResource(info.resourceType, info.resourceId, amount)) {
+                                engine::LogError(fmt::format("SendResource: {}; the game did not spend {}", info.requestId,
+                                                             InvariantNumber::FormatDouble(amount)));
+                                return Refuse(onFail, static_cast<int64_t>(GiveResourceRequestError::notEnoughResource));
                             }
+                            const double reward = current->CoinsPerSecond() * state_.config_.resourceRequestRewardCPSMultiplier;
+                            if (current->AddSoftCurrency(reward)) DelegateUtils::SafeInvoke(onCurrencyAdded, reward);
                             DelegateUtils::SafeInvoke(onSuccess, transition);
                         }),
         engine::Guarded(lifetime_, [this, requestId = info.requestId, onFail](int64_t code, const std::string& message) {
-            // The server refused or could not be reached: this player is done with the request.
-            if (code >= 0) GetOutcomingDonation(requestId).Set(state_.config_.resourceDonationMaxCount, Now());
+            // The server refused: this player is done with the request. A time-out (0) or a device
+            // failure (negative) may be tried again.
+            if (code > 0) GetOutcomingDonation(requestId).Set(state_.config_.resourceDonationMaxCount, Now());
             DelegateUtils::SafeInvoke(onFail, code, message);
         }));
 }
@@ -240,8 +247,17 @@ void Warehouse::ValidateWithServer(Block<> onSuccess, FailBlock onFail) {
                         [this, validation](std::vector<ClanResourceRequest> requests) {
                             std::vector<IncomingDonationPtr> donations;
                             for (const auto& request : requests)
-                                for (const auto& donation : request.donations)
-                                    if (donation) donations.push_back(donation);
+                                for (const auto& donation : request.donations) {
+                                    if (!donation) continue;
+                                    // A negative or non-finite amount would take from the game, or
+                                    // break its numbers: such a donation is not taken.
+                                    if (!UsableDonationValue(donation->value)) {
+                                        engine::LogError(fmt::format("Validate: donation {} refused, its value is {}", donation->id,
+                                                                     InvariantNumber::FormatDouble(donation->value)));
+                                        continue;
+                                    }
+                                    donations.push_back(donation);
+                                }
                             Grab(validation, std::move(donations));
                         }),
         engine::Guarded(lifetime_, [this, validation](int64_t code, const std::string& message) {
@@ -317,6 +333,13 @@ void Warehouse::SendAllIncomingDonationsToGame() {
     if (state_.incomingDonations_.empty()) return;
     IGameAdapter* game = Game();
     std::erase_if(state_.incomingDonations_, [&](const IncomingDonationPtr& donation) {
+        if (!UsableDonationValue(donation->value)) {
+            // Only a damaged save holds one: it is dropped, the others still go to the game.
+            engine::LogError(fmt::format("SendAllIncomingDonationsToGame: donation {} dropped, its value is {}", donation->id,
+                                         InvariantNumber::FormatDouble(donation->value)));
+            state_.incomingDonationsSet_.erase(donation.get());
+            return true;
+        }
         if (game == nullptr || !game->AddResource(donation->resourceType, donation->resourceId, donation->value))
             return false;
         state_.incomingDonationsSet_.erase(donation.get());

@@ -238,6 +238,9 @@ void ClanInfoFragment::OnJoinFailed(int64_t code, const std::string& message) {
     LogFailure("OnJoinFailed", code, message);
     if (Disposed()) return;
     if (code == ClanErrorCodes::joinClanNoSlotsErrorCode) {
+        // The page reloads; the join button must not keep spinning.
+        auto* header = headerRollable.Get();
+        if (auto* join = header != nullptr ? header->GetJoinButtonController() : nullptr) join->HideLoader(false);
         ReloadClan();
         return;
     }
@@ -301,7 +304,8 @@ void ClanInfoFragment::OnLeaveFailed(int64_t code, const std::string& message, B
             });
         return;
     }
-    Toast("CLANS_NOTIF_ERROR_CLAN_EXIT_FAILED");
+    // Leaving and disbanding have their own texts; the exit-failed text is about a join request.
+    Toast(PlayerIsAdministrator() ? "CLANS_NOTIF_ERROR_DISBAND_CLAN" : "CLANS_NOTIF_ERROR_LEAVE_CLAN");
     LogFailure("OnExitFailed", code, message);
     FailLater(repeat);
 }

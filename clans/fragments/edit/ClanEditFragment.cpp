@@ -142,6 +142,12 @@ void ClanEditFragment::OnPageStart() {
     if (auto* field = nameInput.Get()) {
         field->onValueChanged.AddListener(engine::Guarded(self, [this](const std::string& text) {
             LengthCounter(ui::Utf16Length(text), maxNameLength, nameError.Get());
+            // The button follows the name as it is typed; the error text waits for the commit.
+            if (auto* control = submitControl.Get(); control != nullptr && edit) {
+                ClanEdit typed(edit.get());
+                typed.Title = text;
+                control->SetButtonActive(SubmitAllowed(typed));
+            }
         }));
         field->onEndEdit.AddListener(engine::Guarded(self, [this](const std::string& text) { OnNameCommitted(text); }));
     }
@@ -246,9 +252,10 @@ void ClanEditFragment::ValidityCheck() {
         return;
     }
     const auto key = ValidateHelper::GetClanNameValidationError(edit ? edit->Title : std::string());
-    if (canShowErrors && key) {
+    if (key) {
+        // No clan without a name: the button stays off before errors may be shown too.
         setActive(false);
-        if (auto* view = nameError.Get()) {
+        if (auto* view = nameError.Get(); view != nullptr && canShowErrors) {
             view->SetErrorMessage(Localised(*key));
             view->SetIsError(true);
         }
@@ -280,7 +287,17 @@ void ClanEditFragment::OnNameCommitted(const std::string& text) {
     }
 }
 
+bool ClanEditFragment::SubmitAllowed(const ClanEdit& candidate) const {
+    if (oldEdit && ClanEdit::Equals(oldEdit.get(), &candidate)) return false;
+    return !ValidateHelper::GetClanNameValidationError(candidate.Title).has_value();
+}
+
 void ClanEditFragment::Submit() {
+    if (!edit) return;
+    // A press can come before the field's end of edit: the name is what the field shows.
+    if (auto* field = nameInput.Get(); field != nullptr && clanNameContainer && clanNameContainer->ActiveSelf())
+        edit->Title = field->GetText();
+    if (!SubmitAllowed(*edit)) return;
     if (ClanRoleUtils::IsClanMember(role)) UpdateRequest();
     else CreateRequest();
 }

@@ -131,6 +131,8 @@ public:
     void OnPageStart() override;
 
 private:
+    // Changed from the clan (when editing) and with a valid name.
+    bool SubmitAllowed(const ClanEdit& candidate) const;
     void Prepare(ClanRole roleValue);
     engine::Routine PostInit(ClanRole roleValue);
     static void LengthCounter(size_t length, int maximum, ErrorInputView* view);

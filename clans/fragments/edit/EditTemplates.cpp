@@ -1,5 +1,7 @@
 #include "clans/fragments/edit/EditTemplates.h"
 
+#include "clans/fragments/FragmentTemplates.h"
+
 #include "clans/widgets/ScreenHelpers.h"
 #include "clans/widgets/WidgetTemplates.h"
 #include "foundation/core/ColorUtils.h"
@@ -92,10 +94,10 @@ ScoreRequirementEditController* BuildScoreStepper(engine::GameObject* parent) {
 
 ClanEditSubmitControl* BuildSubmitControl(engine::GameObject* parent, std::vector<engine::Ref<ui::Text>>* titles,
                                           std::vector<engine::Ref<SpritePackView>>* currencyImages) {
-    auto* rect = ui::CreateRect("SubmitControl", parent, {0, 230});
+    auto* rect = ui::CreateRect("SubmitControl", parent, {0, FragmentTemplates::kBottomBarHeight});
     rect->SetAnchors({0, 0}, {1, 0});
     rect->SetPivot({0.5f, 0});
-    rect->SetSizeDelta({0, 230});
+    rect->SetSizeDelta({0, FragmentTemplates::kBottomBarHeight});
     ui::AddImage(rect, engine::Color::White());
     auto* control = rect->GetGameObject()->AddComponent<ClanEditSubmitControl>();
     BuildLabel(rect, "BalanceTitle", "CLANS_BALANCE", {300, 50}, {-300, 70}, 28, true)->SetColor(kInk);

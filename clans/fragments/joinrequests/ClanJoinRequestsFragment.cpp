@@ -77,8 +77,16 @@ void JoinRequestCell::Start() {
         weekly->GetGameObject()->SetActive(text.has_value());
         if (text) weekly->SetText(*text);
     }
-    SetText(onlineDateText, fmt::format("{} {}", ClansLocalization::Get("CLANS_ONLINE", Modificator::DontModify),
-                                        MemberTexts::Relative(DateUtils::ToTimedMessage(std::chrono::seconds(span)))));
+    // "Online just now", else "Online 3 hours ago": a bare span reads as a duration.
+    const TimedMessage online = DateUtils::ToTimedMessage(std::chrono::seconds(span));
+    if (online.key == "JUST_NOW") {
+        SetText(onlineDateText, fmt::format("{} {}", ClansLocalization::Get("CLANS_ONLINE", Modificator::DontModify),
+                                            MemberTexts::Relative(online)));
+    } else {
+        std::string format = ClansLocalization::Get("CLANS_ONLINE_AGO", Modificator::DontModify);
+        if (const size_t at = format.find("{0}"); at != std::string::npos) format.replace(at, 3, MemberTexts::Relative(online));
+        SetText(onlineDateText, format);
+    }
     if (auto* icon = playerIcon.Get()) icon->SetIcon(profile->Icon(), userIcons);
     SetGroup(buttonsGroup.Get(), 1, true);
     SetGroup(completeGroup.Get(), 0, false);

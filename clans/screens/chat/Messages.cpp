@@ -244,10 +244,10 @@ void NewLeaderMessage::UpdateViews() {
         nick->SetText(ValidateHelper::PlayerIdToTempNick(scores[j].id));
         const engine::Ref<ui::Text> nickRef(nick);
         const engine::Ref<PredefinedIconView> iconRef(icon);
-        const uint64_t shown = generation;
+        const uint64_t shown = Generation();
         // A pooled view may show another item by the time the profile arrives.
         GetProfile(scores[j].id, [self, nickRef, iconRef, shown](IPlayerProfile* profile) {
-            if (profile == nullptr || !self || self->Disposed() || self->generation != shown) return;
+            if (profile == nullptr || !self || self->Disposed() || self->Generation() != shown) return;
             const std::string nickname = profile->Nickname();
             if (nickname.empty()) return;
             if (nickRef) nickRef->SetText(nickname);

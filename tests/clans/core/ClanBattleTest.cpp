@@ -149,13 +149,21 @@ TEST_F(ClanBattle, AChangeFoundBeforeAFailureIsAnnouncedAfterTheNextSuccess) {
     EXPECT_EQ(announced, 1);
     EXPECT_TRUE(battle().EventInProccess());
 
-    // A synchronisation asked for while one runs is dropped, also a forced one.
+    // An unforced synchronisation asked for while one runs is dropped; forced ones run once after it.
     const size_t before = fake.RequestCount();
+    const int finishedBefore = finished;
     battle().SynchronizeBattle(true);
-    battle().SynchronizeBattle(true);
-    RunUntil([&] { return fake.RequestCount() >= before + 2; });
+    battle().SynchronizeBattle(false);
+    RunUntil([&] { return finished > finishedBefore; });
     Settle();
     EXPECT_EQ(fake.RequestCount(), before + 2);
+    battle().SynchronizeBattle(true);
+    battle().SynchronizeBattle(true);
+    battle().SynchronizeBattle(true);
+    RunUntil([&] { return finished >= finishedBefore + 3; });
+    Settle();
+    EXPECT_EQ(finished, finishedBefore + 3);
+    EXPECT_EQ(fake.RequestCount(), before + 6);
 
     // Leaving drops the battle and says so at once.
     const int announcedBefore = announced;
@@ -163,6 +171,58 @@ TEST_F(ClanBattle, AChangeFoundBeforeAFailureIsAnnouncedAfterTheNextSuccess) {
     EXPECT_FALSE(battle().Battle());
     EXPECT_GT(announced, announcedBefore);
     EXPECT_FALSE(battle().EventInProccess());
+}
+
+TEST_F(ClanBattle, MarkersSavedAsNumbersReadBack) {
+    struct Case {
+        Json value;
+        int64_t expected;
+    };
+    const std::vector<Case> cases = {
+        {7, 7}, {Json(uint64_t{12}), 12}, {9.0, 9}, {9.5, 0}, {-3, -3}, {Json(uint64_t{18446744073709551615u}), INT64_MAX},
+        {1e300, INT64_MAX}, {true, 0}, {nullptr, 0}, {Json::array({1}), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.dump());
+        core->InitState({{"evntsCr", {{"bttlEvnt", {{"rwrd_id", c.value}, {"rwrd_top_key", c.value}}}}}});
+        EXPECT_EQ(core->ToJson()["evntsCr"]["bttlEvnt"]["rwrd_id"], std::to_string(c.expected));
+        EXPECT_EQ(core->ToJson()["evntsCr"]["bttlEvnt"]["rwrd_top_key"], std::to_string(c.expected));
+    }
+}
+
+TEST_F(ClanBattle, TheHeldBattleOfAnotherIdIsDroppedAtOnce) {
+    Serve({{"id", 7}, {"start_date", now - 10}, {"end_date", now + 500}});
+    Update(7, -1, true);
+    ASSERT_TRUE(battle().Battle());
+    ASSERT_EQ(battle().Battle()->id, 7);
+    // The clan is now in battle 8: the old one goes before the answer, and the change is said.
+    Serve({{"id", 8}, {"start_date", now - 5}, {"end_date", now + 900}});
+    const int announcedBefore = announced;
+    battle().UpdateBattleData(8, -1, true);
+    EXPECT_FALSE(battle().Battle());
+    EXPECT_EQ(announced, announcedBefore + 1);
+    RunUntil([&] { return battle().Battle() != nullptr; });
+    ASSERT_TRUE(battle().Battle());
+    EXPECT_EQ(battle().Battle()->id, 8);
+    EXPECT_EQ(fake.Requests().back().Field("battle_id"), "8");
+}
+
+TEST_F(ClanBattle, AnEventComingIntoProcessStartsASynchronisation) {
+    // Waiting for a battle beyond the alert: not in process, no card, nothing runs.
+    Serve(nullptr);
+    Update(-1, now + 700, false);
+    ASSERT_FALSE(battle().EventInProccess());
+    EXPECT_FALSE(battle().IsExecuted());
+    // Time passes into the alert: the state change checks the status and the event runs a sync.
+    now += 101;
+    ASSERT_TRUE(battle().EventInProccess());
+    const size_t before = fake.RequestCount();
+    now += 120;  // past the gate
+    battle().InvokeEventStateChanged();
+    EXPECT_TRUE(battle().IsExecuted());
+    RunUntil([&] { return fake.RequestCount() > before; });
+    EXPECT_GT(fake.RequestCount(), before);
+    EXPECT_EQ(fake.Requests()[before].path, "/clan-user/battle-info");
 }
 
 TEST_F(ClanBattle, MarkersAreSavedAsTextAndBadTextReadsZero) {

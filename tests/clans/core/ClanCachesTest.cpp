@@ -37,7 +37,10 @@ TEST_F(ClanCaches, AProfileIsFreshForSixHundredSeconds) {
     now += 599;
     EXPECT_EQ(Get("p2"), "Two");
     EXPECT_EQ(gameServer.asked.size(), 1u);
-    now += 2;  // 601 seconds after the load
+    now += 1;  // exactly 600 seconds after the load: still fresh
+    EXPECT_EQ(Get("p2"), "Two");
+    EXPECT_EQ(gameServer.asked.size(), 1u);
+    now += 1;  // 601 seconds after the load
     EXPECT_EQ(Get("p2"), "Two");
     EXPECT_EQ(gameServer.asked.size(), 2u);
     // The local player is answered by the game itself.

@@ -330,6 +330,72 @@ TEST_F(ClanCoreOps, ARefusedCreationSpendsNothing) {
     EXPECT_TRUE(analytics.events.empty());
 }
 
+TEST_F(ClanCoreOps, AClanWithoutAVisibleNameIsRefusedAndChargesNothing) {
+    struct Case {
+        const char* name;
+        std::optional<int> role;
+        bool create;
+        std::string title;
+    };
+    const std::vector<Case> cases = {
+        {"create, empty", std::nullopt, true, ""},
+        {"create, spaces", std::nullopt, true, "     "},
+        {"create, tabs and wide spaces", std::nullopt, true, "\t\xE3\x80\x80\xC2\xA0\n"},
+        {"create, zero-width", std::nullopt, true, "\xE2\x80\x8B\xE2\x80\x8B\xE2\x80\x8B"},
+        {"update, empty", 3, false, ""},
+        {"update, spaces", 3, false, "   "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Place(c.role);
+        game.calls.clear();
+        Clans::ClanEdit edit(nullptr);
+        edit.adminId = "p1";
+        edit.Title = c.title;
+        Outcome outcome;
+        if (c.create) core->CreateClanRequest(edit, outcome.Ok(), outcome.Fail());
+        else core->UpdateClanRequest(edit, outcome.Ok(), outcome.Fail());
+        EXPECT_EQ(outcome.failures, 1);
+        EXPECT_EQ(outcome.code, -1);
+        EXPECT_EQ(outcome.message, "Incorrect input data");
+        EXPECT_TRUE(game.calls.empty());
+    }
+    Settle(120ms);
+    EXPECT_EQ(fake.RequestCount(), 0u);
+    EXPECT_TRUE(analytics.events.empty());
+}
+
+TEST_F(ClanCoreOps, AfterACreationOrUpdateTheScoreGoesAlsoWhenTheClockWentBack) {
+    // A score update in the future of the clock: a gated update would wait.
+    Place(2);
+    fake.Respond("clan-user/update-score", {{"score_updated", true}, {"clan_score", 1}});
+    now += 500;
+    core->UpdateScore(ClanCore::UpdateImportance::Force);
+    now -= 500;
+    ASSERT_EQ(WritableState().LastUpdateTime(), now + 500);
+    fake.Respond("clan/update", {{"successful", true}, {"updated_clan", {{"title", "New"}}}});
+    Outcome updated;
+    Update()(*core, updated);
+    Wait(updated);
+    ASSERT_EQ(updated.successes, 1);
+    RunUntil([&] { return Paths().size() >= 3; });
+    EXPECT_EQ(Paths(), (std::vector<std::string>{"/clan-user/update-score", "/clan/update", "/clan-user/update-score"}));
+    EXPECT_EQ(WritableState().LastUpdateTime(), now);
+
+    // Founding stamps the time too, though the state does not hold the new clan yet.
+    Place(std::nullopt);
+    now += 500;
+    WritableState().SetLastUpdateTime(now);
+    now -= 500;
+    fake.Respond("clan/create", {{"id", "c5"}, {"title", "Made"}});
+    ScriptFullInfo("c5", 3);
+    Outcome created;
+    Create()(*core, created);
+    Wait(created);
+    ASSERT_EQ(created.successes, 1) << created.code << " " << created.message;
+    EXPECT_EQ(WritableState().LastUpdateTime(), now);
+}
+
 TEST_F(ClanCoreOps, UpdatingAClanSpendsItsCostThenReports) {
     Place(2);
     fake.Respond("clan/update", {{"successful", true}, {"updated_clan", {{"title", "New"}}}});
@@ -358,6 +424,7 @@ TEST_F(ClanCoreOps, LeavingOrDeletingEndsTheClanByRole) {
     };
     const std::vector<Case> cases = {
         {"member leaves", 1, Leave(), "clan-user/leave-clan", UserStatus::Left, "doza_clans_leave_clan", ""},
+        {"moderator leaves", 2, Leave(), "clan-user/leave-clan", UserStatus::Left, "doza_clans_leave_clan", ""},
         {"administrator leaves", 3, Leave(), "clan-user/leave-clan", UserStatus::ClanDisbanded,
          "doza_clans_disband_clan", "p1"},
         {"administrator deletes", 3, Delete(), "clan/delete", UserStatus::ClanDisbanded, "doza_clans_disband_clan",

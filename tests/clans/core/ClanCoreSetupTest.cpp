@@ -146,6 +146,27 @@ TEST_F(ClanCoreSetup, ValidationFillsTheStateThenSendsTheScore) {
     EXPECT_EQ(State().LastFeedItemId(), 2);
 }
 
+TEST_F(ClanCoreSetup, OverlappingValidationsKeepTheNewestAnswer) {
+    ScriptInClan();
+    Connect(false);
+    // The first asks while the player is still in "c1", slowly; the second learns he left.
+    fake.Enqueue("clan-user/view", Answer::Envelope(kInClan).Delayed(std::chrono::milliseconds(300)));
+    fake.Enqueue("clan-user/view", Answer::Envelope({{"state", 2}, {"clan_title", "Deep"}}));
+    Outcome first, second;
+    core->Validate(first.Ok(), first.Fail());
+    RunUntil([&] { return fake.RequestCount() >= 1; });
+    core->Validate(second.Ok(), second.Fail());
+    RunUntil([&] { return first.Count() > 0 && second.Count() > 0; });
+    Settle(std::chrono::milliseconds(600));
+    // Both callers hear the outcome once; the state is the newest answer's.
+    EXPECT_EQ(first.successes, 1);
+    EXPECT_EQ(second.successes, 1);
+    EXPECT_EQ(first.failures + second.failures, 0);
+    EXPECT_FALSE(State().IsUserInClan());
+    EXPECT_FALSE(State().Clan());
+    EXPECT_EQ(State().UserStatus(), Clans::UserStatus::Left);
+}
+
 TEST_F(ClanCoreSetup, WithoutAClanTheStateHasNoClanAndKeepsTheFeedPosition) {
     struct Case {
         const char* name;

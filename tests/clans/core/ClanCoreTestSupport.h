@@ -126,8 +126,9 @@ public:
         auto it = stocks.find({type, id});
         return it != stocks.end() && it->second >= amount;
     }
+    bool refusesSpending = false;  // says it can spend, then does not
     bool SpendResource(int type, int64_t id, double amount) override {
-        if (!CanSpendResource(type, id, amount)) return false;
+        if (refusesSpending || !CanSpendResource(type, id, amount)) return false;
         stocks[{type, id}] -= amount;
         spent.push_back({{type, id}, amount});
         return true;

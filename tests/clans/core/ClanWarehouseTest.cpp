@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "clans/core/networking/ConnectionBehaviour.h"
+#include "clans/core/networking/ServerConnection.h"
 #include "clans/core/resourceshare/Warehouse.h"
+#include "platform/engine/Log.h"
 #include "game/core/start/GameManager.h"
 #include "game/standins/StandInGamePlayersManager.h"
 #include "tests/clans/core/ClanCoreTestSupport.h"
@@ -228,6 +232,82 @@ TEST_F(ClanWarehouse, ServerRefusalsCloseTheRequestAndDeviceFailuresDoNot) {
     EXPECT_EQ(warehouse().GetOutcomingDonation("").Count, 0);
     EXPECT_TRUE(rich.spent.empty());
     EXPECT_EQ(rich.soft, 0);
+}
+
+TEST_F(ClanWarehouse, AGiftTheGameDoesNotSpendPaysNoReward) {
+    fake.Respond("clan-user/give-resource", {{"resource_collected", 40}, {"part", 1}});
+    engine::LogCapture log;
+    rich.refusesSpending = true;
+    const auto item = Request("q1", 100);
+    Outcome refused;
+    double reward = -1;
+    Donate(&item, refused, &reward);
+    EXPECT_EQ(refused.successes, 0);
+    EXPECT_EQ(refused.code, static_cast<int64_t>(Clans::GiveResourceRequestError::notEnoughResource));
+    EXPECT_EQ(reward, -1);
+    EXPECT_EQ(rich.soft, 0);
+    EXPECT_EQ(rich.stocks.at({kWood, kOak}), 500);
+    EXPECT_TRUE(log.Contains("SendResource: q1; the game did not spend 20"));
+}
+
+TEST_F(ClanWarehouse, ATimeOutLeavesTheRequestOpen) {
+    auto* server = engine::GameObject::Find(Networking::ServerConnection::kObjectName);
+    ASSERT_NE(server, nullptr);
+    server->GetComponent<Networking::ConnectionBehaviour>()->SetTimeout(300ms);
+    fake.Always("clan-user/give-resource", Answer::Envelope({{"resource_collected", 40}}).Delayed(1500ms));
+    const auto item = Request("q1", 100);
+    Outcome late;
+    Donate(&item, late);
+    EXPECT_EQ(late.code, 0);
+    EXPECT_TRUE(warehouse().CanDonate("q1"));
+    EXPECT_EQ(warehouse().GetOutcomingDonation("q1").Count, 0);
+    EXPECT_TRUE(rich.spent.empty());
+}
+
+TEST_F(ClanWarehouse, DonationsWithANegativeOrEndlessValueAreNotTaken) {
+    engine::LogCapture log;
+    // A number too large for a double: the answer is refused as a whole, nothing is taken.
+    Json answer = CheckAnswer(4);
+    answer["requests"]["r1"]["donations"][0]["value"] = 777;
+    std::string body = Json{{"error_code", 0}, {"response", answer}}.dump();
+    body.replace(body.find("777"), 3, "1e400");
+    fake.Enqueue("clan-user/check-resource", Answer::Text(200, body, "application/json"));
+    fake.Respond("clan-user/grab-resources", {{"grabbed", true}});
+    Outcome endless;
+    Validate(endless);
+    EXPECT_EQ(endless.successes, 0);
+    EXPECT_TRUE(Sent("clan-user/grab-resources").empty());
+    EXPECT_EQ(state().IncomingDonations().Count(), 0);
+
+    // A negative one is left out, the others are taken.
+    answer["requests"]["r1"]["donations"][0]["value"] = 5;
+    answer["requests"]["r0"]["donations"][1]["value"] = -30;
+    fake.Respond("clan-user/check-resource", answer);
+    Outcome outcome;
+    Validate(outcome);
+    EXPECT_EQ(outcome.successes, 1);
+    const auto grabs = Sent("clan-user/grab-resources");
+    ASSERT_EQ(grabs.size(), 1u);
+    EXPECT_EQ(GrabbedIds(grabs[0]), (std::vector<std::string>{"d0", "d2", "d3"}));
+    EXPECT_TRUE(log.Contains("Validate: donation d1 refused, its value is -30"));
+    ASSERT_EQ(state().IncomingDonations().Count(), 3);
+    const double stock = rich.stocks.at({kWood, kOak});
+    warehouse().SendAllIncomingDonationsToGame();
+    EXPECT_EQ(rich.stocks.at({kWood, kOak}), stock + 15);
+
+    // A damaged save's negative donation is dropped, the good one still goes to the game.
+    Json saved = core->ToJson()["wrhs"];
+    ASSERT_TRUE(saved.contains("in_dnts"));
+    saved["in_dnts"] = Json::array();
+    for (const double value : {-8.0, 6.0})
+        saved["in_dnts"].push_back({{"donation_id", value < 0 ? "bad" : "good"}, {"player_id", "p2"}, {"value", value},
+                                    {"resource_type", kWood}, {"resource_id", kOak}, {"grab_time", now}});
+    WritableState().FromJson({{"wrhs", saved}});
+    ASSERT_EQ(state().IncomingDonations().Count(), 2);
+    warehouse().SendAllIncomingDonationsToGame();
+    EXPECT_EQ(state().IncomingDonations().Count(), 0);
+    EXPECT_EQ(rich.stocks.at({kWood, kOak}), stock + 21);
+    EXPECT_TRUE(log.Contains("SendAllIncomingDonationsToGame: donation bad dropped, its value is -8"));
 }
 
 TEST_F(ClanWarehouse, ValidationGrabsInBatchesOfNinetyAndSavesAtOnce) {

@@ -56,9 +56,17 @@ Json ShippedClansConfiguration() {
 }  // namespace
 
 TEST(ClansConfig, ParametersFromNothingAreEmptyAndTheShippedFileIsRead) {
-    for (const char* text : {"{}", "not json", "", "[1, 2]", "null", R"({"events": 5, "warehouse": [1]})"}) {
+    struct Case {
+        const char* text;
+        bool logged;  // a file that is no object at all is missing or damaged
+    };
+    for (const Case& c : {Case{"{}", false}, Case{"not json", true}, Case{"", true}, Case{"[1, 2]", true},
+                          Case{"null", true}, Case{R"({"events": 5, "warehouse": [1]})", false}}) {
+        const char* text = c.text;
+        engine::LogCapture log;
         ClanParams params;
         EXPECT_NO_THROW(params = ClanParams::FromText(text));
+        EXPECT_EQ(log.Count(ClanParams::kUnusableLog), c.logged ? 1u : 0u) << text;
         EXPECT_EQ(params.server, "") << text;
         EXPECT_EQ(params.createClanCost, 0) << text;
         EXPECT_EQ(params.updateRequestImportantDelay, 0) << text;
@@ -250,7 +258,9 @@ TEST(ClansConfig, FullSettingsAreBuiltFromWhatTheFeatureHandsOver) {
     ASSERT_NE(full.subsSprites["vip"], nullptr);
     EXPECT_EQ(full.subsSprites["vip"]->simpleSprite->name, "sub_simple");
 
+    engine::LogCapture log;
     const auto empty = ClanFullSettings::FromSource(ClanSettingsSource{}, nullptr);
+    EXPECT_EQ(log.Count(ClanParams::kUnusableLog), 1u);
     EXPECT_EQ(empty.configuration->Countries().Count(), 0);
     EXPECT_EQ(empty.parameters.server, "");
 }

@@ -196,11 +196,14 @@ TEST_F(FragmentTest, ASwipeOfExactlyHalfSlidesBackAndMoreCloses) {
         Seconds(0.3);
         page->OnDrag(c.delta);
         EXPECT_FLOAT_EQ(X(page), std::max(0.0f, c.delta));
+        // Held weakly: a page closed against the expectation fails the check, not the binary.
+        const engine::Ref<TestPage> held(page);
         page->OnEndDrag(c.delta);
         Seconds(0.3);
         EXPECT_EQ(stack->FragmentsCount(), c.closes ? 0 : 1) << c.delta;
-        if (!c.closes) {
-            EXPECT_FLOAT_EQ(X(page), 0);
+        EXPECT_EQ(static_cast<bool>(held), !c.closes) << c.delta;
+        if (!c.closes && held) {
+            EXPECT_FLOAT_EQ(X(held.Get()), 0);
         }
         stack->CloseAll();
         Seconds(0.5);

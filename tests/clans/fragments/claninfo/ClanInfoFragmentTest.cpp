@@ -181,6 +181,11 @@ TEST_F(ClanInfoFragmentTest, AFullClanRefusalReloadsWithoutAToastAnyOtherShowsTh
     EXPECT_EQ(log.Count("OnJoinFailed: 10; no place"), 1u);
     EXPECT_TRUE(Toasts().empty());
     EXPECT_FALSE(ErrorShown(page));
+    // The button is ready for another try, not left spinning.
+    Seconds(3);
+    auto* join = Header(page).GetJoinButtonController();
+    EXPECT_FALSE(join->loaderAnimator->LoadingStarted());
+    EXPECT_TRUE(join->Button()->Interactable());
 
     fake.Always("clan-user/join-clan", Answer::Refusal(5, "rocks"));
     PressJoin(page);
@@ -207,7 +212,7 @@ TEST_F(ClanInfoFragmentTest, AFailedLeaveValidatesOrShowsTheRepeat) {
     EXPECT_EQ(CurrentAlert()->header, "Leave the clan?");
     AnswerAlert(true);
     ASSERT_TRUE(RunUntil([&] { return log.Count("OnExitFailed: 3; busy") > 0; }));
-    EXPECT_EQ(Toasts(), (std::vector<std::string>{"Could not cancel your request. Please try again."}));
+    EXPECT_EQ(Toasts(), (std::vector<std::string>{"Could not leave the clan. Please try again."}));
     Seconds(0.3);
     ASSERT_TRUE(ErrorShown(page));
     // A false answer clears the validation: the page validates and closes when out of the clan.
@@ -217,6 +222,21 @@ TEST_F(ClanInfoFragmentTest, AFailedLeaveValidatesOrShowsTheRepeat) {
     ASSERT_TRUE(RunUntil([&] { return Stack().FragmentsCount() == 0; }));
     EXPECT_EQ(log.Count("OnExitFailed"), 1u);
     EXPECT_FALSE(core->State().IsUserInClan());
+}
+
+TEST_F(ClanInfoFragmentTest, AFailedDisbandSaysSo) {
+    ClanSpec own{"c1"};
+    own.members = Json::array({Member("p1", 3, 10)});
+    SetClan(own);
+    Player(3, "c1");
+    ClanInfoFragment& page = OpenClan("c1");
+    fake.Always("clan-user/leave-clan", Answer::Refusal(3, "busy"));
+    Header(page).ExitButton()->onClick.Invoke();
+    ASSERT_NE(CurrentAlert(), nullptr);
+    EXPECT_EQ(CurrentAlert()->header, "Disband the clan?");
+    AnswerAlert(true);
+    ASSERT_TRUE(RunUntil([&] { return log.Count("OnExitFailed: 3; busy") > 0; }));
+    EXPECT_EQ(Toasts(), (std::vector<std::string>{"The clan could not be disbanded"}));
 }
 
 TEST_F(ClanInfoFragmentTest, ThePushToggleSendsOnceAndTurnsBackASecondAfterAFailure) {

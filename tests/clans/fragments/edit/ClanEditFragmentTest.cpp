@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -85,8 +86,8 @@ TEST_F(ClanEditFragmentTest, EachRoleSeesItsRowsTitleAndButtons) {
         for (const auto& label : form->submitButtonTitles) EXPECT_EQ(label->GetText(), c.button);
         EXPECT_EQ(form->submitControl->balance->GetText(), "1000.000000");
         for (const auto& cost : form->submitControl->neededAmountTexts) EXPECT_EQ(cost->GetText(), c.cost);
-        // Creating starts enabled (also with an empty name); an unchanged edit cannot be saved.
-        EXPECT_EQ(SaveActive(form), std::string(c.name) == "creating");
+        // Neither a clan without a name nor an unchanged edit can be saved.
+        EXPECT_FALSE(SaveActive(form));
         // Name errors need the country row's first frame: never for a moderator.
         EXPECT_EQ(form->CanShowErrors(), c.countryRow);
     }
@@ -119,7 +120,7 @@ TEST_F(ClanEditFragmentTest, AnEditChangedAndChangedBackCannotBeSaved) {
 TEST_F(ClanEditFragmentTest, NameErrorsShowOnlyAfterACommitAndCountersFromTenBeforeTheLimit) {
     ClanEditFragment* form = OpenForm(clanpagestest::Newbie());
     ASSERT_NE(form, nullptr);
-    EXPECT_TRUE(SaveActive(form));
+    EXPECT_FALSE(SaveActive(form));  // no name yet, and no error before a commit
     EXPECT_FALSE(form->nameError->IsError());
     Commit(form->nameInput.Get(), "ab");
     EXPECT_FALSE(SaveActive(form));
@@ -183,6 +184,7 @@ TEST_F(ClanEditFragmentTest, ACreateRefusedWithMinus200OnlyHidesTheLoaderAnUpdat
         }
         ASSERT_NE(form, nullptr);
         if (c.toastAndOverlay) form->iconEdit->SelectNext();  // something to save
+        else Commit(form->nameInput.Get(), "Deep Diggers");   // a clan needs a name
         ASSERT_TRUE(SaveActive(form));
         const size_t toasts = notifications->Queue().size();
         form->submitControl->submitButton->onClick.Invoke();
@@ -289,6 +291,30 @@ TEST_F(ScoreRequirementEditController, StepsStayInsideTheBoundsAndDimTheButtonsA
     halves->SetScore(0);
     halves->Next();
     EXPECT_EQ(State(halves), "0.5 prev next");
+}
+
+TEST_F(ClanEditFragmentTest, TheStacksScrollButtonLeavesThePriceAndTheButtonFree) {
+    auto* form = OpenForm(clanpagestest::Newbie());
+    ASSERT_NE(form, nullptr);
+    auto* top = Stack().scrollControl->GetComponent<ui::RectTransform>();
+    // World boxes: the scroll button against every part of the bar a player reads or taps.
+    auto box = [](ui::RectTransform* rect) {
+        engine::Vector2 corners[4];
+        rect->GetWorldCorners(corners);
+        return std::array<float, 4>{corners[0].x, corners[0].y, corners[2].x, corners[2].y};
+    };
+    auto overlap = [](const std::array<float, 4>& a, const std::array<float, 4>& b) {
+        return a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3];
+    };
+    const auto button = box(top);
+    ASSERT_GT(button[2] - button[0], 1.0f);
+    auto* bar = form->submitControl->GetComponent<ui::RectTransform>();
+    std::vector<ui::RectTransform*> parts = {bar, form->submitControl->submitButton->GetComponent<ui::RectTransform>()};
+    for (const auto& cost : form->submitControl->neededAmountTexts) parts.push_back(cost->GetComponent<ui::RectTransform>());
+    for (size_t i = 0; i < parts.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(overlap(button, box(parts[i])));
+    }
 }
 
 class ClanEditSubmitControl : public clansscreenstest::ClansScreensHarness {};

@@ -63,7 +63,7 @@ TEST_F(ClanJoinRequestsFragmentTest, ApplicantsShowInAnswerOrderWithTheirTexts) 
     EXPECT_EQ(rows[0]->scoreText->GetText(), "30");
     EXPECT_EQ(rows[0]->weeklyScoreText->GetText(), "+1");
     EXPECT_EQ(rows[1]->nameText->GetText(), "Mole");
-    EXPECT_EQ(rows[1]->onlineDateText->GetText(), "Online 3 hours");
+    EXPECT_EQ(rows[1]->onlineDateText->GetText(), "Online 3 hours ago");
     EXPECT_EQ(rows[1]->scoreText->GetText(), "12.5");
     EXPECT_FALSE(LoaderShown(page));
     EXPECT_FALSE(ErrorShown(page));

@@ -87,14 +87,16 @@ protected:
         gold.simpleSprite = std::make_shared<ui::Sprite>(ui::Sprite{"gold_simple"});
         gold.outlinedSprite = std::make_shared<ui::Sprite>(ui::Sprite{"gold_outlined"});
         goldBadge = gold.outlinedSprite;
-        settings.subsSprites.sprites.emplace({gold});
+        settings.subsSprites.sprites = std::vector<std::optional<SubscriptionSpritePack>>{gold};
         return settings;
     }
     ui::SpritePtr goldBadge;
 };
 
 TEST_F(MessageViewsTest, HeadsOwnMarksDatesNoticesBadgesAndLeaders) {
-    using namespace Clans::UI;
+    using Clans::UI::NewLeaderMessage;
+    using Clans::UI::UserKickedMessage;
+    using Clans::UI::UserPromotedMessage;
     gameServer.nicks = {{"p2", "Boss"}, {"p3", "Miner"}, {"p4", "Mod"}};
     gameServer.subscriptions = {{"p2", "gold"}};
     const int64_t day = 1700000000;  // 2023-11-14 22:13:20
@@ -123,7 +125,7 @@ TEST_F(MessageViewsTest, HeadsOwnMarksDatesNoticesBadgesAndLeaders) {
         const char* date;
     };
     const Case cases[] = {
-        {newer, false, false, Message::defaultWithoutHeadPadding, "10:13:20 11.14"},
+        {newer, false, false, Clans::UI::Message::defaultWithoutHeadPadding, "10:13:20 11.14"},
         {older, true, false, 24, "10:13:10 11.14"},
         {mine, true, true, 24, "10:13:00 11.14"},
     };

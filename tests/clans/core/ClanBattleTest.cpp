@@ -221,7 +221,7 @@ TEST_F(ClanBattle, AnEventComingIntoProcessStartsASynchronisation) {
     battle().InvokeEventStateChanged();
     EXPECT_TRUE(battle().IsExecuted());
     RunUntil([&] { return fake.RequestCount() > before; });
-    EXPECT_GT(fake.RequestCount(), before);
+    ASSERT_GT(fake.RequestCount(), before);
     EXPECT_EQ(fake.Requests()[before].path, "/clan-user/battle-info");
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -345,6 +346,8 @@ TEST_F(ClanCoreOps, AClanWithoutAVisibleNameIsRefusedAndChargesNothing) {
         {"update, empty", 3, false, ""},
         {"update, spaces", 3, false, "   "},
     };
+    // Outlive the loop: a request sent against the expectation answers into a live outcome.
+    std::deque<Outcome> outcomes;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Place(c.role);
@@ -352,7 +355,7 @@ TEST_F(ClanCoreOps, AClanWithoutAVisibleNameIsRefusedAndChargesNothing) {
         Clans::ClanEdit edit(nullptr);
         edit.adminId = "p1";
         edit.Title = c.title;
-        Outcome outcome;
+        Outcome& outcome = outcomes.emplace_back();
         if (c.create) core->CreateClanRequest(edit, outcome.Ok(), outcome.Fail());
         else core->UpdateClanRequest(edit, outcome.Ok(), outcome.Fail());
         EXPECT_EQ(outcome.failures, 1);

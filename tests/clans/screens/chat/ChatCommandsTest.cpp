@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "clans/fragments/profile/ProfileFragment.h"
 #include "clans/screens/chat/ChatCommands.h"
 #include "clans/screens/chat/FeedController.h"
 #include "clans/screens/photo/PhotoController.h"
@@ -85,6 +86,22 @@ TEST_F(ChatCommandHandlerTest, TheContextMenuFollowsTheOwnAndTheTargetRole) {
     Seconds(0.3);
     feed->CommandHandler()->TryShowContextMenu("p1", {500, 900});
     EXPECT_FALSE(panel_->contextController->IsShown());
+}
+
+TEST_F(ChatCommandHandlerTest, AProfileOpenedFromTheChatShowsTheSharedClan) {
+    gameServer.nicks = {{"p2", "Boss"}};
+    FeedController& feed = OpenFeed();
+    feed.CommandHandler()->OpenPlayerProfile("p2");
+    Seconds(1);
+    auto* page = dynamic_cast<Clans::UI::ProfileFragment*>(panel_->fragmentsController->CurrentFragment());
+    ASSERT_NE(page, nullptr);
+    Clans::UI::ClanInfo* plate = page->clanInfo.Get();
+    ASSERT_NE(plate, nullptr);
+    EXPECT_EQ(plate->Clan(), core->State().Clan());
+    EXPECT_TRUE(plate->inClanContainer->ActiveSelf());
+    EXPECT_FALSE(plate->notInClanContainer->ActiveSelf());
+    EXPECT_EQ(plate->clanNameText->GetText(), "Deep Diggers");
+    EXPECT_TRUE(page->onlineContainer->ActiveSelf());
 }
 
 TEST_F(ChatCommandHandlerTest, APromotionFromTheMenuReloadsTheFeedAndAFailureIsLogged) {

@@ -374,6 +374,7 @@ TEST_F(ClanCoreOps, AfterACreationOrUpdateTheScoreGoesAlsoWhenTheClockWentBack) 
     fake.Respond("clan-user/update-score", {{"score_updated", true}, {"clan_score", 1}});
     now += 500;
     core->UpdateScore(ClanCore::UpdateImportance::Force);
+    RunUntil([&] { return !Paths().empty(); });  // in order at the server
     now -= 500;
     ASSERT_EQ(WritableState().LastUpdateTime(), now + 500);
     fake.Respond("clan/update", {{"successful", true}, {"updated_clan", {{"title", "New"}}}});

@@ -978,18 +978,18 @@ TEST_F(StorageSave, EveryCreditSaturatesAtTheCeilingAndTheSaveRoundTripsIt) {
 // an overflowing number) is damaged: the money keeps what it holds and the log says so.
 TEST_F(StorageSave, ADamagedSavedMoneyKeepsTheMoneyAndIsLogged) {
     auto* storage = MakeStorage();
-    for (const char* value : {"null", R"("10")", "-3", "1e400", "true", "{}"}) {
-        SCOPED_TRACE(value);
-        const engine::JsonRead read = engine::ReadJson(std::string(R"({"save": [{"S": [{"g": )") + value +
-                                                       R"(}, {"stock": 300}]}]})");
-        ASSERT_TRUE(read.value.has_value()) << read.error;
-        Save::SaveCreator::Load(*read.value);
+    // The reader refuses a number that overflows ("1e400") as a damaged document; one already held
+    // as a number can still be endless.
+    for (const Json& value : {Json(nullptr), Json("10"), Json(-3), Json(true), Json::object(),
+                              Json(std::numeric_limits<double>::infinity()), Json(std::nan(""))}) {
+        SCOPED_TRACE(value.dump());
+        Save::SaveCreator::Load(Json{{"save", Json::array({Json{{"S", Json::array({Json{{"g", value}}, Json{{"stock", 300}}})}}})}});
         storage->money = 250;
         engine::LogCapture log;
         EventManager::LoadGameEvent({});
         EXPECT_EQ(storage->money, 250);
         EXPECT_EQ(storage->storageStock, 300) << "the rest of the list still loads";
-        EXPECT_TRUE(log.Contains("StorageController: the saved money is damaged (")) << value;
+        EXPECT_TRUE(log.Contains("StorageController: the saved money is damaged ("));
     }
     Saved(R"([{"g": 1234.5}])");
     EventManager::LoadGameEvent({});

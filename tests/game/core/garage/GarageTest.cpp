@@ -315,9 +315,10 @@ TEST_F(Garage, APartReachesTheEnginesLevelAndNeverPassesItCellAndPressAgree) {
         EXPECT_EQ(g->CheckUpgrade(c.part), c.goes);
         EXPECT_EQ(GameData::redyUpDetails[static_cast<size_t>(c.part)], c.goes);
         EXPECT_EQ(cell->NeedEngineShown(), !c.goes);
-        if (!c.goes)
+        if (!c.goes) {
             EXPECT_EQ(cell->engineLvlText->GetText(), std::to_string(c.needEngine) + " " +
                                                           DelvmarLocalizator::GetLocalizationString("BEAM_PRE_LVL", Modificator::ToUpper));
+        }
         const double money = storage->money;
         Press(g, c.part);
         EXPECT_EQ(g->lvlList[static_cast<size_t>(c.part)], c.goes ? c.lvl + 1 : c.lvl);

@@ -84,6 +84,15 @@ T* Named(const char* name) {
     return object != nullptr ? object->GetComponent<T>() : nullptr;
 }
 
+// The first root of a loaded scene that carries a T (several roots may share a name).
+template <typename T>
+T* RootWith() {
+    for (engine::Scene* scene : engine::SceneManager::LoadedScenes())
+        for (engine::GameObject* root : scene->RootObjects())
+            if (auto* found = root->GetComponent<T>()) return found;
+    return nullptr;
+}
+
 // One run of the app on a data folder: the engine, the desktop SDKs and the app's scenes, driven
 // frame by frame as app/AppRun does headless.
 class GameProcess {
@@ -293,8 +302,8 @@ TEST_F(GameCoreE2E, TheRouletteShowsTheHudAgainAfterTheWinAndAfterACancel) {
     engine::LogCapture log;
     GameProcess game(data, /*onScreen=*/true);
     ASSERT_TRUE(game.ReachTheGame()) << Lines(log);
-    auto* alerts = Named<Controllers::AlertController>("AlertController");
-    auto* shop = Named<Shop>("Shop");
+    auto* alerts = RootWith<Controllers::AlertController>();
+    auto* shop = RootWith<Shop>();
     auto* storage = Named<StorageController>("StorageController");
     auto* loop = Named<GameController>("GameController");
     ASSERT_NE(alerts, nullptr);
@@ -312,7 +321,10 @@ TEST_F(GameCoreE2E, TheRouletteShowsTheHudAgainAfterTheWinAndAfterACancel) {
 
     // The shop's roulette: the advert ends by itself, then the drum turns with the HUD hidden.
     ASSERT_TRUE(shop->rouletteBtn);
+    ASSERT_TRUE(shop->chestIsReady);
+    ASSERT_TRUE(game.FramesUntil([&] { return log.Contains("Rewarded ad loaded"); }, 60 * 10));
     shop->rouletteBtn->onClick.Invoke();
+    EXPECT_TRUE(GameData::AdvertiseLoad) << "the advert is under way";
     ASSERT_TRUE(game.FramesUntil([&] { return window->ActiveSelf(); }, 60 * 10)) << Lines(log);
     EXPECT_FALSE(hud->ActiveSelf());
     ASSERT_TRUE(game.FramesUntil([&] { return roulette->WinReady(); }, 60 * 30));

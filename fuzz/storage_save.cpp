@@ -1,7 +1,7 @@
 // The storage's lists of the game save: any JSON text stored as list "S" and list "brrsk" is
 // restored into a storage with known kinds and a gem slot, never crashing; afterwards the stored
-// total is the sum of the kinds, the amounts are finite and not negative, and a save writes the
-// documented shapes again.
+// total is the sum of the kinds, the amounts and the money are finite and not negative (the money
+// within its ceiling), and a save writes the documented shapes again.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -85,6 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             sum += amount;
         }
         if (storage->resCount != sum) std::abort();
+        // Money stays a finite number within the ceiling whatever the list held.
+        if (!std::isfinite(storage->money) || storage->money < 0 || storage->money > StorageController::kMoneyCeiling)
+            std::abort();
         Managers::EventManager::SaveGameEvent();
         const Json& entry = Save::SaveCreator::save();
         if (!entry.is_object() || !entry["save"].is_array() || entry["save"].size() != 2) std::abort();

@@ -16,7 +16,12 @@ CodesModule::CodesModule(Networking::INetworkBehaviour* network, Native::INative
 }
 
 std::optional<std::string> CodesModule::CodeOfQuery(const std::string& query) {
-    return android::Uri::Parse("?" + query).QueryParameter("code");
+    const android::Uri uri = android::Uri::Parse("?" + query);
+    // "code" alone is a parameter without a value: there is no code to send.
+    if (!uri.HasQueryValue("code")) return std::nullopt;
+    auto code = uri.QueryParameter("code");
+    if (!code || code->empty()) return std::nullopt;
+    return code;
 }
 
 void CodesModule::CheckPendingQuery(Block<> onSuccess, FailBlock onFail) {
@@ -25,11 +30,16 @@ void CodesModule::CheckPendingQuery(Block<> onSuccess, FailBlock onFail) {
         Utils::Common::SafeInvoke(onFail, FailCode::EmptyPendingQuery, "There is no pending query.");
         return;
     }
+    if (usedQuery_ == query) {
+        Utils::Common::SafeInvoke(onFail, FailCode::EmptyPendingQuery, "The pending query was redeemed already.");
+        return;
+    }
     auto code = CodeOfQuery(*query);
     if (!code) {
         Utils::Common::SafeInvoke(onFail, FailCode::IncorrectPendingCode, "There is wrong pending code within query");
         return;
     }
+    usedQuery_ = query;
     networkBehaviour->RequestRedeemCode(
         *code,
         [this, onSuccess](const nlohmann::ordered_json& response) {
@@ -42,7 +52,11 @@ void CodesModule::CheckPendingQuery(Block<> onSuccess, FailBlock onFail) {
                 codesState.SetPendingBonusData(std::nullopt);
             DelegateUtils::SafeInvoke(onSuccess);
         },
-        std::move(onFail));
+        [this, used = *query, onFail](int64_t failCode, const std::string& message) {
+            // Not redeemed: a later check (the next resume) sends it again.
+            if (usedQuery_ == used) usedQuery_.reset();
+            DelegateUtils::SafeInvoke(onFail, failCode, message);
+        });
 }
 
 }  // namespace Korvel::OVRA::Modules::Codes

@@ -32,17 +32,22 @@ public:
     CodesState& State() { return codesState; }
 
     // The query text's promo code: the decoded value of the parameter named "code"; none
-    // without one.
+    // without one, for a "code" without "=" and for an empty value.
     static std::optional<std::string> CodeOfQuery(const std::string& query);
 
     // Redeems the code of the current launch link (read anew): no link fails with 12, a link
-    // without a "code" parameter with 13; on success the answer's "action_data" object becomes
-    // the pending reward (a missing one an empty object, one that is not an object none).
+    // without a usable "code" parameter with 13; on success the answer's "action_data" object
+    // becomes the pending reward (a missing one an empty object, one that is not an object none).
+    // A link is redeemed once: while its request runs and after it succeeded, the same link
+    // (every resume reads it again) fails with 12 and sends nothing; a failed request lets a later
+    // check try again.
     void CheckPendingQuery(Block<> onSuccess, FailBlock onFail);
 
 private:
     Native::INativeAdapter* adapter_;
     CodesState codesState;
+    // The query of the link being redeemed or redeemed already.
+    std::optional<std::string> usedQuery_;
 };
 
 }  // namespace Korvel::OVRA::Modules::Codes

@@ -112,19 +112,31 @@ std::optional<std::string> Uri::Query() const {
     return Decode(*query_);
 }
 
-std::optional<std::string> Uri::QueryParameter(std::string_view key) const {
-    if (!query_) return std::nullopt;
-    std::string_view rest(*query_);
+namespace {
+// The first "key[=value]" pair of the query whose decoded key is key.
+std::optional<std::string_view> FirstPair(const std::optional<std::string>& query, std::string_view key) {
+    if (!query) return std::nullopt;
+    std::string_view rest(*query);
     while (true) {
         const size_t amp = rest.find('&');
         const std::string_view pair = rest.substr(0, amp);
-        const size_t eq = pair.find('=');
-        if (Decode(pair.substr(0, eq), true) == key) {
-            return eq == std::string_view::npos ? std::string() : Decode(pair.substr(eq + 1), true);
-        }
+        if (Uri::Decode(pair.substr(0, pair.find('=')), true) == key) return pair;
         if (amp == std::string_view::npos) return std::nullopt;
         rest.remove_prefix(amp + 1);
     }
+}
+}  // namespace
+
+std::optional<std::string> Uri::QueryParameter(std::string_view key) const {
+    const auto pair = FirstPair(query_, key);
+    if (!pair) return std::nullopt;
+    const size_t eq = pair->find('=');
+    return eq == std::string_view::npos ? std::string() : Decode(pair->substr(eq + 1), true);
+}
+
+bool Uri::HasQueryValue(std::string_view key) const {
+    const auto pair = FirstPair(query_, key);
+    return pair && pair->find('=') != std::string_view::npos;
 }
 
 bool IsWebAddress(std::string_view text) {

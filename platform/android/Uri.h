@@ -33,6 +33,8 @@ public:
     std::optional<std::string> Query() const;
     // The first value of that key in the query, decoded ("+" as a blank); absent when missing.
     std::optional<std::string> QueryParameter(std::string_view key) const;
+    // Whether the first parameter of that key carries a value ("key=..."; "key" alone does not).
+    bool HasQueryValue(std::string_view key) const;
     const std::optional<std::string>& Fragment() const { return fragment_; }
 
     bool operator==(const Uri& other) const { return text_ == other.text_; }

@@ -26,13 +26,17 @@
 #include "framework/save/SaveFeature.h"
 #include "game/core/attribution/AttributionEvents.h"
 #include "game/core/drop/Loot.h"
+#include "game/core/events/EventManager.h"
 #include "game/core/garage/Garage.h"
 #include "game/core/loop/GameController.h"
 #include "game/core/loop/PowerController.h"
+#include "game/core/roulette/Roulette.h"
 #include "game/core/state/Enums.h"
 #include "game/core/state/GameData.h"
 #include "game/core/storage/StorageController.h"
 #include "game/world/ads/AdvertServices.h"
+#include "game/world/alerts/AlertController.h"
+#include "game/world/shop/Shop.h"
 #include "game/world/managers/NotificationsManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -80,11 +84,22 @@ T* Named(const char* name) {
     return object != nullptr ? object->GetComponent<T>() : nullptr;
 }
 
+// The first root of a loaded scene that carries a T (several roots may share a name).
+template <typename T>
+T* RootWith() {
+    for (engine::Scene* scene : engine::SceneManager::LoadedScenes())
+        for (engine::GameObject* root : scene->RootObjects())
+            if (auto* found = root->GetComponent<T>()) return found;
+    return nullptr;
+}
+
 // One run of the app on a data folder: the engine, the desktop SDKs and the app's scenes, driven
 // frame by frame as app/AppRun does headless.
 class GameProcess {
 public:
-    explicit GameProcess(const fs::path& data) {
+    // onScreen: the scene with its screens (HUD, shop, windows) as a window shows it, still with
+    // nobody at the window (adverts and purchases end by themselves).
+    explicit GameProcess(const fs::path& data, bool onScreen = false) {
         ResetProcessState();
         engine::EngineOptions eo;
         eo.dataDir = data;
@@ -98,7 +113,7 @@ public:
         facts.elapsedRealtimeMillis = [] { return kUptimeMillis; };
         android::SetActive(std::make_shared<android::DesktopAndroidBridge>(std::move(facts)));
         app::AppOptions options;
-        options.headless = true;
+        options.headless = !onScreen;
         options.dataDir = data;
         options.assetsDir = eo.assetsDir;
         options.bundlesDir = fs::path(DELVMAR_BINARY_DIR) / "bundles";
@@ -224,18 +239,29 @@ TEST_F(GameCoreE2E, AColdStartPlaysSavesAndIsRestoredByTheNextProcess) {
         // The charged drill digs.
         EXPECT_TRUE(game.FramesUntil([&] { return GameData::deep > depthAfterCharge; }, 60 * 10));
 
-        // A sale of the stone once it pays for the drill bit's next level; then the upgrade for money.
+        // A sale of the stone once it pays for the engine's and the drill bit's next levels; then
+        // the upgrades for money. A part may reach the engine's level, not pass it: the bit's press
+        // at engine level 1 does nothing, after the engine's it goes through.
+        const double enginePrice = garage->NextPrice(0);
         const double price = garage->NextPrice(1);
         ASSERT_GT(price, 0.0);
-        ASSERT_TRUE(game.FramesUntil([&] { return storage->AmountOf(stone) * stone->lootPrice >= price; }, 60 * 300));
+        ASSERT_GT(enginePrice, 0.0);
+        ASSERT_TRUE(game.FramesUntil(
+            [&] { return storage->AmountOf(stone) * stone->lootPrice >= enginePrice + price; }, 60 * 300));
         storage->SaleAll(stone);
         EXPECT_EQ(storage->AmountOf(stone), 0.0);
         const double earned = storage->money;
-        ASSERT_GE(earned, price);
+        ASSERT_GE(earned, enginePrice + price);
+        ASSERT_TRUE(garage->cells[0]->button);
         ASSERT_TRUE(garage->cells[1]->button);
         garage->cells[1]->button->onClick.Invoke();
+        EXPECT_EQ(garage->lvlList[1], 1);
+        EXPECT_EQ(storage->money, earned);
+        garage->cells[0]->button->onClick.Invoke();
+        EXPECT_EQ(garage->lvlList[0], 2);
+        garage->cells[1]->button->onClick.Invoke();
         EXPECT_EQ(garage->lvlList[1], 2);
-        EXPECT_NEAR(storage->money, earned - price, 1e-9);
+        EXPECT_NEAR(storage->money, earned - enginePrice - price, 1e-9);
         // Level 2 is a full swap: the loop waits for it, then digs on.
         EXPECT_TRUE(game.FramesUntil([&] { return !loop->GetPauseState(); }, 60 * 30));
 
@@ -263,10 +289,67 @@ TEST_F(GameCoreE2E, AColdStartPlaysSavesAndIsRestoredByTheNextProcess) {
     ASSERT_NE(garage, nullptr);
     const Played restored = Observe(*garage, *storage);
     EXPECT_EQ(restored.levels, saved.levels);
+    EXPECT_EQ(restored.levels[0], 2);
     EXPECT_EQ(restored.levels[1], 2);
     EXPECT_NEAR(restored.money, saved.money, 1e-6);
     EXPECT_EQ(restored.wholeMetres, saved.wholeMetres);
     EXPECT_EQ(restored.known, saved.known);
+}
+
+// The roulette opened from the shop (its chest for an advert) hides the HUD while it turns; the
+// win shows the HUD again, and so does a cancel of a roulette chest picked up in the cave.
+TEST_F(GameCoreE2E, TheRouletteShowsTheHudAgainAfterTheWinAndAfterACancel) {
+    engine::LogCapture log;
+    GameProcess game(data, /*onScreen=*/true);
+    ASSERT_TRUE(game.ReachTheGame()) << Lines(log);
+    auto* alerts = RootWith<Controllers::AlertController>();
+    auto* shop = RootWith<Shop>();
+    auto* storage = Named<StorageController>("StorageController");
+    auto* loop = Named<GameController>("GameController");
+    ASSERT_NE(alerts, nullptr);
+    ASSERT_NE(shop, nullptr);
+    ASSERT_NE(storage, nullptr);
+    ASSERT_NE(loop, nullptr);
+    engine::GameObject* hud = alerts->uiElements.Get();
+    engine::GameObject* window = loop->rouletteWindow.Get();
+    ASSERT_NE(hud, nullptr);
+    ASSERT_NE(window, nullptr);
+    auto* roulette = window->GetComponent<Roulette>();
+    ASSERT_NE(roulette, nullptr);
+    game.Frames(30);
+    ASSERT_TRUE(hud->ActiveSelf());
+
+    // The shop's roulette: the advert ends by itself, then the drum turns with the HUD hidden.
+    ASSERT_TRUE(shop->rouletteBtn);
+    ASSERT_TRUE(shop->chestIsReady);
+    ASSERT_TRUE(game.FramesUntil([&] { return log.Contains("Rewarded ad loaded"); }, 60 * 10));
+    shop->rouletteBtn->onClick.Invoke();
+    EXPECT_TRUE(GameData::AdvertiseLoad) << "the advert is under way";
+    ASSERT_TRUE(game.FramesUntil([&] { return window->ActiveSelf(); }, 60 * 10)) << Lines(log);
+    EXPECT_FALSE(hud->ActiveSelf());
+    ASSERT_TRUE(game.FramesUntil([&] { return roulette->WinReady(); }, 60 * 30));
+    EXPECT_EQ(roulette->PackUnderPointer(), roulette->winElement);
+    EXPECT_FALSE(hud->ActiveSelf());
+    const double before = storage->money;
+    ASSERT_TRUE(roulette->winButton);
+    roulette->winButton->onClick.Invoke();
+    EXPECT_TRUE(hud->ActiveSelf()) << "the HUD is back after the win";
+    EXPECT_GE(storage->money, before);
+    game.Frames(60);
+    EXPECT_TRUE(hud->ActiveSelf());
+
+    // A roulette chest picked up in the cave, closed while the drum turns.
+    Managers::EventManager::PickUpRouletteEvent();
+    EXPECT_TRUE(window->ActiveSelf());
+    EXPECT_FALSE(hud->ActiveSelf());
+    game.Frames(30);
+    roulette->Cancel();
+    EXPECT_FALSE(window->ActiveSelf());
+    EXPECT_TRUE(hud->ActiveSelf()) << "the HUD is back after a cancel";
+    game.Frames(60 * 5);
+    EXPECT_TRUE(hud->ActiveSelf());
+    EXPECT_FALSE(roulette->WinReady());
+    EXPECT_EQ(Lines(log, engine::LogLevel::Error), "");
 }
 
 }  // namespace

@@ -126,11 +126,24 @@ int32_t Garage::NextEngineAdverts() const {
     return std::max(config_.engine[static_cast<size_t>(lvl)].advCount, 0);
 }
 
+int32_t Garage::EngineAllows(int32_t engineLvl) const {
+    const int32_t row = engineLvl - 1;
+    if (row < 0 || row >= Rows(0)) return 0;
+    return config_.engine[static_cast<size_t>(row)].otherDetailLvl;
+}
+
 bool Garage::CheckUpgrade(int32_t index) const {
     if (index < 0 || index > 3) return false;
-    const int32_t engineRow = lvlList[0] - 1;
-    if (engineRow < 0 || engineRow >= Rows(0)) return false;
-    return config_.engine[static_cast<size_t>(engineRow)].otherDetailLvl >= lvlList[static_cast<size_t>(index)];
+    // The part's next level may reach what the engine allows (its own level), not pass it.
+    return lvlList[static_cast<size_t>(index)] < EngineAllows(lvlList[0]);
+}
+
+int32_t Garage::NeededEngineLvl(int32_t index) const {
+    if (index < 1 || index > 3) return lvlList[0] + 1;
+    const int32_t lvl = lvlList[static_cast<size_t>(index)];
+    for (int32_t e = lvlList[0] + 1; e <= Rows(0); ++e)
+        if (lvl < EngineAllows(e)) return e;
+    return lvlList[0] + 1;
 }
 
 void Garage::Awake() {
@@ -235,7 +248,6 @@ void Garage::CheckRedyUpdates() {
     GameData::redyUpDetails = {false, false, false, false};
     const auto* gc = gameController.Get();
     const auto affordable = [gc](double price) { return gc != nullptr && gc->SpendMoneyInfo(price); };
-    const int32_t engineLvl = lvlList[0];
     for (int32_t i = 0; i < 4; ++i) {
         auto* c = Cell(i);
         const int32_t lvl = lvlList[static_cast<size_t>(i)];
@@ -251,10 +263,11 @@ void Garage::CheckRedyUpdates() {
                 c->SetBtnStatus(0, false);
                 c->SetAdsUpgradeState(false);
             }
-        } else if (lvl < maxLvl && affordable(NextPrice(i)) && lvl < engineLvl) {
+        } else if (lvl < maxLvl && !CheckUpgrade(i)) {
+            // The same rule as the press: the cell names the engine level that lets it go on.
+            if (c != nullptr) c->SetNeedEngineLvlState(true, NeededEngineLvl(i));
+        } else if (lvl < maxLvl && affordable(NextPrice(i))) {
             ready = true;
-        } else if (lvl < maxLvl && lvl == engineLvl) {
-            if (c != nullptr) c->SetNeedEngineLvlState(true, engineLvl + 1);
         } else if (c != nullptr) {
             c->SetBtnStatus(i, false);
         }

@@ -60,7 +60,11 @@ public:
     void CheckRedyUpdates();
     void CheckDetailProgress();
     void ResetButtonEventsToAdvUp(int32_t index);
+    // Whether the part's next level stays within what the current engine allows
+    // ("max_other_detail_lvl": the engine's own level in the shipped data).
     bool CheckUpgrade(int32_t index) const;
+    // The lowest engine level that lets the part go one level up.
+    int32_t NeededEngineLvl(int32_t index) const;
     // Shows soSmallEngineLvlAlert for kSmallLvlAlertSeconds, then hides it. Nothing in the game
     // starts it.
     engine::Routine SmallLvlAlert();
@@ -108,6 +112,8 @@ private:
     IGarageDrill* Drill() const;
     GarageCell* Cell(int32_t index) const;
     int32_t Rows(int32_t index) const;
+    // What the engine of that level allows the other parts to reach (0 for a level without a row).
+    int32_t EngineAllows(int32_t engineLvl) const;
 
     DetailData config_;
     std::deque<std::function<bool()>> swapQueue_;

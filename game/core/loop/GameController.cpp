@@ -45,7 +45,13 @@ void GameController::Start() {
     EventManager::BeamCrash.Subscribe(this, &GameController::GameUnpause);
     EventManager::BeamSpawn.Subscribe(this, [this](bool, bool) { GamePause(); });
     EventManager::PickUpRoulette.Subscribe(this, [this] {
-        if (auto* window = rouletteWindow.Get()) window->SetActive(true);
+        auto* window = rouletteWindow.Get();
+        // The roulette shows the HUD again when it closes; without a window nothing would.
+        if (window == nullptr) {
+            engine::LogWarning("GameController: no roulette window; the roulette is not shown");
+            return;
+        }
+        window->SetActive(true);
         EventManager::HideUIElementsEvent(false);
     });
     EventManager::FullStorage.Subscribe(this, &GameController::FullStorageControl);

@@ -49,7 +49,23 @@ void Roulette::SetConfig() {
     }
 }
 
-void Roulette::OnEnable() { StartSpin(); }
+void Roulette::OnEnable() {
+    open_ = true;
+    StartSpin();
+}
+
+void Roulette::OnDisable() {
+    // Handing over to the win window (or the scene going away) closes nothing.
+    if (winReady_ || !open_ || GetGameObject()->IsDestroying()) return;
+    stopped_ = true;
+    ShowHud();
+}
+
+void Roulette::ShowHud() {
+    if (!open_) return;
+    open_ = false;
+    EventManager::HideUIElementsEvent(true);
+}
 
 void Roulette::StartSpin() {
     angle = 0.0f;
@@ -75,14 +91,10 @@ void Roulette::RouletteRun(float v) {
 
 void Roulette::Update() {
     if (stopped_) return;
-    const float step = rotationSpeedForWork * static_cast<float>(engine::Time::DeltaTime());
+    const float dt = static_cast<float>(engine::Time::DeltaTime());
+    const float from = angle;
+    float step = rotationSpeedForWork * dt;
     angle = Wrap360(angle + step);
-    if (auto* d = drum.Get()) d->SetLocalRotationZ(angle);
-    for (auto& element : rouletteElements)
-        if (auto* e = element.Get()) e->SetLocalRotationZ(Wrap360(e->LocalRotationZ() - step));
-    // The Part's slow-down, floored: a drum that creeps toward 0 could hold the window unpaid.
-    const float slowed = rotationSpeedForWork * engine::Random::Range(0.996f, 0.998f);
-    rotationSpeedForWork = std::max(slowed, std::min(minimumSpeed, rotationSpeed));
 
     if (angle < 180.0f && !stopper) {
         ++roundCount;
@@ -91,13 +103,31 @@ void Roulette::Update() {
         stopper = false;
     }
 
-    const float toTarget = SignedAngle(angle, wheelPosition.y);
-    if (toTarget > 10.0f && toTarget < 50.0f && roundCount >= countRoundForStop) {
+    // Once the turns are made, the first frame whose turn reaches or passes the target ends on
+    // the target itself: the drum rests with the paid pack under the pointer at any frame rate.
+    bool arrived = false;
+    if (roundCount >= countRoundForStop) {
+        const float ahead = Wrap360(wheelPosition.y - from);  // forward distance, [0, 360)
+        if (ahead <= step) {
+            step = ahead;
+            angle = Wrap360(wheelPosition.y);
+            arrived = true;
+        }
+    }
+    if (auto* d = drum.Get()) d->SetLocalRotationZ(angle);
+    for (auto& element : rouletteElements)
+        if (auto* e = element.Get()) e->SetLocalRotationZ(Wrap360(e->LocalRotationZ() - step));
+    if (arrived) {
         roundCount = 0;
         rotationSpeedForWork = 0.0f;
         stopped_ = true;
         winRoutine_ = StartRoutine(Win());
+        return;
     }
+    // The slow-down is per sixtieth of a second, so a spin lasts as long at 30 fps as at 144; it is
+    // floored, since a drum that creeps toward 0 could hold the window unpaid.
+    const float factor = std::pow(engine::Random::Range(0.996f, 0.998f), dt * 60.0f);
+    rotationSpeedForWork = std::max(rotationSpeedForWork * factor, std::min(minimumSpeed, rotationSpeed));
 }
 
 engine::Routine Roulette::Win() {
@@ -117,6 +147,34 @@ void Roulette::CatchRouletteWinElement() {
     winReady_ = false;
     if (auto* w = winWindow.Get()) w->SetActive(false);
     EventManager::RouletteWinEvent(winElement);
+    ShowHud();
+}
+
+void Roulette::Cancel() {
+    if (winReady_) {
+        CatchRouletteWinElement();
+        return;
+    }
+    // OnDisable shows the HUD; a window that is already hidden is closed here.
+    if (auto* r = rouletteWindow.Get(); r != nullptr && r->ActiveSelf()) {
+        r->SetActive(false);
+    } else {
+        stopped_ = true;
+    }
+    ShowHud();
+}
+
+RouletteWinElements Roulette::PackUnderPointer() const {
+    size_t nearest = 0;
+    float best = 360.0f;
+    for (size_t i = 0; i < elementsRange.size(); ++i) {
+        const float off = std::fabs(SignedAngle(angle, elementsRange[i].y));
+        if (off < best) {
+            best = off;
+            nearest = i;
+        }
+    }
+    return static_cast<RouletteWinElements>(nearest);
 }
 
 void Roulette::SetStartState() {

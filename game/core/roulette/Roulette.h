@@ -15,8 +15,9 @@
 namespace Korvel::Delvmar {
 
 // The roulette window: each showing draws one of five gold packs by the configured weights, spins
-// the drum until it stops with that pack under the pointer, then opens the win window, whose
-// button pays the pack once.
+// the drum until it comes to rest exactly on that pack's target angle (the pack under the
+// pointer), then opens the win window, whose button pays the pack once. The HUD the loop hid for
+// the window is shown again when the roulette closes: after the win, or after a cancel.
 class Roulette : public engine::Component {
 public:
     engine::Ref<engine::GameObject> drum;
@@ -42,13 +43,21 @@ public:
 
     void Awake() override;
     void OnEnable() override;
+    // The window closed while the drum still turned (from outside, or by Cancel): the spin is
+    // lost and the HUD comes back.
+    void OnDisable() override;
     void Update() override;
 
     void SetConfig();
     // Draws the prize with the uniform value v in [0, 1].
     void RouletteRun(float v);
-    // The win button: pays the drawn pack once per spin and closes the win window.
+    // The win button: pays the drawn pack once per spin, closes the win window, shows the HUD.
     void CatchRouletteWinElement();
+    // Closes the roulette: while the drum turns the spin is lost; once the win window is up the
+    // shown prize is paid as by its button. Either way the HUD is shown again.
+    void Cancel();
+    // The pack whose target angle is nearest the drum's angle: the one under the pointer.
+    RouletteWinElements PackUnderPointer() const;
     void SetStartState();
 
     // The signed shortest turn from one angle to another, in (-180, 180].
@@ -60,8 +69,11 @@ private:
     void StartSpin();
     engine::Routine Win();
 
+    void ShowHud();
+
     bool stopped_ = false;
     bool winReady_ = false;  // the win window is up and its prize not yet taken
+    bool open_ = false;      // shown and not yet closed by a win or a cancel
     engine::RoutineHandle winRoutine_;
 };
 

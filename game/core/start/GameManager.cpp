@@ -1,7 +1,12 @@
 #include "game/core/start/GameManager.h"
 
+#include <cmath>
+
 #include "foundation/core/AmountUtils.h"
+#include "foundation/core/InvariantNumber.h"
+#include "foundation/core/Logger.h"
 #include "framework/core/FeatureStorageUtils.h"
+#include "framework/save/SaveFeature.h"
 #include "framework/services/GameServerFeature.h"
 #include "game/core/events/EventManager.h"
 #include "game/core/save/GameSave.h"
@@ -57,6 +62,20 @@ void GameManager::PrepareForSpendHardCurrency(double currency, GameSuccess onSuc
     const Block<> retry = [onSuccess] { DelegateUtils::SafeInvoke(onSuccess); };
     const Block<> fail = [onFail] { DelegateUtils::SafeInvoke(onFail); };
     EventManager::NotEnoughtMoneyEvent(currency - GameData::goldCount, retry, fail);
+}
+
+void GameManager::AddHardCurrency(double currency) {
+    if (!std::isfinite(currency) || currency <= 0) {
+        GameCore::Logger::Warning("GameManager", "refused a hard currency credit of " + InvariantNumber::FormatDouble(currency));
+        return;
+    }
+    EventManager::GiveMeMoneyEvent(currency);
+    auto* save = FeatureStorageUtils::Get<SaveFeature>();
+    if (ISaveProvider* provider = save != nullptr ? save->SaveManager() : nullptr) {
+        provider->Save(std::nullopt, true);
+    } else {
+        GameCore::Logger::Warning("GameManager", "no save feature: the credit waits for the next save");
+    }
 }
 
 void GameManager::SpendHardCurrency(double currency, PlaceOfSpendResources) { EventManager::TakeMyMoneyEvent(currency); }

@@ -8,7 +8,7 @@
 namespace Korvel::Delvmar {
 
 // The game as the framework, the clans and the backend clients see it. The game's money is both
-// the clans' hard currency and a soft currency that is never credited.
+// the clans' hard currency (an invite reward credits it) and a soft currency that is never credited.
 class GameManager : public IGameAdapter {
 public:
     // Hands the players manager to the game-server feature (when there is one) and asks it to
@@ -48,7 +48,9 @@ public:
                       GameSuccess onSuccess, GameFail onFail) override;
     // Money equal to the amount pays; less raises NotEnoughtMoney with the missing amount.
     void PrepareForSpendHardCurrency(double currency, GameSuccess onSuccess, GameFail onFail) override;
-    void AddHardCurrency(double) override {}
+    // An invite reward: credited as the game's money and saved at once, so a quit right after the
+    // referral server marked it taken cannot lose it. Not a finite amount above 0: logged, nothing.
+    void AddHardCurrency(double currency) override;
     void SpendHardCurrency(double currency, PlaceOfSpendResources place) override;
     bool AddSoftCurrency(double) override { return false; }
     std::string AmountToPrettyString(double amount) override;

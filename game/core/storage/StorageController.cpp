@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "foundation/core/InvariantNumber.h"
 #include "foundation/core/Logger.h"
 #include "game/core/drop/Chest.h"
 #include "game/core/drop/ResBox.h"
@@ -85,7 +86,23 @@ void StorageController::InitVar() {
     knownRes.clear();
 }
 
+bool StorageController::CreditMoney(double amount, const char* what) {
+    if (!std::isfinite(amount) || amount < 0) {
+        GameCore::Logger::Warning(kTag, std::string("refused a credit of ") + InvariantNumber::FormatDouble(amount) +
+                                            " (" + what + "): the money keeps " + InvariantNumber::FormatDouble(money));
+        return false;
+    }
+    // Compared before adding: the sum of two huge amounts would overflow to infinity.
+    money = amount >= kMoneyCeiling - money ? kMoneyCeiling : money + amount;
+    return true;
+}
+
 double StorageController::SpendMoney(double spend) {
+    // A negative spend would be a credit and an endless one can never be paid: nothing is taken.
+    if (!std::isfinite(spend) || spend < 0) {
+        GameCore::Logger::Warning(kTag, "refused to spend " + InvariantNumber::FormatDouble(spend));
+        return std::numeric_limits<double>::infinity();
+    }
     if (spend <= money) {
         money -= spend;
         CreateInfo();
@@ -332,7 +349,7 @@ void StorageController::SaleAll(Loot* loot) {
     double* amount = AmountSlot(loot);
     if (amount == nullptr) return;
     resCount = std::max(0.0, resCount - *amount);
-    money += *amount * (loot->lootPrice * premiumMultiplier);
+    CreditMoney(*amount * (loot->lootPrice * premiumMultiplier), "a sale");
     *amount = 0;
     RefreshResData(loot);
     if (saleAllStorageAlert) saleAllStorageAlert->ShowHideOfflineCellInStorage(false);
@@ -345,7 +362,7 @@ void StorageController::SaleAllResources() {
         if (!kind->isUnlock) continue;
         double& amount = *AmountSlot(kind);
         resCount = std::max(0.0, resCount - amount);
-        money += amount * (kind->lootPrice * premiumMultiplier) * 2;
+        CreditMoney(amount * (kind->lootPrice * premiumMultiplier) * 2, "a sale of all");
         amount = 0;
         RefreshResData(kind);
         correction = 0;
@@ -354,7 +371,7 @@ void StorageController::SaleAllResources() {
 }
 
 void StorageController::GiveMoney(double amount) {
-    money += amount;
+    CreditMoney(amount, "a gift");
     CreateInfo();
 }
 
@@ -364,7 +381,7 @@ void StorageController::AddGold(double gameTime) {
 }
 
 void StorageController::OpenGoldChest(int32_t multiplier) {
-    money += actualChestGold * multiplier;
+    CreditMoney(actualChestGold * multiplier, "a chest");
     CreateInfo();
 }
 
@@ -457,7 +474,15 @@ void StorageController::Load(const OfflineCalcData& ocd) {
     for (const Json& element : list) {
         if (!element.is_object()) continue;
         if (element.contains(SaveKeys::moneyDataKey)) {
-            money = SavedNumber(element, SaveKeys::moneyDataKey, 0.0);
+            const Json& saved = element[SaveKeys::moneyDataKey];
+            const double value = saved.is_number() ? saved.get<double>() : -1.0;
+            // Damaged (null from an overflow, text, negative): the money keeps what it holds.
+            if (std::isfinite(value) && value >= 0) {
+                money = std::min(value, kMoneyCeiling);
+            } else {
+                GameCore::Logger::Warning(kTag, "the saved money is damaged (" + InvariantNumber::DumpJson(saved) +
+                                                    "); the money keeps " + InvariantNumber::FormatDouble(money));
+            }
             CreateInfo();
         } else if (element.contains(SaveKeys::storageStockKey)) {
             storageStock = SavedNumber(element, SaveKeys::storageStockKey, storageStock);

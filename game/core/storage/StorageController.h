@@ -68,9 +68,14 @@ public:
     // handler subscribed while the scene was built (the spawner's new yields among them).
     void Start() override;
 
-    // 0 and the money spent when it suffices; otherwise nothing changes and the amount missing.
+    // The most money the game holds: every credit stops here. It has fewer than 15 significant
+    // digits, so the save writes it and reads it back as the same number.
+    static constexpr double kMoneyCeiling = 1e300;
+
+    // 0 and the money spent when it suffices; otherwise nothing changes and the amount missing
+    // (infinity for a spend that is negative or not finite: it is refused and logged).
     double SpendMoney(double spend);
-    bool SpendMoneyInfo(double spend) const { return spend <= money; }
+    bool SpendMoneyInfo(double spend) const { return spend >= 0 && spend <= money; }
     bool CheckFreeSpace() const { return resCount < storageStock; }
     void CPSCalc();
     void AddKnownRes(Loot* res);
@@ -115,6 +120,9 @@ public:
 
 private:
     void InitVar();
+    // Adds amount to the money, at most up to kMoneyCeiling; a negative or non-finite amount is
+    // refused and logged with what it was for. Whether anything was credited.
+    bool CreditMoney(double amount, const char* what);
     void AddRes(Loot* loot, float ladleMultipler);
     // Books a rounded credit of raw to the first known kind of loot's type.
     void CreditRounded(const Loot& loot, double raw);

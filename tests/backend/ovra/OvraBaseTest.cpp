@@ -100,7 +100,7 @@ protected:
     }
 };
 
-TEST_F(PromoCodes, TheLinksCodeIsRedeemedOnceAndAgainAtEveryResume) {
+TEST_F(PromoCodes, TheSameLinkOverThreeResumesIsRedeemedOnceAndANewLinkAgain) {
     LaunchedWith("delvmar://open?code=ABC");
     backend.server.Always("/code/use", Answer::Envelope({{"action_data", {{"add", {{"coins", 50}}}}}}));
     ASSERT_TRUE(Start().ok);
@@ -108,15 +108,44 @@ TEST_F(PromoCodes, TheLinksCodeIsRedeemedOnceAndAgainAtEveryResume) {
     ASSERT_TRUE(session->FramesUntil([&] { return delivered.size() == 1; }));
     EXPECT_EQ(backend.To("/code/use").at(0).Field("code"), "ABC");
     EXPECT_EQ(delivered[0], (Json{{"add", {{"coins", 50}}}}));
+    // The activity keeps its launch link: every resume reads it again and sends nothing.
+    for (int i = 0; i < 3; ++i) {
+        Pause();
+        Resume();
+        session->Settle();
+    }
+    EXPECT_EQ(backend.To("/code/use").size(), 1u);
+    EXPECT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(Manager()->CodesState()->PendingBonusData(), std::nullopt);
+
+    // A new link brought the app back: its code is redeemed, once.
+    LaunchedWith("delvmar://open?code=XYZ");
     for (int i = 0; i < 2; ++i) {
         Pause();
         Resume();
+        session->Settle();
     }
-    ASSERT_TRUE(session->FramesUntil([&] { return delivered.size() == 3; }));
+    ASSERT_EQ(backend.To("/code/use").size(), 2u);
+    EXPECT_EQ(backend.To("/code/use").at(1).Field("code"), "XYZ");
+    EXPECT_EQ(delivered.size(), 2u);
+}
+
+TEST_F(PromoCodes, AFailedRedemptionIsSentAgainAtTheNextResumeAndThenNoMore) {
+    LaunchedWith("delvmar://open?code=ABC");
+    backend.server.Enqueue("/code/use", Answer::Refusal(500, "busy"));
+    backend.server.Enqueue("/code/use", Answer::Envelope({{"action_data", {{"add", {{"coins", 5}}}}}}));
+    ASSERT_TRUE(Start().ok);
+    Subscribe();
+    ASSERT_TRUE(session->FramesUntil([&] { return backend.To("/code/use").size() == 1; }));
     session->Settle();
-    EXPECT_EQ(backend.To("/code/use").size(), 3u);
-    EXPECT_EQ(delivered.size(), 3u);
-    EXPECT_EQ(Manager()->CodesState()->PendingBonusData(), std::nullopt);
+    EXPECT_TRUE(delivered.empty());
+    for (int i = 0; i < 3; ++i) {
+        Pause();
+        Resume();
+        session->Settle();
+    }
+    EXPECT_EQ(backend.To("/code/use").size(), 2u);
+    EXPECT_EQ(delivered, std::vector<Json>{(Json{{"add", {{"coins", 5}}}})});
 }
 
 TEST_F(PromoCodes, TheCodeIsTheDecodedValueOfTheParameterNamedCode) {
@@ -126,7 +155,8 @@ TEST_F(PromoCodes, TheCodeIsTheDecodedValueOfTheParameterNamedCode) {
     };
     for (const Case& c : {Case{"code=SUMMER", "SUMMER"}, Case{"code=SUMMER&src=mail", "SUMMER"},
                           Case{"src=mail&code=A%26B%20C", "A&B C"}, Case{"promocode=X", std::nullopt},
-                          Case{"ref=x", std::nullopt}, Case{"code=", ""}}) {
+                          Case{"ref=x", std::nullopt}, Case{"code=", std::nullopt}, Case{"code", std::nullopt},
+                          Case{"src=mail&code", std::nullopt}, Case{"code&code=B", std::nullopt}}) {
         EXPECT_EQ(Korvel::OVRA::Modules::Codes::CodesModule::CodeOfQuery(c.query), c.code) << c.query;
     }
 }
@@ -138,7 +168,8 @@ TEST_F(PromoCodes, WithoutALinkOrACodeNothingIsSentAndTheFailureNamesWhy) {
         int64_t code;
     };
     for (const Case& c : {Case{std::nullopt, 12}, Case{"delvmar://open", 12}, Case{"delvmar://open?ref=x", 13},
-                          Case{"delvmar://open?promocode=X", 13}}) {
+                          Case{"delvmar://open?promocode=X", 13}, Case{"delvmar://open?code", 13},
+                          Case{"delvmar://open?src=mail&code", 13}, Case{"delvmar://open?code=", 13}}) {
         bridge->launchData = c.link ? std::optional(android::Uri::Parse(*c.link)) : std::nullopt;
         int64_t code = 0;
         Manager()->CodesModule()->CheckPendingQuery(nullptr, [&](int64_t k, const std::string&) { code = k; });
@@ -163,6 +194,7 @@ TEST_F(PromoCodes, AnActionDataThatIsNotAnObjectDeliversNothingAndAMissingOneAnE
     ASSERT_TRUE(session->FramesUntil([&] { return backend.To("/code/use").size() == 1; }));
     session->Settle();
     EXPECT_TRUE(delivered.empty());
+    LaunchedWith("delvmar://open?code=DEF");  // a new link: the same one is not redeemed again
     Pause();
     Resume();
     ASSERT_TRUE(session->FramesUntil([&] { return delivered.size() == 1; }));

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <fstream>
 #include <sstream>
 
@@ -14,6 +16,7 @@
 #include "framework/startup/ServiceCanvasController.h"
 #include "game/core/start/ApplicationController.h"
 #include "game/core/start/SceneControllers.h"
+#include "game/core/storage/StorageController.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -260,6 +263,52 @@ TEST_F(GameStart, OVRALinkBonuses) {
     }
 }
 
+// The save document's text (the game entry inside it) as it stands on disk.
+std::string SavedText(const std::filesystem::path& data) {
+    const std::string file = ReadText(data / "main.state");
+    if (file.size() <= 32) return {};
+    return Korvel::Utils::Security::FromBase64(file.substr(32)).value_or("");
+}
+
+// An invite reward marked taken at the referral server is the game's money, on disk at once; an
+// amount that is not a finite number above 0 credits nothing and is logged.
+TEST_F(GameStart, TheInviteRewardCreditsTheMoneyAndIsSavedAtOnce) {
+    Start(/*clockOffline=*/true);
+    Frames(60);
+    auto* storage = engine::GameObject::Create("Storage")->AddComponent<StorageController>();
+    Frames(2);
+    ASSERT_NE(controller->gameManager(), nullptr);
+    IGameAdapter& adapter = *controller->gameManager();
+    adapter.AddHardCurrency(250);
+    EXPECT_EQ(storage->money, 250);
+    EXPECT_EQ(GameData::goldCount, 250);
+    EXPECT_NE(SavedText(dataDir_).find(R"({"S":[{"g":250})"), std::string::npos) << SavedText(dataDir_);
+
+    engine::LogCapture log;
+    for (double bad : {-5.0, 0.0, std::nan(""), std::numeric_limits<double>::infinity()}) adapter.AddHardCurrency(bad);
+    EXPECT_EQ(storage->money, 250);
+    EXPECT_EQ(log.Count("GameManager: refused a hard currency credit of "), 4u);
+    EXPECT_TRUE(log.Contains("GameManager: refused a hard currency credit of -5"));
+    EXPECT_TRUE(log.Contains("GameManager: refused a hard currency credit of Infinity"));
+}
+
+// Two launch-link bonuses of 1e308 coins: the money stops at the ceiling, and the save holds that
+// number, not the null an endless sum would be written as.
+TEST_F(GameStart, TwoHugeLinkBonusesSaturateAndTheSaveHoldsTheCeiling) {
+    Start(/*clockOffline=*/true);
+    Frames(60);
+    auto* storage = engine::GameObject::Create("Storage")->AddComponent<StorageController>();
+    auto* link = engine::GameObject::Create("Link")->AddComponent<OVRALinkController>();
+    Frames(2);
+    link->OnBonusDataCome(Json::parse(R"({"add": {"coins": 1e308}})"));
+    link->OnBonusDataCome(Json::parse(R"({"add": {"coins": 1e308}})"));
+    EXPECT_EQ(storage->money, StorageController::kMoneyCeiling);
+    controller->OnAppPaused();
+    const std::string text = SavedText(dataDir_);
+    EXPECT_NE(text.find(R"({"S":[{"g":1E+300})"), std::string::npos) << text;
+    EXPECT_EQ(text.find(R"("g":null)"), std::string::npos) << text;
+}
+
 class GameManagerTest : public gametest::GameTest {};
 
 TEST_F(GameManagerTest, TheAdapterTable) {
@@ -299,8 +348,10 @@ TEST_F(GameManagerTest, TheAdapterTable) {
     EXPECT_EQ(adapter.SubscriptionId(), "");
     EXPECT_EQ(adapter.CoinsPerSecond(), 0);
     EXPECT_FALSE(adapter.AddSoftCurrency(10));
-    adapter.AddHardCurrency(10);
-    EXPECT_EQ(GameData::goldCount, 12345);
+    std::vector<double> given;
+    EventManager::GiveMeMoney.Subscribe([&](double money) { given.push_back(money); });
+    adapter.AddHardCurrency(10);  // an invite reward: the game's money
+    EXPECT_EQ(given, std::vector<double>{10});
     int registered = 0;
     adapter.RegisterPlayer("Miner", "{}", "fr", [&] { ++registered; }, nullptr);
     EXPECT_EQ(scripted->profile, "Miner");

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <filesystem>
 #include <fstream>
 #include <numeric>
@@ -21,6 +23,8 @@
 #include "game/core/storage/StorageController.h"
 #include "game/core/text/DrillFormatter.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/JsonReader.h"
+#include "platform/engine/Log.h"
 #include "tests/game/core/GameCoreTestSupport.h"
 
 namespace {
@@ -908,6 +912,88 @@ TEST_F(StorageSave, NoListOrADamagedOneRestoresNothing) {
         EXPECT_EQ(storage->AmountOf(stone), 5) << list;
     }
     EXPECT_EQ(listings, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Money stays a finite number: each way money comes in stops at the ceiling, a credit that is not
+// a finite number at or above 0 changes nothing and is logged, and the save brings the ceiling
+// back exactly.
+TEST_F(StorageSave, EveryCreditSaturatesAtTheCeilingAndTheSaveRoundTripsIt) {
+    auto* storage = MakeStorage();
+    auto* stone = Kind(LootType::Stone, 1, 1e300);
+    storage->AddKnownRes(stone);
+    const double ceiling = StorageController::kMoneyCeiling;
+    struct Credit {
+        const char* what;
+        std::function<void()> pay;
+    };
+    const std::vector<Credit> credits{
+        {"a gift", [] { EventManager::GiveMeMoneyEvent(1e308); }},
+        {"a sale", [&] { storage->lootDictionary[0].second = 50, storage->SaleAll(stone); }},
+        {"a sale of all", [&] { storage->lootDictionary[0].second = 50, storage->SaleAllResources(); }},
+        {"a chest", [&] { storage->actualChestGold = 1e307, storage->OpenGoldChest(6); }},
+    };
+    for (const Credit& c : credits) {
+        SCOPED_TRACE(c.what);
+        storage->money = ceiling * 0.75;
+        c.pay();
+        EXPECT_EQ(storage->money, ceiling);
+        c.pay();
+        EXPECT_EQ(storage->money, ceiling);
+        EXPECT_EQ(GameData::goldCount, ceiling);
+    }
+
+    storage->money = 40;
+    engine::LogCapture log;
+    for (double bad : {-1.0, std::nan(""), std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()})
+        EventManager::GiveMeMoneyEvent(bad);
+    storage->actualChestGold = std::numeric_limits<double>::max();
+    storage->OpenGoldChest(6);  // overflows to infinity before it is credited
+    EXPECT_EQ(storage->money, 40);
+    EXPECT_EQ(log.Count("StorageController: refused a credit of "), 5u);
+    EXPECT_TRUE(log.Contains("StorageController: refused a credit of Infinity (a chest): the money keeps 40"));
+    // A spend below 0 would be a credit.
+    EXPECT_EQ(storage->SpendMoney(-10), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(storage->money, 40);
+    EXPECT_FALSE(storage->SpendMoneyInfo(-10));
+
+    // Through the text the save document is written as and read back from.
+    storage->money = ceiling;
+    EventManager::SaveGameEvent();
+    const std::string text = InvariantNumber::DumpJson(Save::SaveCreator::save());
+    EXPECT_NE(text.find(R"({"g":1E+300})"), std::string::npos) << text;
+    engine::DestroyImmediate(storage->GetGameObject());
+    const engine::JsonRead read = engine::ReadJson(text);
+    ASSERT_TRUE(read.value.has_value()) << read.error;
+    Save::SaveCreator::Load(*read.value);
+    auto* next = MakeStorage();
+    EventManager::LoadGameEvent({});
+    EXPECT_EQ(next->money, ceiling);
+}
+
+// A saved money that is not a finite number at or above 0 (an endless sum written as null, text,
+// an overflowing number) is damaged: the money keeps what it holds and the log says so.
+TEST_F(StorageSave, ADamagedSavedMoneyKeepsTheMoneyAndIsLogged) {
+    auto* storage = MakeStorage();
+    // The reader refuses a number that overflows ("1e400") as a damaged document; one already held
+    // as a number can still be endless.
+    for (const Json& value : {Json(nullptr), Json("10"), Json(-3), Json(true), Json::object(),
+                              Json(std::numeric_limits<double>::infinity()), Json(std::nan(""))}) {
+        SCOPED_TRACE(value.dump());
+        Save::SaveCreator::Load(Json{{"save", Json::array({Json{{"S", Json::array({Json{{"g", value}}, Json{{"stock", 300}}})}}})}});
+        storage->money = 250;
+        engine::LogCapture log;
+        EventManager::LoadGameEvent({});
+        EXPECT_EQ(storage->money, 250);
+        EXPECT_EQ(storage->storageStock, 300) << "the rest of the list still loads";
+        EXPECT_TRUE(log.Contains("StorageController: the saved money is damaged ("));
+    }
+    Saved(R"([{"g": 1234.5}])");
+    EventManager::LoadGameEvent({});
+    EXPECT_EQ(storage->money, 1234.5);
 }
 
 }  // namespace

@@ -276,6 +276,62 @@ TEST_F(Garage, TheEngineCountsOnlyCompletedAdvertsTowardItsLevel) {
     EXPECT_EQ(Price(again, 0), DrillFormatter::MoneyKFormatter(NextPrice("Engine", 1)));
 }
 
+// The engine's several-advert level: an advert that is skipped (its action never runs) counts
+// nothing and upgrades nothing, however often the button is pressed.
+TEST_F(Garage, ASkippedAdvertOfTheEngineUpgradesNothing) {
+    Json config = looptest::ShippedConfig();
+    config["Detail"]["Engine"][1]["adv_count"] = 1;
+    UseConfig(config);
+    auto* g = Make();
+    for (int i = 0; i < 3; ++i) Press(g, 0);
+    ASSERT_EQ(adverts.size(), 3u);
+    Frames(1, 0.016);
+    EXPECT_EQ(g->lvlList[0], 1);
+    EXPECT_EQ(g->redyAdsCount, 0);
+    EXPECT_EQ(Price(g, 0), "1ads");
+    adverts[2]();  // the third one is watched to its end
+    EXPECT_EQ(g->lvlList[0], 2);
+    EXPECT_EQ(g->redyAdsCount, 0);
+}
+
+// A part may reach the engine's level, not pass it; the cell shows the same as the press does.
+TEST_F(Garage, APartReachesTheEnginesLevelAndNeverPassesItCellAndPressAgree) {
+    auto* g = Make();
+    storage->money = 1e12;
+    struct Case {
+        int part;
+        int lvl;          // the part's level at engine level 5
+        bool goes;        // the press (money and advert) raises it
+        int needEngine;   // the level the cell asks for when it does not go
+    };
+    for (const Case& c : {Case{1, 4, true, 0}, Case{2, 4, true, 0}, Case{3, 4, true, 0}, Case{1, 5, false, 6},
+                          Case{2, 5, false, 6}, Case{3, 5, false, 6}, Case{1, 6, false, 7}, Case{3, 1, true, 0}}) {
+        SCOPED_TRACE("part " + std::to_string(c.part) + " at " + std::to_string(c.lvl));
+        std::array<int32_t, 4> levels{5, 1, 1, 1};
+        levels[static_cast<size_t>(c.part)] = c.lvl;
+        SetLevels(g, levels);
+        Frames(1, 0.016);
+        GarageCell* cell = CellOf(g, c.part);
+        EXPECT_EQ(g->CheckUpgrade(c.part), c.goes);
+        EXPECT_EQ(GameData::redyUpDetails[static_cast<size_t>(c.part)], c.goes);
+        EXPECT_EQ(cell->NeedEngineShown(), !c.goes);
+        if (!c.goes) {
+            EXPECT_EQ(cell->engineLvlText->GetText(), std::to_string(c.needEngine) + " " +
+                                                          DelvmarLocalizator::GetLocalizationString("BEAM_PRE_LVL", Modificator::ToUpper));
+        }
+        const double money = storage->money;
+        Press(g, c.part);
+        EXPECT_EQ(g->lvlList[static_cast<size_t>(c.part)], c.goes ? c.lvl + 1 : c.lvl);
+        EXPECT_EQ(storage->money < money, c.goes);
+        EXPECT_LE(g->lvlList[static_cast<size_t>(c.part)], std::max(5, c.lvl));
+        const size_t before = adverts.size();
+        SetLevels(g, levels);
+        cell->idleAdsUpButton->onClick.Invoke();
+        EXPECT_EQ(adverts.size(), before + (c.goes ? 1u : 0u));
+        if (fake->running) fake->EndSwap();
+    }
+}
+
 TEST_F(Garage, AdvertUpgradesRunOnlyAfterTheAdvertAndClearTheNeverUpgradedFlag) {
     auto* g = Make();
     SetLevels(g, {3, 1, 1, 1});

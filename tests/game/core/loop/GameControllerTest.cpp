@@ -1,6 +1,7 @@
 #include "tests/game/core/loop/LoopFixture.h"
 
 #include "game/core/save/GameSave.h"
+#include "platform/engine/Log.h"
 
 namespace {
 
@@ -179,6 +180,30 @@ TEST_F(GameController, BeamsPauseAndABrokenOneUnpausesWithTheBrakesInMind) {
     EXPECT_FALSE(game->GetPauseState());
     EXPECT_FALSE(stones->ActiveSelf());
     EXPECT_EQ(startStop, std::vector<bool>{true});
+}
+
+}  // namespace
+
+namespace {
+
+// A roulette picked up shows its window and hides the HUD until the roulette closes; with no
+// window to close, the HUD stays (hidden, nothing would ever show it again).
+TEST_F(GameController, ARoulettePickedUpShowsItsWindowAndHidesTheHudOnlyWithAWindow) {
+    MakeLoop();
+    Frame();
+    std::vector<bool> hud;
+    EventManager::HideUIElements.Subscribe([&](bool visible) { hud.push_back(visible); });
+    engine::LogCapture log;
+    EventManager::PickUpRouletteEvent();
+    EXPECT_TRUE(hud.empty());
+    EXPECT_TRUE(log.Contains("GameController: no roulette window; the roulette is not shown"));
+
+    auto* window = engine::GameObject::Create("RouletteWindow");
+    window->SetActive(false);
+    game->rouletteWindow = window;
+    EventManager::PickUpRouletteEvent();
+    EXPECT_TRUE(window->ActiveSelf());
+    EXPECT_EQ(hud, std::vector<bool>{false});
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ TEST_F(Roulette, WinTextIsTheWholeAmountOfCoinsPerSecondTimesThePacksTime) {
     }
 }
 
-TEST_F(Roulette, EverySpinStopsWithinItsWindowAfterThreeTurnsAndEndsWithinTwentySeconds) {
+TEST_F(Roulette, EverySpinRestsOnItsTargetAfterThreeTurnsAndEndsWithinTwentySeconds) {
     for (double fps : {30.0, 60.0, 144.0}) {
         for (int pack = 0; pack < 5; ++pack) {
             std::vector<int32_t> only(5, 0);
@@ -128,8 +128,9 @@ TEST_F(Roulette, EverySpinStopsWithinItsWindowAfterThreeTurnsAndEndsWithinTwenty
             // The first frame counts a turn, so three counted turns are at least two whole ones.
             EXPECT_GE(travelled, 720.0);
             const float offset = Wheel::SignedAngle(roulette->angle, roulette->elementsRange[static_cast<size_t>(pack)].y);
-            EXPECT_GT(offset, 10.0f);
-            EXPECT_LT(offset, 50.0f);
+            EXPECT_NEAR(offset, 0.0f, 1e-3f);
+            EXPECT_NEAR(std::remainder(drum->LocalRotationZ() - roulette->elementsRange[static_cast<size_t>(pack)].y, 360.0f),
+                        0.0f, 1e-3f);
             const double rest = SpinToWin(fps, 20.0 - t);
             EXPECT_GT(rest, 0.0);
             EXPECT_LE(t + rest, 20.0);
@@ -173,6 +174,91 @@ TEST_F(Roulette, TheWinButtonPaysOncePerSpinAndClosesTheWinWindow) {
     win->GetComponentInChildren<ui::Button>()->onClick.Invoke();
     EXPECT_EQ(wins.size(), 2u);
     EXPECT_EQ(wins[1], RouletteWinElements::GoldPack3);
+}
+
+// The pack under the pointer at rest is the pack the win window pays, over many spins with the
+// shipped weights, at the frame rates a phone runs, also with the scene's uneven targets.
+TEST_F(Roulette, TheRestingPackIsThePaidPackAtThirtySixtyAndOneHundredFortyFourFps) {
+    struct Case {
+        double fps;
+        std::array<float, 5> targets;
+    };
+    const std::array<float, 5> even{36, 108, 180, 252, 324};
+    const std::array<float, 5> uneven{0, 71.5f, 150, 205, 290};
+    for (const Case& c : {Case{30, even}, Case{60, even}, Case{144, even}, Case{30, uneven}, Case{144, uneven}}) {
+        for (size_t i = 0; i < 5; ++i) roulette->elementsRange[i] = {0, c.targets[i]};
+        std::array<int, 5> seen{};
+        for (int spin = 0; spin < 40; ++spin) {
+            SCOPED_TRACE(std::to_string(c.fps) + " fps, spin " + std::to_string(spin));
+            wins.clear();
+            win->SetActive(false);
+            Show();
+            ASSERT_GT(SpinToWin(c.fps), 0.0);
+            EXPECT_EQ(roulette->PackUnderPointer(), roulette->winElement);
+            EXPECT_NEAR(std::remainder(drum->LocalRotationZ() - roulette->wheelPosition.y, 360.0f), 0.0f, 1e-3f);
+            win->GetComponentInChildren<ui::Button>()->onClick.Invoke();
+            ASSERT_EQ(wins.size(), 1u);
+            EXPECT_EQ(wins[0], roulette->PackUnderPointer());
+            ++seen[static_cast<size_t>(wins[0])];
+        }
+        EXPECT_GT(seen[0], 0);
+        EXPECT_GT(seen[1], 0);
+    }
+}
+
+// The slow-down goes by time, not by frames: a spin takes about as long at 144 fps as at 30.
+TEST_F(Roulette, ASpinLastsAboutAsLongAtEveryFrameRate) {
+    std::vector<double> seconds;
+    for (double fps : {30.0, 60.0, 144.0}) {
+        window->SetActive(false);
+        win->SetActive(false);
+        Show({0, 0, 1, 0, 0});
+        seconds.push_back(SpinToWin(fps));
+        ASSERT_GT(seconds.back(), 0.0) << fps;
+    }
+    EXPECT_NEAR(seconds[2], seconds[0], 0.35 * seconds[0]);
+    EXPECT_NEAR(seconds[1], seconds[0], 0.35 * seconds[0]);
+}
+
+// The loop hid the HUD for the window; every way the roulette closes shows it again, once.
+TEST_F(Roulette, TheHudComesBackAfterTheWinAndAfterACancel) {
+    std::vector<bool> hud;
+    EventManager::HideUIElements.Subscribe([&](bool visible) { hud.push_back(visible); });
+    // The win.
+    Show({0, 1, 0, 0, 0});
+    ASSERT_GT(SpinToWin(60), 0.0);
+    EXPECT_TRUE(hud.empty()) << "the window hands over to the win window without closing";
+    win->GetComponentInChildren<ui::Button>()->onClick.Invoke();
+    EXPECT_EQ(hud, std::vector<bool>{true});
+
+    // A cancel while the drum turns: the spin is lost.
+    hud.clear();
+    wins.clear();
+    Show();
+    Frames(5, 1.0 / 60.0);
+    roulette->Cancel();
+    EXPECT_FALSE(window->ActiveSelf());
+    EXPECT_EQ(hud, std::vector<bool>{true});
+    Frames(200, 1.0 / 60.0);
+    EXPECT_TRUE(wins.empty());
+    EXPECT_FALSE(win->ActiveSelf());
+
+    // The window closed from outside (a back press) while it turns.
+    hud.clear();
+    Show();
+    Frames(5, 1.0 / 60.0);
+    window->SetActive(false);
+    EXPECT_EQ(hud, std::vector<bool>{true});
+
+    // A cancel once the win window is up pays the shown prize.
+    hud.clear();
+    Show({0, 0, 0, 1, 0});
+    ASSERT_GT(SpinToWin(60), 0.0);
+    roulette->Cancel();
+    roulette->Cancel();
+    EXPECT_EQ(wins, std::vector<RouletteWinElements>{RouletteWinElements::GoldPack4});
+    EXPECT_EQ(hud, std::vector<bool>{true});
+    EXPECT_FALSE(win->ActiveSelf());
 }
 
 TEST_F(Roulette, PicturesTurnAgainstTheDrum) {

@@ -58,7 +58,8 @@ void AlertController::NotEnoughtMoney(double money) {
                              GameData::bigGoldPackGoldCount};
     for (size_t i = 0; i < 3; ++i) engine::SetActiveIfAlive(soSmallPackStateElement[i], money > packs[i]);
     if (packPrice)
-        for (size_t i = 0; i < 3; ++i) SetLabel(packPriceTexts[i], packPrice(i));
+        for (size_t i = 0; i < 3; ++i)
+            if (auto* text = packPriceTexts[i].Get()) text->SetText(packPrice(i));
 }
 
 void AlertController::BuyPack(size_t index) {

@@ -50,11 +50,7 @@ ui::RectTransform* Window(ui::RectTransform* root, const std::string& name, cons
     return panel;
 }
 
-// The scene's shop ("Shop"), or null.
-Shop* SceneShop() {
-    auto* object = engine::GameObject::Find("Shop");
-    return object != nullptr ? object->GetComponent<Shop>() : nullptr;
-}
+Shop* SceneShop() { return Shop::Current(); }
 
 void BuildNextLocation(ui::RectTransform* root, GameAlerts& built) {
     Controllers::AlertController& c = *built.controller;

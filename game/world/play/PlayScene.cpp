@@ -417,8 +417,8 @@ void AttributionSink::UniquePlayerEvent() { AttributionEvents::UniquePlayerEvent
 PlayPieces BuildPlay(const PlaySceneSettings& settings, GameController* game) {
     PlayPieces pieces;
     pieces.attribution = engine::GameObject::Create("AttributionEvents")->AddComponent<AttributionSink>();
-    if (auto* shopObject = engine::GameObject::Find("Shop"))
-        if (auto* shop = shopObject->GetComponent<Shop>()) shop->attribution = pieces.attribution;
+    // Not by name: on screen the HUD's shop button is a "Shop" too.
+    if (auto* shop = Shop::Current()) shop->attribution = pieces.attribution;
     if (auto* locationsObject = engine::GameObject::Find("LocationController"))
         if (auto* locations = locationsObject->GetComponent<LocationController>())
             locations->playerLvlEvent = [](int32_t lvl) { AttributionEvents::PlayerLvlEvent(lvl); };

@@ -71,6 +71,7 @@ CountdownTimer* Shop::MakeTimer(const char* name) {
 }
 
 void Shop::Awake() {
+    current_ = engine::Ref<Shop>(this);
     ladleBoostTimer = MakeTimer("LadleBoostTimer");
     ladleBoostRefreshTimer = MakeTimer("LadleRefreshTimer");
     chestDelayTimer = MakeTimer("ChestDelayTimer");

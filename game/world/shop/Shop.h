@@ -108,6 +108,9 @@ public:
     void Start() override;
     void Update() override;
 
+    // The scene's shop (the last one created), or null once it is gone.
+    static Shop* Current() { return current_.Get(); }
+
     // Configuration; false (logged once) when rows are missing: those offers stay disabled.
     bool SetConfig();
     void RestartRefreshTimer();
@@ -187,6 +190,7 @@ private:
     CountdownTimer* MakeTimer(const char* name);
     int32_t PackTime(size_t index) const;
 
+    static inline engine::Ref<Shop> current_;
     int pricePasses_ = 0;
     float priceClock_ = 0;
     bool rowsOk_ = false;

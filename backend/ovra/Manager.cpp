@@ -21,6 +21,51 @@ namespace {
 using Json = nlohmann::ordered_json;
 using namespace JSONNodeExtension;
 constexpr const char* kTag = "OVRA";
+
+// Every answer the backend gives means it is reachable again: a version check that failed at start
+// must not leave the SDK offline for the rest of the process.
+class ReachabilityWatch : public Networking::INetworkBehaviour {
+public:
+    ReachabilityWatch(std::unique_ptr<Networking::INetworkBehaviour> inner, std::weak_ptr<Manager> manager)
+        : inner_(std::move(inner)), manager_(std::move(manager)) {}
+
+    void RequestFirstLaunch(JsonBlock onSuccess, FailBlock onFail) override {
+        inner_->RequestFirstLaunch(Watch(std::move(onSuccess)), std::move(onFail));
+    }
+    void RequestVersionCheck(Json parameters, JsonBlock onSuccess, FailBlock onFail) override {
+        inner_->RequestVersionCheck(std::move(parameters), Watch(std::move(onSuccess)), std::move(onFail));
+    }
+    void SendAdditionalAppInfo(Json parameters, JsonBlock onSuccess, FailBlock onFail) override {
+        inner_->SendAdditionalAppInfo(std::move(parameters), Watch(std::move(onSuccess)), std::move(onFail));
+    }
+    void DownloadArchive(const std::string& urlString, Block<std::string> onSuccess, FailBlock onFail) override {
+        inner_->DownloadArchive(urlString, Watch(std::move(onSuccess)), std::move(onFail));
+    }
+    void RequestRedeemCode(const std::optional<std::string>& code, JsonBlock onSuccess,
+                           FailBlock onFail) override {
+        inner_->RequestRedeemCode(code, Watch(std::move(onSuccess)), std::move(onFail));
+    }
+    void RequestPrivacyPolicyAgreement(const std::optional<std::string>& playerId,
+                                       const std::optional<std::string>& countryCode, JsonBlock onSuccess,
+                                       FailBlock onFail) override {
+        inner_->RequestPrivacyPolicyAgreement(playerId, countryCode, Watch(std::move(onSuccess)), std::move(onFail));
+    }
+
+private:
+    template <class... Args>
+    std::function<void(Args...)> Watch(std::function<void(Args...)> onSuccess) {
+        return [manager = manager_, onSuccess = std::move(onSuccess)](Args... args) {
+            if (auto live = manager.lock(); live && live->State() && live->State()->NoInternetConection()) {
+                live->State()->SetNoInternetConection(false);
+                Logger::LogMessage("The backend answered: online again.");
+            }
+            if (onSuccess) onSuccess(args...);
+        };
+    }
+
+    std::unique_ptr<Networking::INetworkBehaviour> inner_;
+    std::weak_ptr<Manager> manager_;
+};
 }  // namespace
 
 void ApplicationBehaviour::OnApplicationPause(bool paused) {
@@ -64,7 +109,8 @@ void Manager::Create(Block<std::shared_ptr<Manager>> onSuccess) {
     hiddenObject = object;
     auto* network = object->AddComponent<Networking::NetworkBehaviour>();
     networkComponent = network;
-    networkBehaviour = std::make_unique<Networking::NetworkBehaviourLink>(networkComponent);
+    networkBehaviour = std::make_unique<ReachabilityWatch>(
+        std::make_unique<Networking::NetworkBehaviourLink>(networkComponent), weak_from_this());
     auto* application = object->AddComponent<ApplicationBehaviour>();
     application->SetApplicationManager(weak_from_this());
     applicationBehaviour = application;

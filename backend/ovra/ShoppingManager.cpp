@@ -61,7 +61,10 @@ void OVRAShoppingManager::Init(std::vector<Item> items, const std::string&) {
 }
 
 void OVRAShoppingManager::OnOvraPurchasesInitialized() {
-    if (OVRA::NoInternetConection()) return;
+    // The store answers without the backend: a purchase it reports (cut short by a quit, delivered
+    // again) is granted and confirmed offline too.
+    if (OVRA::NoInternetConection())
+        GameCore::Logger::Log(kTag, "The backend is offline; store purchases are still observed and completed");
     OVRA::SetGlobalValidationObserver(
         engine::Guarded(lifetime_, [this](const std::string& id, int64_t code, const std::optional<std::string>& m) {
             OnOVRAPurchaseSucceded(id, code, m);

@@ -57,6 +57,15 @@ void AlertController::NotEnoughtMoney(double money) {
     const double packs[3] = {GameData::smallGoldPackGoldCount, GameData::mediumGoldPackGoldCount,
                              GameData::bigGoldPackGoldCount};
     for (size_t i = 0; i < 3; ++i) engine::SetActiveIfAlive(soSmallPackStateElement[i], money > packs[i]);
+    if (packPrice)
+        for (size_t i = 0; i < 3; ++i)
+            if (auto* text = packPriceTexts[i].Get()) text->SetText(packPrice(i));
+}
+
+void AlertController::BuyPack(size_t index) {
+    if (index >= 3) return;
+    engine::SetActiveIfAlive(notEnoughtMoneyScreen, false);
+    if (buyPack) buyPack(index);
 }
 
 void AlertController::NextLocation(const Location& location) {

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "foundation/core/Delegates.h"
 #include "platform/engine/Component.h"
@@ -31,6 +33,11 @@ public:
     engine::Ref<ui::Text> slowPercentText;
     std::array<engine::Ref<ui::Image>, 3> previewImages;  // background, first wall, second wall
     engine::Ref<engine::GameObject> untouchebleArea;
+    // The packs' buy buttons' price texts (small, medium, big), the shop's price of pack i and its
+    // purchase (through the shop, so a bought pack goes on with the waiting request).
+    std::array<engine::Ref<ui::Text>, 3> packPriceTexts;
+    std::function<std::string(size_t)> packPrice;
+    Block<size_t> buyPack;
     // The clans facade; the clans feature's when not set.
     IClanCore* clanCore = nullptr;
 
@@ -41,6 +48,8 @@ public:
     void NextLocation(const Location& location);
     void HideUIElements(bool isVisible);
     void CloseWinAdvBlockEventTrigger();
+    // A pack's button: the window closes (the reward popup shows under it) and the purchase starts.
+    void BuyPack(size_t index);
 
     // "+" and the rigidity in whole percent, cut toward zero in single precision.
     static std::string RigidityText(float rigidity);

@@ -13,6 +13,7 @@
 #include "game/world/locations/LocationController.h"
 #include "game/world/screens/ScreenArt.h"
 #include "game/world/screens/WorldScreens.h"
+#include "game/world/shop/Shop.h"
 #include "platform/ui/UiFactory.h"
 
 namespace Korvel::Delvmar {
@@ -49,6 +50,8 @@ ui::RectTransform* Window(ui::RectTransform* root, const std::string& name, cons
     return panel;
 }
 
+Shop* SceneShop() { return Shop::Current(); }
+
 void BuildNextLocation(ui::RectTransform* root, GameAlerts& built) {
     Controllers::AlertController& c = *built.controller;
     auto* panel = Window(root, "NextLocationScreen", "ALERT_NEXT_TITLE", kBoard, 60, built.nextLocationClose);
@@ -83,24 +86,42 @@ void BuildNotEnoughMoney(ui::RectTransform* root, GameAlerts& built) {
     auto* amount = ui::CreateRect("Missing", panel, {600, 110}, {0, 200});
     Picture(amount, "Coin", "icon_gold", {90, 90}, {-170, 0});
     c.notEnoughtMoneyCountText = Label(amount, "Amount", "", {360, 110}, {60, 0}, 72);
-    // The three gold packs; a marker covers each pack too small to make up the missing amount.
+    // The three gold packs, each with its price on its buy button; a marker covers the picture of
+    // each pack too small to make up the missing amount (it can still be bought).
     const char* packs[3] = {"screen_pack_small", "screen_pack_medium", "screen_pack_big"};
     const char* names[3] = {"SmallPack", "MediumPack", "BigPack"};
+    const engine::Ref<Controllers::AlertController> controller(built.controller);
     for (size_t i = 0; i < 3; ++i) {
-        auto* card = Board(names[i], panel, {250, 300}, {-270.0f + 270.0f * static_cast<float>(i), -80}, "screen_card");
+        auto* card = Board(names[i], panel, {250, 330}, {-270.0f + 270.0f * static_cast<float>(i), -70}, "screen_card");
         card->GetComponent<ui::Image>()->raycastTarget = false;
-        Picture(card, "Icon", packs[i], {200, 200}, {0, 20});
+        Picture(card, "Icon", packs[i], {180, 180}, {0, 55});
         // The card's own shape, darkened, so the marker keeps its rounded frame.
-        auto* marker = Board("TooSmall", card, {250, 300}, {0, 0}, "screen_card");
+        auto* marker = Board("TooSmall", card, {250, 230}, {0, 50}, "screen_card");
         auto* shade = marker->GetComponent<ui::Image>();
         shade->color = Hex(0x2A1C14D8u);
         shade->raycastTarget = false;
         Label(marker, "Text", Localized("ALERT_MONEY_PACK_SHORT"), {230, 120}, {0, 0}, 34);
         c.soSmallPackStateElement[i] = marker->GetGameObject();
+        auto buy = MakeButton(card, "Buy", "", {220, 90}, {0, -115}, kGreen, 34);
+        c.packPriceTexts[i] = buy.text;
+        built.packButtons[i] = buy.button;
+        buy.button->onClick.AddListener([controller, i] {
+            if (controller) controller->BuyPack(i);
+        });
     }
+    c.packPrice = [](size_t i) {
+        const Shop* shop = SceneShop();
+        return shop != nullptr && shop->ItemAt(i) ? shop->ItemAt(i)->LocalizedPrice() : std::string();
+    };
+    c.buyPack = [](size_t i) {
+        if (Shop* shop = SceneShop()) shop->BuyGoldPack(i);
+    };
     auto ok = MakeButton(panel, "Ok", "OK", {380, 130}, {0, -360});
     HideOnClick(ok.button, built.notEnoughMoneyScreen);
     c.notEnoughtMoneyScreen = built.notEnoughMoneyScreen;
+    // The window covers the top bar: its own balance.
+    if (auto* screen = built.notEnoughMoneyScreen->GetComponent<ui::RectTransform>())
+        ShowMoneyIn(MoneyText::Alert, MoneyPill(screen, "Money", {-400, 830}));
     built.notEnoughMoneyScreen->SetActive(false);
 }
 

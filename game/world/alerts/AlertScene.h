@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include "game/world/alerts/AlertController.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Controls.h"
@@ -16,6 +18,7 @@ struct GameAlerts {
     ui::Button* nextLocationClose = nullptr;
     engine::GameObject* notEnoughMoneyScreen = nullptr;
     ui::Button* notEnoughMoneyClose = nullptr;
+    std::array<ui::Button*, 3> packButtons{};  // the money window's packs: small, medium, big
     engine::GameObject* blocker = nullptr;
 };
 

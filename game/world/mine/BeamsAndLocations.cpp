@@ -13,6 +13,8 @@
 #include "game/world/hud/Pointer.h"
 #include "game/world/hud/ProgressFlasher.h"
 #include "game/world/locations/LocationController.h"
+#include "game/world/screens/ScreenArt.h"
+#include "game/world/screens/WorldScreens.h"
 #include "platform/engine/GameObject.h"
 #include "platform/render2d/SpriteRenderer.h"
 #include "platform/ui/UiFactory.h"
@@ -169,6 +171,8 @@ void BuildBeamHud(BeamSpawner* spawner) {
     auto* small = ui::CreateRect("SmallBeamContainer", bar, {1080, 120}, {0, 120});
     auto* big = ui::CreateRect("BigBeamContainer", bar, {1080, 120}, {0, 120});
     spawner->beamTapBar = bar->GetGameObject();
+    // The balance shows with the beam's bar, where the player chooses how to break it.
+    ShowMoneyIn(MoneyText::BeamTopBar, ScreenArt::MoneyPill(bar, "BeamTopBar", {-390, 235}));
     spawner->smallBeamContainer = small->GetGameObject();
     spawner->bigBeamContainer = big->GetGameObject();
     spawner->beamProgress = slider("BeamProgress", small, {0, 0});

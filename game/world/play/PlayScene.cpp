@@ -20,6 +20,7 @@
 #include "game/world/locations/LocationController.h"
 #include "game/world/screens/RouletteWinArt.h"
 #include "game/world/screens/ScreenArt.h"
+#include "game/world/screens/WorldScreens.h"
 #include "platform/engine/Files.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/JsonReader.h"
@@ -179,6 +180,8 @@ void BuildGarageWindow(ui::RectTransform* root, engine::GameObject* hud, GameCon
     auto* window = Panel("GarageWindow", root, {1080, 1920}, {0, 0}, 0x2A1C14FFu);
     auto* windowObject = window->GetGameObject();
     Ribbon(window, "Title", Upper("GARAGE_TITLE"), {560, 150}, {0, 830}, 68);
+    // The garage covers the top bar: its own balance beside the prices.
+    ShowMoneyIn(MoneyText::Garage, MoneyPill(window, "Money", {-400, 830}));
     // The way back to the mine, the shop's round close button.
     auto* mine = CloseButton(window, {460, 830});
     mine->GetGameObject()->SetName("MineButton");
@@ -414,8 +417,8 @@ void AttributionSink::UniquePlayerEvent() { AttributionEvents::UniquePlayerEvent
 PlayPieces BuildPlay(const PlaySceneSettings& settings, GameController* game) {
     PlayPieces pieces;
     pieces.attribution = engine::GameObject::Create("AttributionEvents")->AddComponent<AttributionSink>();
-    if (auto* shopObject = engine::GameObject::Find("Shop"))
-        if (auto* shop = shopObject->GetComponent<Shop>()) shop->attribution = pieces.attribution;
+    // Not by name: on screen the HUD's shop button is a "Shop" too.
+    if (auto* shop = Shop::Current()) shop->attribution = pieces.attribution;
     if (auto* locationsObject = engine::GameObject::Find("LocationController"))
         if (auto* locations = locationsObject->GetComponent<LocationController>())
             locations->playerLvlEvent = [](int32_t lvl) { AttributionEvents::PlayerLvlEvent(lvl); };

@@ -1,5 +1,6 @@
 #include "game/world/popups/PickUpChestAlert.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -188,29 +189,38 @@ void PickUpChestAlert::OpenChestWithGold(ChestType chestType, bool withAdvert, c
     Show(alert, true);
 }
 
+PartChestReward PartChestReward::For(const std::vector<int32_t>& detailsLvl) {
+    PartChestReward reward;
+    const auto& levels = GameData::lvlDetails;
+    const int32_t cap = GameData::maxDetailsLvl;
+    double gold = 0.0;
+    for (size_t i = 0; i < detailsLvl.size() && i < reward.asked.size(); ++i) {
+        const int32_t ask = std::max(detailsLvl[i], 0);
+        const int32_t now = i < levels.size() ? levels[i] : 0;
+        reward.asked[i] = ask;
+        reward.added[i] = std::clamp(cap - now, 0, ask);
+        if (now + ask > cap) gold += static_cast<double>(0.4f) * TopPrice(i, cap);
+    }
+    reward.gold = std::trunc(gold);
+    return reward;
+}
+
 void PickUpChestAlert::OpenChestWithFullDetails(const std::vector<int32_t>& detailsLvl, Block<> action) {
+    ShowPartChest(PartChestReward::For(detailsLvl), std::move(action));
+}
+
+void PickUpChestAlert::ShowPartChest(const PartChestReward& reward, Block<> action) {
     ClearAll();
     AddListenerToButton(std::move(action), false);
     ShowButton(catchButton, true);
-    double gold = 0.0;
-    const auto& levels = GameData::lvlDetails;
-    for (size_t i = 0; i < detailsLvl.size() && i < elementsInChest.size(); ++i) {
-        const int32_t now = i < levels.size() ? levels[i] : 0;
-        if (now + detailsLvl[i] <= GameData::maxDetailsLvl) {
-            Show(elementsInChest[i], true);
-            continue;
-        }
-        if (i < 4) gold += static_cast<double>(0.4f) * TopPrice(i, GameData::maxDetailsLvl);
-        Show(elementsInChest[i], false);
+    for (size_t i = 0; i < reward.added.size(); ++i) {
+        Show(elementsInChest[i], reward.added[i] > 0);
+        if (lvlTexts[i]) Put(lvlTexts[i], LevelText(reward.added[i]));
     }
-    if (gold > 0.0) {
-        const double whole = std::trunc(gold);
-        if (moneyCount) Put(moneyCount, DrillFormatter::MoneyKFormatter(whole));
+    if (reward.gold > 0.0) {
+        if (moneyCount) Put(moneyCount, DrillFormatter::MoneyKFormatter(reward.gold));
         Show(elementsInChest[4], true);
-        AddListenerToButton([whole] { EventManager::GiveMeMoneyEvent(whole); }, false);
     }
-    for (size_t i = 0; i < lvlTexts.size() && i < detailsLvl.size(); ++i)
-        if (lvlTexts[i]) Put(lvlTexts[i], LevelText(detailsLvl[i]));
     if (chestImage) chestImage->SetSprite(detailChestSprite);
     OpenAlert();
 }

@@ -17,9 +17,20 @@
 
 namespace Korvel::Delvmar {
 
+// What a bought part chest gives the parts as they stand: levels up to the cap, and for every part
+// the chest would carry past the cap 0.4 x that part's top-level price in gold instead of the excess.
+struct PartChestReward {
+    std::array<int32_t, 4> asked{};  // the chest's levels, engine, drill bit, ladles, storage
+    std::array<int32_t, 4> added{};  // what the garage gets: never past the cap
+    double gold = 0.0;               // whole coins
+    static PartChestReward For(const std::vector<int32_t>& detailsLvl);
+    std::vector<int32_t> Levels() const { return {added.begin(), added.end()}; }
+};
+
 // The popup that hands over a reward: gold chests and packs fly coins to the gold counter; the
-// part chest shows the levels it adds and turns parts that would pass the level cap into gold.
-// Every payout but that gold is the caller's action.
+// part chest shows the levels it adds and the gold that replaces levels past the cap. A bought
+// product is booked before the popup opens, so the popup only shows it; every payout is the
+// caller's.
 class PickUpChestAlert : public engine::Component, public IChestPopup {
 public:
     static constexpr float kSmallCatchDelay = 0.8f;
@@ -51,7 +62,10 @@ public:
 
     void OpenChestWithGold(ChestType chestType, bool withAdvert, const std::string& goldCount, Block<> action,
                            Block<> advAction, const std::string& goldCountX6) override;
+    // Shows a part chest as it would be booked for the parts' levels now.
     void OpenChestWithFullDetails(const std::vector<int32_t>& detailsLvl, Block<> action);
+    // Shows a part chest already booked.
+    void ShowPartChest(const PartChestReward& reward, Block<> action);
     void OpenChestWithRandomDetail(int32_t detailIndex, int32_t detailLvl, Block<> action);
     void OpenChestWithSomeDetailsAndGold(int32_t detailIndex, int32_t detailLvl, const std::string& goldCount,
                                          Block<> action);

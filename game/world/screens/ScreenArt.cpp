@@ -105,4 +105,11 @@ void Place(engine::GameObject* object, Vector2 size, Vector2 at) {
     rect->SetAnchoredPosition(at);
 }
 
+ui::Text* MoneyPill(ui::RectTransform* parent, const std::string& name, Vector2 at) {
+    auto* pill = Board(name, parent, {250, 90}, at, "screen_card");
+    pill->GetComponent<ui::Image>()->raycastTarget = false;
+    Picture(pill, "Icon", "icon_money", {62, 62}, {-82, 0});
+    return Label(pill, "Amount", "0", {170, 80}, {38, 0}, 38, ui::TextAnchor::MiddleLeft);
+}
+
 }  // namespace Korvel::Delvmar::ScreenArt

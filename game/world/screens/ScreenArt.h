@@ -62,5 +62,7 @@ ui::Image* Dress(engine::GameObject* object, const std::string& sprite, engine::
 void DressBar(ui::Slider* slider);
 // Moves and sizes the object's rectangle.
 void Place(engine::GameObject* object, engine::Vector2 size, engine::Vector2 at);
+// A balance for a screen that covers the HUD's top bar: the money icon and its amount (the text).
+ui::Text* MoneyPill(ui::RectTransform* parent, const std::string& name, engine::Vector2 at);
 
 }  // namespace Korvel::Delvmar::ScreenArt

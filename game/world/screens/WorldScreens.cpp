@@ -10,6 +10,7 @@
 
 #include "game/core/storage/StorageController.h"
 #include "game/core/text/DelvmarLocalizator.h"
+#include "game/core/text/DrillFormatter.h"
 #include "game/world/popups/MoveCoin.h"
 #include "game/world/popups/PickUpChestAlert.h"
 #include "game/world/settings/GameSettings.h"
@@ -205,6 +206,22 @@ ResAlert* BuildResAlert(ui::RectTransform* parent) {
     return alert;
 }
 
+void ShowMoneyIn(MoneyText where, ui::Text* text) {
+    if (text == nullptr) return;
+    auto* object = engine::GameObject::Find("StorageController");
+    auto* storage = object != nullptr ? object->GetComponent<StorageController>() : nullptr;
+    if (storage == nullptr) return;
+    engine::Ref<ui::Text>* field = nullptr;
+    switch (where) {
+        case MoneyText::Garage: field = &storage->goldTextInGarage; break;
+        case MoneyText::DonateShop: field = &storage->goldTextInDonateShop; break;
+        case MoneyText::Alert: field = &storage->goldTextInAlert; break;
+        case MoneyText::BeamTopBar: field = &storage->goldTextInBeamTopBar; break;
+    }
+    *field = engine::Ref<ui::Text>(text);
+    text->SetText(DrillFormatter::MoneyKFormatter(storage->money));
+}
+
 WorldScreens BuildWorldScreens(const WorldSettings& settings) {
     WorldScreens screens;
     ui::Canvas* canvas = ui::CreateCanvas("WorldCanvas", {1080, 1920}, 0.0f, 10);
@@ -222,6 +239,8 @@ WorldScreens BuildWorldScreens(const WorldSettings& settings) {
     shop->legalHost = settings.legalHost;
     screens.shop = shop;
     Ribbon(screen, "Title", "SHOP", {560, 150}, {0, 830}, 68);
+    // The shop covers the top bar: its own balance, where the player decides.
+    ShowMoneyIn(MoneyText::DonateShop, MoneyPill(screen, "Money", {-400, 830}));
 
     auto* close = CloseButton(screen, {460, 830});
     close->GetGameObject()->SetName("GoToMine");
@@ -303,6 +322,7 @@ WorldScreens BuildWorldScreens(const WorldSettings& settings) {
     shop->subscribeStateText = Label(sub, "State", "", {340, 70}, {-160, 0}, 40);
     auto subBuy = MakeButton(sub, "Buy", "", {420, 110}, {250, 0}, kBlue, 36);
     shop->subscribeText = subBuy.text;
+    shop->subscribeBuyButton = subBuy.rect->GetGameObject();
 
     // Restore and legal links.
     auto restore = MakeButton(screen, "Restore", "RESTORE", {310, 90}, {-340, -750}, kBrown, 30);

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/GameObject.h"
+#include "platform/ui/Graphics.h"
 #include "platform/ui/RectTransform.h"
 
 namespace Korvel::Delvmar {
@@ -63,6 +64,11 @@ SettingsScreenParts BuildSettingsScreen(ui::RectTransform* parent, const WorldSe
 // =reward the reward popup with a sample gold pack, =partchest with a bought part chest, =newres the
 // new-resource popup.
 WorldScreens AddWorldScreens();
+
+// The storage's money texts on the screens that cover the HUD's top bar: from now on the scene's
+// storage (when there is one) writes the money into `text`, starting at once.
+enum class MoneyText { Garage, DonateShop, Alert, BeamTopBar };
+void ShowMoneyIn(MoneyText where, ui::Text* text);
 
 // Runs `open` once the scene's first frame has passed (the screen switches' samples: by then the
 // garage has set the part levels and the loop has started).

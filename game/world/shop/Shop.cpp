@@ -7,6 +7,8 @@
 #include "foundation/core/Logger.h"
 #include "framework/clans/ClansFeature.h"
 #include "framework/core/FeatureStorageUtils.h"
+#include "framework/notifications/NotificationsFeature.h"
+#include "framework/save/SaveFeature.h"
 #include "game/core/config/GameConfiguration.h"
 #include "game/core/events/EventManager.h"
 #include "game/core/save/GameSave.h"
@@ -69,6 +71,7 @@ CountdownTimer* Shop::MakeTimer(const char* name) {
 }
 
 void Shop::Awake() {
+    current_ = engine::Ref<Shop>(this);
     ladleBoostTimer = MakeTimer("LadleBoostTimer");
     ladleBoostRefreshTimer = MakeTimer("LadleRefreshTimer");
     chestDelayTimer = MakeTimer("ChestDelayTimer");
@@ -165,6 +168,10 @@ void Shop::RestartRefreshTimer() {
 }
 
 void Shop::Update() {
+    if (!livePurchases_.empty() && storeSilence_ < storeTimeoutSeconds) {
+        storeSilence_ += static_cast<float>(engine::Time::UnscaledDeltaTime());
+        if (storeSilence_ >= storeTimeoutSeconds) ReleaseSilentStore();
+    }
     if (pricePasses_ < kPricePasses) {
         priceClock_ += static_cast<float>(engine::Time::DeltaTime());
         if (priceClock_ >= 1.0f) {
@@ -392,16 +399,17 @@ void Shop::PurchaseItem(const Item& shopItem, Block<> onSuccess, Block<>) {
     if (!shopItem) return;
     GameData::BuyLoad = true;
     ShowLoader(true);
-    livePurchases_.push_back(shopItem->id);
+    const int serial = ++serials_;
+    livePurchases_.push_back(LivePurchase{serial, shopItem->id, std::nullopt});
+    storeSilence_ = 0;
     const engine::Ref<Shop> self(this);
-    const int id = shopItem->id;
     const double equivalent = shopItem->equivalent;
-    const auto done = [self, id] {
-        GameData::BuyLoad = false;
-        if (!self) return;
-        self->ShowLoader(false);
-        auto& live = self->livePurchases_;
-        if (auto it = std::find(live.begin(), live.end(), id); it != live.end()) live.erase(it);
+    const auto done = [self, serial] {
+        if (!self) {
+            GameData::BuyLoad = false;
+            return;
+        }
+        self->EndLive(serial);
     };
     Block<> success = [self, equivalent, onSuccess, done] {
         if (self && self->attribution != nullptr) self->attribution->RevenueAllEvent(equivalent, "USD");
@@ -412,9 +420,13 @@ void Shop::PurchaseItem(const Item& shopItem, Block<> onSuccess, Block<>) {
         if (onSuccess) onSuccess();
         done();
     };
-    Block<> cancel = [done] { done(); };
+    Block<> cancel = [self, done] {
+        if (self) self->Toast("SHOP_PAY_CANCELED", false);
+        done();
+    };
     FailBlock fail = [self, done](int64_t, const std::string&) {
         if (self && self->actualFailAction) self->actualFailAction();
+        if (self) self->Toast("SHOP_PAY_FAILED", true);
         done();
     };
     if (purchase) purchase(shopItem, std::move(success), std::move(cancel), std::move(fail));
@@ -422,59 +434,134 @@ void Shop::PurchaseItem(const Item& shopItem, Block<> onSuccess, Block<>) {
     else fail(-1, "");
 }
 
-void Shop::BuyGoldPack(size_t index) {
-    if (!OfferReady(index)) return;
-    const engine::Ref<Shop> self(this);
-    PurchaseItem(ItemAt(index), [self, index] {
-        if (self) self->GrantGoldPack(index);
-    }, nullptr);
+void Shop::EndLive(int serial) {
+    auto& live = livePurchases_;
+    live.erase(std::remove_if(live.begin(), live.end(), [serial](const LivePurchase& p) { return p.serial == serial; }),
+               live.end());
+    GameData::BuyLoad = false;
+    ShowLoader(false);
 }
 
-void Shop::GrantGoldPack(size_t index) {
-    static constexpr ChestType kTypes[] = {ChestType::GoldPackSmall, ChestType::GoldPackMedium, ChestType::GoldPackBig};
-    const double gold = PackGold(PackTime(index));
+void Shop::ReleaseSilentStore() {
+    GameCore::Logger::Warning(kTag, "the store has not answered a purchase in " +
+                                        std::to_string(static_cast<int>(storeTimeoutSeconds)) +
+                                        " s; the shop is released (a late answer is still granted)");
+    GameData::BuyLoad = false;
+    ShowLoader(false);
+    Toast("SHOP_PAY_NO_ANSWER", true);
+}
+
+void Shop::BuyGoldPack(size_t index) {
+    if (index > kBigPack || !OfferReady(index)) return;
     const engine::Ref<Shop> self(this);
-    Block<> pending = std::move(actualSuccessAction);
-    actualSuccessAction = nullptr;
-    Block<> catchAction = [self, gold, pending] {
-        if (self) self->GoToMineButtonPress();
-        EventManager::GiveMeMoneyEvent(gold);
-        if (pending) pending();
-    };
-    if (pickUpChestAlert)
-        pickUpChestAlert->OpenChestWithGold(kTypes[index], false, DrillFormatter::MoneyKFormatter(gold), catchAction,
-                                            [] {}, "");
-    else
-        catchAction();
+    const int serial = serials_ + 1;
+    PurchaseItem(ItemAt(index), [self, serial, index] {
+        if (self) self->LiveSucceeded(serial, index);
+    }, nullptr);
 }
 
 void Shop::BuyDetailChest() {
     if (!OfferReady(kPartChest)) return;
     const engine::Ref<Shop> self(this);
-    PurchaseItem(ItemAt(kPartChest), [self] {
-        if (self) self->GrantPartChest();
+    const int serial = serials_ + 1;
+    PurchaseItem(ItemAt(kPartChest), [self, serial] {
+        if (self) self->LiveSucceeded(serial, kPartChest);
     }, nullptr);
 }
 
-void Shop::GrantPartChest() {
-    const std::vector<int32_t> levels(detailLvls.begin(), detailLvls.end());
+std::optional<size_t> Shop::RewardIndexOf(const Item& item) const {
+    if (!item) return std::nullopt;
+    for (size_t i = kSmallPack; i <= kPartChest; ++i)
+        if (ItemAt(i) && ItemAt(i)->id == item->id) return i;
+    return std::nullopt;
+}
+
+Shop::Booking Shop::Book(size_t index) {
+    Booking booking;
+    booking.index = index;
+    if (index == kPartChest) {
+        booking.chest = PartChestReward::For(std::vector<int32_t>(detailLvls.begin(), detailLvls.end()));
+        booking.gold = booking.chest.gold;
+        EventManager::BuyDetailPackEvent(booking.chest.Levels());
+    } else {
+        booking.gold = PackGold(PackTime(index));
+    }
+    if (booking.gold > 0) EventManager::GiveMeMoneyEvent(booking.gold);
+    GameCore::Logger::Log(kTag, "Booked " + (ItemAt(index) ? ItemAt(index)->iapName : std::string("?")) + ": " +
+                                    DrillFormatter::MoneyKFormatter(booking.gold) + " gold");
+    return booking;
+}
+
+void Shop::ShowBooked(const Booking& booking) {
+    static constexpr ChestType kTypes[] = {ChestType::GoldPackSmall, ChestType::GoldPackMedium, ChestType::GoldPackBig};
     const engine::Ref<Shop> self(this);
-    Block<> catchAction = [self, levels] {
-        EventManager::BuyDetailPackEvent(levels);
+    if (booking.index == kPartChest) {
+        Block<> catchAction = [self] {
+            if (self) self->GoToMineButtonPress();
+        };
+        if (pickUpChestAlert) pickUpChestAlert->ShowPartChest(booking.chest, catchAction);
+        else catchAction();
+        return;
+    }
+    // The not-enough-money request goes on once the player has taken the (already booked) gold.
+    Block<> pending = std::move(actualSuccessAction);
+    actualSuccessAction = nullptr;
+    Block<> catchAction = [self, pending] {
         if (self) self->GoToMineButtonPress();
+        if (pending) pending();
     };
-    if (pickUpChestAlert) pickUpChestAlert->OpenChestWithFullDetails(levels, catchAction);
-    else catchAction();
+    if (pickUpChestAlert)
+        pickUpChestAlert->OpenChestWithGold(kTypes[booking.index], false, DrillFormatter::MoneyKFormatter(booking.gold),
+                                            catchAction, [] {}, "");
+    else
+        catchAction();
+}
+
+void Shop::LiveSucceeded(int serial, size_t index) {
+    auto it = std::find_if(livePurchases_.begin(), livePurchases_.end(),
+                           [serial](const LivePurchase& p) { return p.serial == serial; });
+    // Gone: the store's report came after the time-out and was granted and shown then.
+    if (it == livePurchases_.end()) return;
+    if (!it->booked) {
+        // No store report came before the success (no observer): book and keep it now.
+        it->booked = Book(index);
+        SaveNow();
+    }
+    const Booking booking = *it->booked;
+    ShowBooked(booking);
 }
 
 void Shop::StoreDelivered(const Item& item) {
     if (!item) return;
     CheckSubscribe(item);
-    // A live purchase of this run gets its reward from its own success callback.
-    if (std::find(livePurchases_.begin(), livePurchases_.end(), item->id) != livePurchases_.end()) return;
-    for (size_t i = kSmallPack; i <= kBigPack; ++i)
-        if (ItemAt(i) && ItemAt(i)->id == item->id) return GrantGoldPack(i);
-    if (ItemAt(kPartChest) && ItemAt(kPartChest)->id == item->id) GrantPartChest();
+    const auto index = RewardIndexOf(item);
+    if (!index) return;
+    const Booking booking = Book(*index);
+    // A live purchase of this run shows it from its own success callback; a purchase the store
+    // delivers on its own (after a restart, a re-delivery) shows it now.
+    for (auto it = livePurchases_.begin(); it != livePurchases_.end(); ++it) {
+        if (it->id != item->id || it->booked) continue;
+        if (storeSilence_ < storeTimeoutSeconds) {
+            it->booked = booking;
+            return;
+        }
+        // After the time-out nobody waits for it: shown now, and its late success adds nothing.
+        livePurchases_.erase(it);
+        break;
+    }
+    ShowBooked(booking);
+}
+
+void Shop::SaveNow() {
+    auto* save = FeatureStorageUtils::Get<SaveFeature>();
+    if (auto* provider = save ? save->SaveManager() : nullptr) provider->Save(std::nullopt, true);
+}
+
+void Shop::Toast(const char* key, bool warning) {
+    auto* toasts = FeatureStorageUtils::Get<NotificationsFeature>();
+    if (toasts == nullptr) return;
+    toasts->ShowNotification(Notification(warning ? NotificationType::Warning : NotificationType::Information,
+                                          DelvmarLocalizator::GetLocalizationString(key, Modificator::DontModify)));
 }
 
 void Shop::Subscribe() {
@@ -490,6 +577,7 @@ void Shop::Subscribe() {
 void Shop::MarkSubscribed() {
     SetText(subscribeStateText, Upper("SHOP_ACTIVE"));
     subscribe = true;
+    if (subscribeBuyButton) subscribeBuyButton->SetActive(false);
     EventManager::SubscribeEvent(true);
 }
 
@@ -501,6 +589,7 @@ void Shop::CheckSubscribe(const Item& shopItem) {
 void Shop::SubscribeIsEnd() {
     SetText(subscribeStateText, Upper("SHOP_ON"));
     subscribe = false;
+    if (subscribeBuyButton) subscribeBuyButton->SetActive(true);
     EventManager::SubscribeEvent(false);
 }
 
@@ -516,11 +605,15 @@ void Shop::RestorePurchase() {
     shopManager->RestorePurchases(
         [self] {
             GameCore::Logger::Log(kTag, "RESTORE PURCHASE");
-            if (self) self->ShowLoader(false);
+            if (!self) return;
+            self->ShowLoader(false);
+            self->Toast("SHOP_RESTORED", false);
         },
         [self](int64_t, const std::string&) {
             GameCore::Logger::Log(kTag, "RESTORE FAILD");
-            if (self) self->ShowLoader(false);
+            if (!self) return;
+            self->ShowLoader(false);
+            self->Toast("SHOP_RESTORE_FAILED", true);
         },
         "1");
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,8 @@ public:
     engine::Ref<ui::Button> ladleBoostButton, rouletteBtn, goToMineButton, goToShopButton;
     engine::Ref<ui::Slider> ladleBoostProgress;
     engine::Ref<engine::GameObject> adsLabel, chestNotification, saleLoader, iosButtonBar;
+    // The subscription's buy button: hidden while the subscription runs.
+    engine::Ref<engine::GameObject> subscribeBuyButton;
     engine::Ref<ui::Text> cdTextInAdsChest, smallPackPriceText, smallPackPriceText2, smallPackCountText,
         smallPackCountText2, mediumPackPriceText, mediumPackPriceText2, mediumPackCountText, mediumPackCountText2,
         bigPackPriceText, bigPackPriceText2, bigPackCountText, bigPackCountText2, detailPackPriceText, engineLvlBoost,
@@ -93,6 +96,9 @@ public:
     std::string legalHost = "https://example.org";
     // How a purchase reaches the store; the shopping manager unless a test replaces it.
     PurchaseCall purchase;
+    // A store that has not answered a purchase by then releases the loader and BuyLoad (a late
+    // answer is still granted).
+    float storeTimeoutSeconds = 60.0f;
     // The booster button's animation controller (taken from the button); its bool "isActive" is
     // set while the booster waits for a press.
     static constexpr const char* kBoostActiveParameter = "isActive";
@@ -101,6 +107,9 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
+
+    // The scene's shop (the last one created), or null once it is gone.
+    static Shop* Current() { return current_.Get(); }
 
     // Configuration; false (logged once) when rows are missing: those offers stay disabled.
     bool SetConfig();
@@ -129,11 +138,15 @@ public:
     void Subscribe();
     void RestorePurchase();
     void PurchaseItem(const Item& shopItem, Block<> onSuccess, Block<> onFaild);
+    // Gold pack 0, 1 or 2 (small, medium, big), as the shop's and the money window's buttons buy it.
+    void BuyGoldPack(size_t index);
     void CheckSubscribe(const Item& shopItem);
     void SubscribeIsEnd();
     void OnActiveSubscriptionsCome(const std::vector<std::string>* subscriptions);
-    // A purchase the store reports completed (live or delivered after a restart).
+    // A purchase the store reports completed (live or delivered after a restart): its reward is
+    // booked here, before the shopping manager saves; the popup only shows it.
     void StoreDelivered(const Item& item);
+    bool PurchaseOpen() const { return !livePurchases_.empty(); }
 
     Item ItemAt(size_t index) const { return index < shopItems.size() ? shopItems[index] : nullptr; }
     int PricePassesDone() const { return pricePasses_; }
@@ -153,19 +166,38 @@ private:
     void TakeBoostAnimator();
     void SetBoostActive(bool active);
     void ShowLoader(bool show);
-    void BuyGoldPack(size_t index);
-    void GrantGoldPack(size_t index);
-    void GrantPartChest();
+    // A booked reward: the gold of a pack, or the part chest's levels and gold.
+    struct Booking {
+        size_t index = 0;
+        double gold = 0;
+        PartChestReward chest;
+    };
+    // A purchase of this run the store has not answered yet.
+    struct LivePurchase {
+        int serial = 0;
+        int id = 0;
+        std::optional<Booking> booked;
+    };
+    std::optional<size_t> RewardIndexOf(const Item& item) const;
+    Booking Book(size_t index);
+    void ShowBooked(const Booking& booking);
+    void LiveSucceeded(int serial, size_t index);
+    void EndLive(int serial);
+    void ReleaseSilentStore();
+    void SaveNow();
+    void Toast(const char* key, bool warning);
     void MarkSubscribed();
     CountdownTimer* MakeTimer(const char* name);
     int32_t PackTime(size_t index) const;
 
+    static inline engine::Ref<Shop> current_;
     int pricePasses_ = 0;
     float priceClock_ = 0;
     bool rowsOk_ = false;
     bool warned_ = false;
-    // Items of live purchases of this run the store has not reported yet.
-    std::vector<int> livePurchases_;
+    std::vector<LivePurchase> livePurchases_;
+    int serials_ = 0;
+    float storeSilence_ = 0;
 };
 
 }  // namespace Korvel::Delvmar

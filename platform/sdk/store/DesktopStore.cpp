@@ -101,12 +101,25 @@ void DesktopStore::init(std::vector<std::shared_ptr<IShopItem>> items, std::shar
     engine::LogInfo("Desktop store: " + std::to_string(catalog_.size()) + " products, " +
                     std::to_string(records_.unconfirmed.size()) + " unconfirmed purchases");
     due_.push_back(std::move(onSuccess));
-    for (const auto& purchase : records_.unconfirmed) {
+    // Owned subscriptions are reported after them, as a real store does at each start: a
+    // subscriber stays one across restarts.
+    std::vector<StoreRecords::Purchase> reported = records_.unconfirmed;
+    for (const auto& sku : records_.subscriptions) reported.push_back(OwnedSubscription(sku));
+    for (const auto& purchase : reported) {
         auto product = Record(purchase);
         due_.push_back([this, product] {
             if (listener_) listener_->processPurchase(product);
         });
     }
+}
+
+StoreRecords::Purchase DesktopStore::OwnedSubscription(const std::string& sku) const {
+    StoreRecords::Purchase purchase;
+    purchase.sku = sku;
+    purchase.type = kSubscription;
+    purchase.json = Json{{"orderId", "DESKTOP.SUB." + sku}, {"productId", sku}, {"purchaseState", 0}}.dump();
+    purchase.signature = Md5Hex(key_ + purchase.json);
+    return purchase;
 }
 
 void DesktopStore::getProductsInfo(Runnable onSuccess, Runnable onFailure) {
@@ -246,6 +259,8 @@ void DesktopStore::getProductForShopItem(std::shared_ptr<IShopItem> item, std::s
         const std::string sku = item->getInAppId();
         for (const auto& p : records_.unconfirmed)
             if (p.sku == sku && !product) product = Record(p);
+        for (const auto& owned : records_.subscriptions)
+            if (owned == sku && !product) product = Record(OwnedSubscription(owned));
     }
     due_.push_back([block, product] {
         if (block) block->invoke(product);

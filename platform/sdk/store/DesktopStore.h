@@ -52,7 +52,8 @@ struct StoreRecords {
 // open purchaseSeconds of Update and the player has chosen (the next queued choice, else the
 // default, else, when the player chooses at a window, whatever Choose says whenever it comes).
 // A bought consumable stays in the state file until it is confirmed, so one whose confirmation
-// never came is reported again after the next init. Callbacks run on the thread calling Update.
+// never came is reported again after the next init, as are the owned subscriptions. Callbacks run on
+// the thread calling Update.
 class DesktopStore : public IPurchaseResolver {
 public:
     explicit DesktopStore(DesktopStoreOptions options);
@@ -97,6 +98,7 @@ private:
     void Open(std::string sku, int type, std::vector<std::string> replaces);
     void Close();
     std::shared_ptr<IProduct> Record(const StoreRecords::Purchase& purchase);
+    StoreRecords::Purchase OwnedSubscription(const std::string& sku) const;
     void Write();
 
     DesktopStoreOptions options_;

@@ -77,6 +77,21 @@ TEST_F(OvraStart, AfterAnOfflineFirstStartAndAPauseTheNextStartSendsNoFirstcheck
     EXPECT_EQ(backend.To("/version/check")[0].Field("first"), "1");
 }
 
+TEST_F(OvraStart, AFailedVersionCheckLeavesTheSdkOfflineOnlyUntilTheBackendAnswersAgain) {
+    configuration.workWithoutInternet = true;
+    configuration.versionCheckOnResume = true;
+    backend.server.Enqueue("/version/check", Answer::Text(503, "down"));
+    EXPECT_FALSE(Start().ok);
+    EXPECT_TRUE(OVRA::NoInternetConection());
+    // The next request the backend answers (here the version check of a resume) ends it.
+    Pause();
+    Resume();
+    ASSERT_TRUE(session->FramesUntil([&] { return backend.To("/version/check").size() == 2; }));
+    session->Settle();
+    EXPECT_FALSE(OVRA::NoInternetConection());
+    EXPECT_TRUE(log.Contains("OVRA:: The backend answered: online again."));
+}
+
 TEST_F(OvraStart, TheAnswersAdditionalInfoSetsTheFlagsAndMayAskForTheAppInfo) {
     configuration.versionCheckOnResume = true;
     backend.server.Enqueue("/version/check", Answer::Envelope({{"q",

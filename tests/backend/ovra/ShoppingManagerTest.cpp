@@ -196,18 +196,28 @@ TEST_F(ShoppingManager, AQueuedPurchaseCompletedAfterARestartReachesTheQueuedIte
     EXPECT_EQ(provider.saves, 1);
 }
 
-TEST_F(ShoppingManager, OfflineNoObserverIsSetAndPurchasesOnlyCallTheirOwnCallbacks) {
+TEST_F(ShoppingManager, OfflineTheObserverAndThePendingHandlerAreSetAllTheSame) {
     auto offline = configuration;
     offline.apiUrl = "http://127.0.0.1:" + std::to_string(fixtures::FakeServer::UnusedPort());
+    // A purchase the last run could not confirm: the store reports it right after init.
+    auto record = std::make_shared<sdk::store::ProductRecord>();
+    record->sku = "gold_10";
+    store->pendingAtInit = {record};
+    store->records["gold_10"] = record;
     Start(&offline);
     ASSERT_TRUE(OVRA::NoInternetConection());
     auto shop = Open();
+    session->Settle(3);
+    EXPECT_EQ(shop->heard, (std::vector<std::string>{"reset", "ready", "purchased big#1"}))
+        << "the pending purchase is completed offline";
+    EXPECT_EQ(std::count(store->calls.begin(), store->calls.end(), "confirm gold_10"), 1);
+    EXPECT_EQ(provider.saves, 1);
     int succeeded = 0;
     shop->PurchaseShopItem(items[0], [&] { ++succeeded; }, nullptr, nullptr, nullptr);
     session->Settle(3);
     EXPECT_EQ(succeeded, 1);
-    EXPECT_TRUE(shop->heard.empty());
-    EXPECT_EQ(provider.saves, 0);
+    EXPECT_EQ(shop->heard.back(), "purchased small#0");
+    EXPECT_EQ(provider.saves, 2) << "saved at once, as online";
 }
 
 }  // namespace

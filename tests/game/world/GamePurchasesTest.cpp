@@ -7,8 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/FeatureStorageUtils.h"
+#include "framework/notifications/NotificationsFeature.h"
+#include "game/core/config/GameConfiguration.h"
 #include "game/core/events/EventManager.h"
 #include "game/core/state/GameData.h"
+#include "game/world/alerts/AlertScene.h"
+#include "game/world/hud/MineHud.h"
 #include "game/world/popups/PickUpChestAlert.h"
 #include "game/world/screens/WorldScreens.h"
 #include "game/world/shop/Shop.h"
@@ -45,6 +50,16 @@ protected:
     Shop* shop = nullptr;
     RecordingAttribution attribution;
     std::vector<std::string> heard;
+
+    GamePurchases() {
+        extraFeatures = [](ovratest::FeatureList& list, IAppEvents&) { list.push_back(std::make_unique<NotificationsFeature>()); };
+    }
+    std::vector<std::string> Toasts() const {
+        std::vector<std::string> texts;
+        if (auto* toasts = FeatureStorageUtils::Get<NotificationsFeature>())
+            for (const auto& n : toasts->Queue()) texts.push_back(n.message);
+        return texts;
+    }
 
     void SetUp() override {
         OvraWorld::SetUp();
@@ -149,6 +164,105 @@ TEST_F(GamePurchases, RestoreHidesTheLoaderWhateverTheOutcome) {
     EXPECT_TRUE(log.Contains("RESTORE FAILD"));
     EXPECT_FALSE(log.Contains("RESTORE PURCHASE"));
     EXPECT_FALSE(GameData::BuyLoad);
+}
+
+TEST_F(GamePurchases, APaidPackIsBookedAtTheSuccessAndTheCatchAddsNothing) {
+    OpenShop();
+    shop->BuyGoldPack1();
+    session->Settle(5);
+    ASSERT_TRUE(Popup()->IsOpen());
+    EXPECT_EQ(heard, (std::vector<std::string>{"ended", "gold 3600"})) << "booked before anyone catches";
+    Catch();
+    EXPECT_EQ(heard, (std::vector<std::string>{"ended", "gold 3600"})) << "the popup only shows it";
+}
+
+TEST_F(GamePurchases, APartChestOnAPartOneBelowTheCapRaisesItToTheCapAndPaysTheExcessOnlyAsGold) {
+    OpenShop();
+    const auto& engine = GameConfigurationManager::Instance().detailData.engine;
+    GameData::maxDetailsLvl = static_cast<int32_t>(engine.size());
+    const int32_t max = GameData::maxDetailsLvl;
+    GameData::lvlDetails = {max - 1, 1, 1, 1};
+    shop->detailLvls = {2, 1, 1, 1};
+    std::vector<int32_t> sent;
+    EventManager::BuyDetailPack.Subscribe([&](const std::vector<int32_t>& levels) { sent = levels; });
+    shop->BuyDetailChest();
+    session->Settle(5);
+    ASSERT_TRUE(Popup()->IsOpen());
+    EXPECT_EQ(sent, (std::vector<int32_t>{1, 1, 1, 1})) << "the engine only up to the cap";
+    const auto gold = static_cast<long long>(std::trunc(static_cast<double>(0.4f) * engine.back().price));
+    ASSERT_GT(gold, 0);
+    EXPECT_EQ(heard, (std::vector<std::string>{"ended", "gold " + std::to_string(gold)}));
+    sent.clear();
+    Popup()->catchButton->onClick.Invoke();
+    session->Settle(5);
+    EXPECT_TRUE(sent.empty()) << "the catch books nothing more";
+    EXPECT_EQ(heard.size(), 2u);
+}
+
+TEST_F(GamePurchases, AStoreThatNeverAnswersReleasesTheShopAndItsLateAnswerIsGrantedOnce) {
+    OpenShop();
+    shop->storeTimeoutSeconds = 2.0f;
+    store->outcomes["gold_pack_small"] = ScriptedStore::Outcome::Hold;
+    shop->BuyGoldPack1();
+    session->Settle(20);
+    EXPECT_TRUE(GameData::BuyLoad) << "still waiting within the time-out";
+    session->Settle(200);
+    EXPECT_FALSE(GameData::BuyLoad);
+    EXPECT_FALSE(shop->saleLoader->ActiveSelf());
+    EXPECT_EQ(Toasts(), (std::vector<std::string>{"SHOP_PAY_NO_ANSWER"}));
+    auto record = std::make_shared<sdk::store::ProductRecord>();
+    record->sku = "gold_pack_small";
+    store->ReportPurchase(record);
+    session->Settle(10);
+    EXPECT_TRUE(Popup()->IsOpen());
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "gold 3600"), 1);
+    Catch();
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "gold 3600"), 1);
+}
+
+TEST_F(GamePurchases, APaymentThatFailsOrIsCancelledAndARestoreSayWhatHappened) {
+    OpenShop();
+    store->outcomes["gold_pack_big"] = ScriptedStore::Outcome::Cancel;
+    shop->BuyGoldPack3();
+    session->Settle(5);
+    store->outcomes["gold_pack_big"] = ScriptedStore::Outcome::Fail;
+    shop->BuyGoldPack3();
+    session->Settle(5);
+    shop->RestorePurchase();
+    session->Settle(5);
+    // The failure also gets the shopping manager's own warning.
+    EXPECT_EQ(Toasts(), (std::vector<std::string>{"SHOP_PAY_CANCELED", "DOZA_INIT_ERROR_TITLE", "SHOP_PAY_FAILED",
+                                                  "SHOP_RESTORE_FAILED"}));
+}
+
+TEST_F(GamePurchases, ASubscribersRowShowsActiveWithoutABuyButton) {
+    OpenShop();
+    ASSERT_TRUE(shop->subscribeBuyButton);
+    EXPECT_TRUE(shop->subscribeBuyButton->ActiveSelf());
+    shop->Subscribe();
+    session->Settle(5);
+    EXPECT_EQ(shop->subscribeStateText->GetText(), "SHOP_ACTIVE");
+    EXPECT_FALSE(shop->subscribeBuyButton->ActiveSelf());
+    shop->SubscribeIsEnd();
+    EXPECT_TRUE(shop->subscribeBuyButton->ActiveSelf());
+}
+
+TEST_F(GamePurchases, ATapOnAPackOfTheMoneyWindowBuysItThroughTheShopAndTheRequestGoesOn) {
+    OpenShop();
+    const GameAlerts alerts = BuildGameAlerts(true, MineHud{}, shop->goToMineButton.Get());
+    ASSERT_NE(alerts.packButtons[1], nullptr);
+    int paid = 0;
+    EventManager::NotEnoughtMoneyEvent(5000, [&] { ++paid; }, nullptr);
+    ASSERT_TRUE(alerts.notEnoughMoneyScreen->ActiveSelf());
+    EXPECT_EQ(alerts.controller->packPriceTexts[1]->GetText(), shop->ItemAt(Shop::kMediumPack)->LocalizedPrice());
+    EXPECT_FALSE(alerts.controller->packPriceTexts[1]->GetText().empty());
+    alerts.packButtons[1]->onClick.Invoke();
+    EXPECT_FALSE(alerts.notEnoughMoneyScreen->ActiveSelf()) << "the popup shows under it otherwise";
+    EXPECT_EQ(Purchases("purchaseInApp gold_pack_medium"), 1);
+    session->Settle(5);
+    ASSERT_TRUE(Popup()->IsOpen());
+    Catch();
+    EXPECT_EQ(paid, 1) << "the waiting request goes on once";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "game/core/config/GameConfiguration.h"
 #include "game/core/events/EventManager.h"
 #include "game/core/state/GameData.h"
+#include "game/core/text/DrillFormatter.h"
 #include "game/world/popups/PickUpChestAlert.h"
 #include "game/world/screens/WorldScreens.h"
 #include "platform/ui/UiFactory.h"
@@ -125,32 +126,43 @@ TEST_F(RewardPopup, TheAdvertVariantShowsCatchLaterAndFliesTwiceTheChestCoins) {
     EXPECT_FALSE(popup->IsOpen());
 }
 
-TEST_F(RewardPopup, PartsOverTheCapTurnIntoGoldAndThePartsAtTheCapStay) {
+TEST_F(RewardPopup, APartChestRaisesPartsOnlyToTheCapAndShowsTheExcessAsGoldWithoutPayingOnCatch) {
     const auto& engine = GameConfigurationManager::Instance().detailData.engine;
     GameData::maxDetailsLvl = static_cast<int32_t>(engine.size());
     ASSERT_GT(GameData::maxDetailsLvl, 2);
     const int32_t max = GameData::maxDetailsLvl;
     struct Case {
         std::vector<int32_t> now, add;
+        std::array<int32_t, 4> added;
         std::vector<bool> shown;  // elements 0..4
         double gold;
+        std::string engineText;
     };
     const double engineGold = std::trunc(static_cast<double>(0.4f) * engine[static_cast<size_t>(max - 1)].price);
-    for (const Case& c : {Case{{max - 1, 1, 1, 1}, {2, 1, 1, 1}, {false, true, true, true, true}, engineGold},
-                          Case{{max - 2, 1, 1, 1}, {2, 1, 1, 1}, {true, true, true, true, false}, 0},
-                          Case{{1, 1, 1, 1}, {2, 2, 2, 2}, {true, true, true, true, false}, 0}}) {
+    ASSERT_GT(engineGold, 0);
+    for (const Case& c : {
+             // One level below the cap with +2: one level, the rest as gold.
+             Case{{max - 1, 1, 1, 1}, {2, 1, 1, 1}, {1, 1, 1, 1}, {true, true, true, true, true}, engineGold, "+1 BEAM_PRE_LVL"},
+             // At the cap already: no level, gold.
+             Case{{max, 1, 1, 1}, {2, 1, 1, 1}, {0, 1, 1, 1}, {false, true, true, true, true}, engineGold, "+0 BEAM_PRE_LVL"},
+             // Exactly reaching the cap stays a part.
+             Case{{max - 2, 1, 1, 1}, {2, 1, 1, 1}, {2, 1, 1, 1}, {true, true, true, true, false}, 0, "+2 BEAM_PRE_LVL"},
+             Case{{1, 1, 1, 1}, {2, 2, 2, 2}, {2, 2, 2, 2}, {true, true, true, true, false}, 0, "+2 BEAM_PRE_LVL"}}) {
         GameData::lvlDetails = c.now;
-        money.clear();
+        const PartChestReward reward = PartChestReward::For(c.add);
+        EXPECT_EQ(reward.added, c.added);
+        EXPECT_EQ(reward.gold, c.gold);
         std::vector<std::string> order;
         EventManager::GiveMeMoney.Clear();
         EventManager::GiveMeMoney.Subscribe([&](double m) { order.push_back("gold " + std::to_string(static_cast<long long>(m))); });
-        popup->OpenChestWithFullDetails(c.add, [&] { order.push_back("caller"); });
+        popup->ShowPartChest(reward, [&] { order.push_back("caller"); });
         for (size_t i = 0; i < 5; ++i) EXPECT_EQ(Shown(popup->elementsInChest[i]), c.shown[i]) << i;
-        EXPECT_EQ(popup->lvlTexts[0]->GetText(), "+2 BEAM_PRE_LVL");
+        EXPECT_EQ(popup->lvlTexts[0]->GetText(), c.engineText);
+        if (c.gold > 0) {
+            EXPECT_EQ(popup->moneyCount->GetText(), DrillFormatter::MoneyKFormatter(c.gold));
+        }
         popup->catchButton->onClick.Invoke();
-        std::vector<std::string> expected{"caller"};
-        if (c.gold > 0) expected.push_back("gold " + std::to_string(static_cast<long long>(c.gold)));
-        EXPECT_EQ(order, expected);
+        EXPECT_EQ(order, (std::vector<std::string>{"caller"})) << "the gold is booked with the purchase, not on catch";
         EXPECT_FALSE(popup->IsOpen());
     }
 }

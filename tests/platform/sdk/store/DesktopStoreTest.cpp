@@ -109,7 +109,29 @@ TEST_F(DesktopStoreTest, ASubscriptionIsOwnedAndReplacesTheOnesItNames) {
     store->getActiveSubscriptions(block);
     store->Update(0);
     EXPECT_EQ(block->ids, std::vector<std::string>{"monthly"});
-    EXPECT_TRUE(listener->heard.empty());
+    EXPECT_EQ(listener->heard, std::vector<std::string>{"bought monthly"}) << "owned: reported at the start";
+}
+
+TEST_F(DesktopStoreTest, AnOwnedSubscriptionIsReportedAtEveryStartAndItsRecordIsFound) {
+    store->purchaseSubscription(std::nullopt, "monthly");
+    Seconds(1.25);
+    for (int run = 0; run < 2; ++run) {
+        Open();
+        store->Update(0);
+        ASSERT_EQ(listener->heard, std::vector<std::string>{"bought monthly"}) << run;
+        EXPECT_EQ(listener->products[0]->getProductType(), kSubscription);
+        struct Found : ProductBlock {
+            std::shared_ptr<IProduct> product;
+            void invoke(std::shared_ptr<IProduct> p) override { product = std::move(p); }
+        };
+        auto found = std::make_shared<Found>();
+        store->getProductForShopItem(monthly, found);
+        store->Update(0);
+        ASSERT_NE(found->product, nullptr) << "the completion of the report finds it";
+        EXPECT_EQ(found->product->getJson(), listener->products[0]->getJson());
+        EXPECT_FALSE(store->confirmPendingPurchase(found->product->getPurchase())) << "nothing to consume";
+    }
+    EXPECT_EQ(store->Records().subscriptions, std::vector<std::string>{"monthly"});
 }
 
 // At a window the purchase waits for the player's choice; it still ends no sooner than its second.

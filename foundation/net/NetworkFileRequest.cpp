@@ -3,6 +3,8 @@
 
 #include "foundation/net/NetworkForm.h"
 #include "foundation/net/NetworkRequest.h"
+#include "platform/engine/Files.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Paths.h"
 #include "platform/net/RoutineAwait.h"
 
@@ -57,7 +59,13 @@ void NetworkFileRequest::Prepare() {
     const std::filesystem::path directory = NetworkTemporaryDirectory::Get();
     tempFileName = directory.string() + "/" + GenerateFileName();
     std::error_code ignored;
-    std::filesystem::create_directories(directory, ignored);
+    std::string error;
+    // The cache folder is checked at every download: a link planted there is never written through.
+    if (engine::LiesInDataFolder(directory)) {
+        if (!engine::EnsureDataFolder(directory, error)) engine::LogError("NetworkFileRequest: " + error);
+    } else {
+        std::filesystem::create_directories(directory, ignored);
+    }
     RemoveFile(tempFileName);
 
     // Fields added by the client (versions, signatures) travel as the query, like the GET kind's.

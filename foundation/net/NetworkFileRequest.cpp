@@ -74,6 +74,7 @@ void NetworkFileRequest::Prepare() {
         fields.emplace_back(it.key(), NetworkForm::ValueText(it.value()).value_or(std::string()));
     request = net::HttpRequest::Get(net::AppendQuery(url, fields));
     request->SetDownloadFile(tempFileName);
+    request->SetMaxBodyBytes(maxBytes_);
     PrepareFinished(tempFileName);
 }
 
@@ -103,7 +104,10 @@ engine::Routine NetworkFileRequest::Run(std::shared_ptr<NetworkFileRequest> self
         co_return;
     }
     if (!self->request->DownloadComplete()) {
-        self->ProcessError(-1, "Something went wrong with file-request: " + NetworkForm::MaskedUrl(self->url));
+        // Over its limit or not writable: the client's reason says which.
+        const bool known = self->request->Result() == net::HttpResult::DataProcessingError && !self->request->Error().empty();
+        self->ProcessError(-1, known ? self->request->Error()
+                                     : "Something went wrong with file-request: " + NetworkForm::MaskedUrl(self->url));
         co_return;
     }
     self->DownloadFinished();

@@ -184,6 +184,21 @@ TEST_F(OvraFiles, NoArchiveStaysInTheCacheAfterItsInstallOrALaterStart) {
     EXPECT_TRUE(fs::exists(dir.path / "cache" / "other.tmp"));
 }
 
+TEST_F(OvraFiles, AnArchiveOverTheSettingsLimitIsRefusedAndLeavesNoFile) {
+    const auto served = Serve(Config("{\"v\":1}"));
+    const auto size = static_cast<int64_t>(fs::file_size(served.path));
+    Answer(1, 0, served);
+    configuration.maxArchiveBytes = size - 1;
+    auto refused = Start();
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.message, "The answer is too large");
+    EXPECT_EQ(ArchivesInCache(), 0u);
+    EXPECT_EQ(Active(), std::make_pair(0, 0));
+    configuration.maxArchiveBytes = size;
+    EXPECT_TRUE(StartAgain().ok);
+    EXPECT_EQ(Active(), std::make_pair(1, 0));
+}
+
 TEST_F(OvraFiles, AnUnchangedVersionIsNotDownloadedAgainWhetherItsFilesAreEncodedOrNot) {
     const std::string text = "{\"v\":1}";
     for (bool encrypted : {true, false}) {

@@ -305,6 +305,11 @@ DataFileRead ReadDataFile(const std::filesystem::path& path) {
 }
 
 bool MoveAside(const std::filesystem::path& path, std::string_view suffix) {
+    // The rename must not land inside a linked folder on the way.
+    if (path.has_parent_path() && WalkTo(path.parent_path()).inData) {
+        std::string ignored;
+        if (!EnsureDataFolder(path.parent_path(), ignored, false)) return false;
+    }
     std::filesystem::path aside = path;
     aside += std::string(suffix);
     std::error_code ec;

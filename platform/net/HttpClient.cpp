@@ -11,6 +11,7 @@
 #include <limits>
 #include <utility>
 
+#include "platform/engine/Files.h"
 #include "platform/engine/Log.h"
 
 namespace net {
@@ -90,7 +91,7 @@ bool HttpRequest::Send(HttpClient& client) {
 
     if (!downloadFile_.empty()) {
         // Owner-only and never through a link planted in the cache folder.
-        const int fd = ::open(downloadFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd = engine::OpenInDataFolder(downloadFile_, O_WRONLY | O_CREAT | O_TRUNC, 0600);
         file_ = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
         if (file_ == nullptr && fd >= 0) ::close(fd);
         fileOpened_ = fd >= 0;

@@ -286,6 +286,10 @@ TEST_F(HostileFiles, FilesBehindALinkedFolderAreNeitherReadNorWritten) {
     EXPECT_TRUE(engine::WriteFileAtomic(data / "linked" / "inner" / "own", "replaced"));
     EXPECT_EQ(Read(data / "linked" / "inner" / "own"), "replaced");
     EXPECT_TRUE(fs::is_symlink(data / "linked.damaged"));
+    // Setting a file aside never renames inside a linked folder either.
+    fs::create_directory_symlink(victim.path, data / "aside");
+    EXPECT_FALSE(engine::MoveAside(data / "aside" / "inner" / "own", ".damaged"));
+    EXPECT_TRUE(fs::is_symlink(data / "aside.damaged"));
     victim.ExpectUntouched();
     file.ExpectUntouched();
     // A folder outside the data folder is reached as the caller gave it.

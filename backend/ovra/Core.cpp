@@ -1,26 +1,19 @@
 #include "backend/ovra/Core.h"
 
-#include <system_error>
-
 #include <fmt/format.h>
 
 #include "backend/ovra/Runtime.h"
+#include "platform/engine/Files.h"
 #include "platform/engine/Log.h"
 
 namespace Korvel::OVRA {
 
 Core::Core(const std::filesystem::path& persistentDataDirectory)
     : storageDirectory(fmt::format("{0}/ovra", persistentDataDirectory.string())) {
-    std::error_code ec;
-    if (!std::filesystem::exists(storageDirectory, ec)) {
-        std::filesystem::create_directories(storageDirectory, ec);
-        if (ec) {
-            engine::LogError(fmt::format("OVRA storage directory {} cannot be made: {}", storageDirectory, ec.message()));
-            return;
-        }
-        std::filesystem::permissions(storageDirectory, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::replace, ec);
-    }
+    // Never entered through a link: the SDK's state and downloads stay in the data folder.
+    std::string error;
+    if (!engine::EnsureDataFolder(storageDirectory, error))
+        engine::LogError(fmt::format("OVRA storage directory {} cannot be made: {}", storageDirectory, error));
 }
 
 Core& Core::Instance() { return Runtime::Current().CoreInstance(); }

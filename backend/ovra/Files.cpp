@@ -17,7 +17,9 @@
 #include "backend/ovra/State.h"
 #include "foundation/core/JSONNodeExtension.h"
 #include "foundation/core/Security.h"
+#include "foundation/net/NetworkRequest.h"
 #include "platform/archive/Zip.h"
+#include "platform/engine/Files.h"
 
 namespace fs = std::filesystem;
 
@@ -28,31 +30,15 @@ using Json = nlohmann::ordered_json;
 using namespace JSONNodeExtension;
 using ::Korvel::Utils::Security;
 
-// Makes every missing folder of the path, private to the app. False when one cannot be made.
-bool MakePrivateDirectories(const fs::path& path, std::string& error) {
-    fs::path current;
-    for (const auto& part : path) {
-        current /= part;
-        if (current == current.root_path() || part.empty()) continue;
-        struct stat info;
-        if (::lstat(current.c_str(), &info) == 0) {
-            if (S_ISDIR(info.st_mode)) continue;
-            error = "Not a directory: " + current.string();
-            return false;
-        }
-        if (::mkdir(current.c_str(), 0700) != 0 && errno != EEXIST) {
-            error = "Cannot create directory " + current.string() + ": " + std::error_code(errno, std::generic_category()).message();
-            return false;
-        }
-    }
-    return true;
-}
+// Makes every missing folder of the path, private to the app; below the data folder no folder on
+// the way is followed through a link. False when one cannot be made.
+bool MakePrivateDirectories(const fs::path& path, std::string& error) { return engine::EnsureDataFolder(path, error); }
 
 // A new private file, never through a symbolic link.
 class OutFile {
 public:
     explicit OutFile(const std::string& path)
-        : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600)) {}
+        : fd_(engine::OpenInDataFolder(path, O_WRONLY | O_CREAT | O_TRUNC, 0600)) {}
     ~OutFile() {
         if (fd_ >= 0) ::close(fd_);
     }
@@ -83,28 +69,9 @@ private:
 
 // The whole file, never through a symbolic link; none when it cannot be read.
 std::optional<std::string> ReadWhole(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat info;
-    std::optional<std::string> text;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        std::string data(static_cast<size_t>(info.st_size), '\0');
-        size_t done = 0;
-        for (;;) {
-            if (done == data.size()) data.resize(data.size() + 4096);
-            const ssize_t n = ::read(fd, data.data() + done, data.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) break;
-            if (n == 0) {
-                data.resize(done);
-                text = std::move(data);
-                break;
-            }
-            done += static_cast<size_t>(n);
-        }
-    }
-    ::close(fd);
-    return text;
+    auto read = engine::ReadDataFile(path);
+    if (read.status != engine::DataFileStatus::Ok) return std::nullopt;
+    return std::move(read.text);
 }
 
 std::string RandKeyOf(const std::string& hash) {
@@ -112,9 +79,37 @@ std::string RandKeyOf(const std::string& hash) {
     return dash == std::string::npos ? hash : hash.substr(0, dash);
 }
 
+// A file reached without a link at any folder of the way.
 bool IsRegularFile(const std::string& path) {
+    const int fd = engine::OpenInDataFolder(path, O_RDONLY | O_NONBLOCK);
+    if (fd < 0) return false;
     struct stat info;
-    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    ::close(fd);
+    return regular;
+}
+
+// "{randKey}-{md5(randKey + secret + md5hex(bytes))}", as the backend signs a file.
+std::string SignatureOf(const std::string& randKey, const std::string& secret, const std::string& bytes) {
+    const std::string fileHex = Security::GetMD5Hash(bytes, Security::MD5Format::lower);
+    return randKey + "-" + Security::GetMD5HashOfParts({randKey, secret, fileHex}, Security::MD5Format::lower);
+}
+
+// Downloads of an earlier run that never reached their install (the app was stopped midway).
+void RemoveLeftoverArchives() {
+    std::error_code ec;
+    const fs::path folder = NetworkTemporaryDirectory::Get();
+    const std::string prefix = "ovra_archive_";
+    std::vector<fs::path> leftovers;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(prefix, 0) == 0 && name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0)
+            leftovers.push_back(it->path());
+    }
+    for (const auto& path : leftovers) {
+        fs::remove(path, ec);
+        Logger::LogMessage("Removed a leftover archive: " + path.string());
+    }
 }
 
 bool Contains(const std::string& text, const std::vector<std::string>& parts) {
@@ -225,6 +220,7 @@ void FilesModule::CheckForAppVersion() {
         filesState = FilesState(filesState.currentAppVersion);
     }
     if (!MakePrivateDirectories(root, error)) Logger::LogMessage(error);
+    RemoveLeftoverArchives();
 }
 
 void FilesModule::AddParametersToServerGlobarRequestParameters(Json& data) {
@@ -263,10 +259,13 @@ void FilesModule::ProcessServerGlobalResponse(const Json& data, Block<> onSucces
 
 bool FilesModule::ValidateResources(const FilesVersion& version, const Json* list) const {
     const std::string directory = version.ResourceDirectory();
-    std::error_code ec;
-    if (!fs::is_directory(directory, ec)) return false;
+    // A link in the place of the version's folder (or of one on the way) is moved aside, never read.
+    std::string missing;
+    if (!engine::EnsureDataFolder(directory, missing, false)) return false;
     if (list == nullptr || !list->is_array()) return true;
     const std::string secret = Utils::Common::SecretKey();
+    const bool encrypt = EncryptionOn();
+    const auto extensions = Extensions();
     for (const auto& entry : *list) {
         const std::string fileName = GetStringOrDefault(Member(entry, "filename"), "");
         const std::string hash = GetStringOrDefault(Member(entry, "hash"), "");
@@ -275,9 +274,13 @@ bool FilesModule::ValidateResources(const FilesVersion& version, const Json* lis
             return false;
         }
         const std::string path = directory + "/" + fileName;
-        if (!IsRegularFile(path)) return false;
+        auto bytes = ReadWhole(path);
+        if (!bytes) return false;
         Logger::LogFormat("OVRA:: file: {0} | hash: {1}", fileName, hash);
-        const auto signature = Security::GetMD5Hash(RandKeyOf(hash), secret, path);
+        // The backend signs the file it packed: one kept encoded is checked as it was packed.
+        if (encrypt && KeptEncoded("Resources/" + fileName, extensions)) bytes = DecodeFile(bytes);
+        const std::optional<std::string> signature =
+            bytes ? std::optional<std::string>(SignatureOf(RandKeyOf(hash), secret, *bytes)) : std::nullopt;
         const bool valid = signature && Security::EqualHashes(*signature, hash);
         Logger::LogFormat("OVRA:: ovra: {0} | file: {1} | is {2}", hash, signature.value_or(""), valid ? "valid" : "invalid");
         if (!valid) return false;
@@ -288,7 +291,8 @@ bool FilesModule::ValidateResources(const FilesVersion& version, const Json* lis
 void FilesModule::DownloadNextArchive(const FilesVersion& version, const std::string& zip, const std::string& hash,
                                       Block<> onSuccess, FailBlock onFail) {
     Logger::LogMessage("Start downloading next archive...");
-    if (filesState.isUpdating) return;
+    // One install at a time: a check answered meanwhile neither downloads nor calls back.
+    if (filesState.isUpdating || filesState.isProcessingArchive) return;
     filesState.isUpdating = true;
     networkBehaviour->DownloadArchive(
         zip,
@@ -309,6 +313,8 @@ void FilesModule::ProcessReceivedArchive(const std::string& archivePath, const F
     filesState.isProcessingArchive = true;
     auto fail = [&](Utils::FailCode code, const std::string& message, const fs::path& staging) {
         if (!staging.empty()) RemoveQuietly(staging);
+        // A refused archive is of no use later; it must not fill the cache.
+        RemoveQuietly(archivePath);
         filesState.isProcessingArchive = false;
         Utils::Common::SafeInvoke(onFail, code, message);
     };
@@ -368,7 +374,7 @@ void FilesModule::ProcessReceivedArchive(const std::string& archivePath, const F
     }
     RemoveQuietly(old);
     filesState.isProcessingArchive = false;
-    fs::remove(archivePath, ec);
+    RemoveQuietly(archivePath);
     filesState.activeVersion = version;
     DelegateUtils::SafeInvoke(onSuccess);
 }

@@ -85,7 +85,10 @@ void NetworkBehaviour::SendAdditionalAppInfo(Json parameters, JsonBlock onSucces
 }
 
 void NetworkBehaviour::DownloadArchive(const std::string& urlString, Block<std::string> onSuccess, FailBlock onFail) {
-    Run(std::make_shared<OvraNetworkFileRequest>(urlString, std::move(onSuccess), std::move(onFail)));
+    auto request = std::make_shared<OvraNetworkFileRequest>(urlString, std::move(onSuccess), std::move(onFail));
+    if (auto state = state_.lock(); state && state->Configuration() && state->Configuration()->maxArchiveBytes > 0)
+        request->SetMaxBytes(static_cast<size_t>(state->Configuration()->maxArchiveBytes));
+    Run(request);
 }
 
 void NetworkBehaviour::RequestRedeemCode(const std::optional<std::string>& code, JsonBlock onSuccess, FailBlock onFail) {

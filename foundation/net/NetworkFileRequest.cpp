@@ -3,6 +3,8 @@
 
 #include "foundation/net/NetworkForm.h"
 #include "foundation/net/NetworkRequest.h"
+#include "platform/engine/Files.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Paths.h"
 #include "platform/net/RoutineAwait.h"
 
@@ -57,7 +59,13 @@ void NetworkFileRequest::Prepare() {
     const std::filesystem::path directory = NetworkTemporaryDirectory::Get();
     tempFileName = directory.string() + "/" + GenerateFileName();
     std::error_code ignored;
-    std::filesystem::create_directories(directory, ignored);
+    std::string error;
+    // The cache folder is checked at every download: a link planted there is never written through.
+    if (engine::LiesInDataFolder(directory)) {
+        if (!engine::EnsureDataFolder(directory, error)) engine::LogError("NetworkFileRequest: " + error);
+    } else {
+        std::filesystem::create_directories(directory, ignored);
+    }
     RemoveFile(tempFileName);
 
     // Fields added by the client (versions, signatures) travel as the query, like the GET kind's.
@@ -66,6 +74,7 @@ void NetworkFileRequest::Prepare() {
         fields.emplace_back(it.key(), NetworkForm::ValueText(it.value()).value_or(std::string()));
     request = net::HttpRequest::Get(net::AppendQuery(url, fields));
     request->SetDownloadFile(tempFileName);
+    request->SetMaxBodyBytes(maxBytes_);
     PrepareFinished(tempFileName);
 }
 
@@ -95,7 +104,10 @@ engine::Routine NetworkFileRequest::Run(std::shared_ptr<NetworkFileRequest> self
         co_return;
     }
     if (!self->request->DownloadComplete()) {
-        self->ProcessError(-1, "Something went wrong with file-request: " + NetworkForm::MaskedUrl(self->url));
+        // Over its limit or not writable: the client's reason says which.
+        const bool known = self->request->Result() == net::HttpResult::DataProcessingError && !self->request->Error().empty();
+        self->ProcessError(-1, known ? self->request->Error()
+                                     : "Something went wrong with file-request: " + NetworkForm::MaskedUrl(self->url));
         co_return;
     }
     self->DownloadFinished();

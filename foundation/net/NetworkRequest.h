@@ -124,6 +124,9 @@ public:
 
     const std::string& TempFileName() const { return tempFileName; }
     int TempFileNumber() const { return tempFileNumber; }
+    // The largest download taken; a bigger one fails and leaves no file. Before Start.
+    void SetMaxBytes(size_t bytes) { maxBytes_ = bytes; }
+    size_t MaxBytes() const { return maxBytes_; }
 
 protected:
     Block<std::string> onSuccess;
@@ -134,6 +137,10 @@ protected:
 private:
     static engine::Routine Run(std::shared_ptr<NetworkFileRequest> self);
     bool fileSettled_ = false;  // removed after a failure, or handed to the client
+    size_t maxBytes_ = kDefaultMaxDownloadBytes;
+
+public:
+    static constexpr size_t kDefaultMaxDownloadBytes = 64u * 1024u * 1024u;
 };
 
 // Where downloads go: the app's temporary cache folder (the engine's cache folder unless a

@@ -145,6 +145,7 @@ void Read(Reader& r, OVRAConfiguration& c) {
     r.Flag("encryptionFiles", c.encryptionFiles);
     r.Text("configName", c.configName);
     r.Texts("encryptionFilesExtensions", c.encryptionFilesExtensions);
+    r.Integer("maxArchiveBytes", c.maxArchiveBytes);
 }
 
 void Read(Reader& r, GameServerConfiguration& c) {

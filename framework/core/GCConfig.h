@@ -41,6 +41,7 @@ struct OVRAConfiguration {
     bool encryptionFiles = true;
     std::string configName = "ovra_defaults.json";
     std::vector<std::string> encryptionFilesExtensions{".json"};
+    int64_t maxArchiveBytes = 64ll * 1024 * 1024;  // a bigger configuration archive is refused
     nlohmann::ordered_json raw;
 };
 

@@ -5,6 +5,7 @@
 
 #include "platform/bundles/Scheduler.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Files.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Paths.h"
 
@@ -85,10 +86,10 @@ public:
 private:
     bool Start() {
         std::error_code ec;
-        DropLink(dir_);
-        fs::create_directories(dir_, ec);
-        if (ec || !fs::is_directory(fs::symlink_status(dir_, ec)))
-            return Fail("Bundle cache folder " + dir_.string() + " cannot be made");
+        // Neither the cache folder nor the address folder is entered through a link.
+        std::string folderError;
+        if (!engine::EnsureDataFolder(dir_, folderError))
+            return Fail("Bundle cache folder " + dir_.string() + " cannot be made: " + folderError);
         DropLink(file_);
         DropLink(part_);
         if (fs::is_regular_file(fs::symlink_status(file_, ec))) {

@@ -8,11 +8,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <vector>
+
 #include <fmt/format.h>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/internal/World.h"
 
 namespace engine {
+
+int OpenInDataFolder(const std::filesystem::path& path, int flags, unsigned mode);
 
 namespace {
 constexpr const char* kDamagedSuffix = ".damaged";
@@ -44,7 +49,7 @@ std::filesystem::path FolderOf(const std::filesystem::path& path) {
 // first, and O_EXCL with O_NOFOLLOW makes sure nothing is written through a link made meanwhile.
 int CreateFresh(const std::filesystem::path& path) {
     ::unlink(path.c_str());
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    int fd = OpenInDataFolder(path, O_WRONLY | O_CREAT | O_EXCL, 0600);
     // The umask may have taken more away; never less than owner read and write.
     if (fd >= 0 && ::fchmod(fd, 0600) != 0) {
         ::close(fd);
@@ -53,7 +58,138 @@ int CreateFresh(const std::filesystem::path& path) {
     }
     return fd;
 }
+// The data folder the engine runs on, empty without an engine.
+std::filesystem::path DataRoot() {
+    const detail::World* world = detail::TryWorld();
+    return world != nullptr ? world->dataDir : std::filesystem::path();
+}
+
+// Where a no-follow walk to path starts and the steps from there: the data folder when path lies
+// strictly below it (the player chose the data folder itself, so it may be a link), else path's
+// own folder.
+struct Walk {
+    std::filesystem::path base;
+    std::vector<std::string> steps;
+    bool inData = false;
+};
+
+Walk WalkTo(const std::filesystem::path& path) {
+    const std::filesystem::path target = path.lexically_normal();
+    const std::filesystem::path root = DataRoot().lexically_normal();
+    Walk walk;
+    if (!root.empty()) {
+        const std::filesystem::path relative = target.lexically_relative(root);
+        if (!relative.empty() && *relative.begin() != ".." && relative != ".") {
+            walk.base = root;
+            walk.inData = true;
+            for (const auto& part : relative)
+                if (!part.empty() && part != ".") walk.steps.push_back(part.string());
+            return walk;
+        }
+    }
+    walk.base = FolderOf(target);
+    if (target.has_filename()) walk.steps.push_back(target.filename().string());
+    return walk;
+}
+
+int OpenFolderAt(int at, const std::string& name) {
+    return ::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// Renames a link or file standing in a folder's place to "<name>.damaged" inside the same folder.
+bool MoveAsideAt(int at, const std::string& name, const std::filesystem::path& shown) {
+    const std::string aside = name + kDamagedSuffix;
+    if (::unlinkat(at, aside.c_str(), 0) != 0 && errno == EISDIR) {
+        std::error_code ec;
+        std::filesystem::remove_all(shown.string() + kDamagedSuffix, ec);
+    }
+    if (::renameat(at, name.c_str(), at, aside.c_str()) != 0) return false;
+    LogWarning(fmt::format("{} was not a folder; moved aside", shown.string()));
+    return true;
+}
 }  // namespace
+
+bool LiesInDataFolder(const std::filesystem::path& path) { return WalkTo(path).inData; }
+
+int OpenInDataFolder(const std::filesystem::path& path, int flags, unsigned mode) {
+    const Walk walk = WalkTo(path);
+    if (walk.steps.empty()) {
+        errno = EISDIR;
+        return -1;
+    }
+    int at = ::open(walk.base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (at < 0) return -1;
+    for (size_t i = 0; i + 1 < walk.steps.size(); ++i) {
+        const int next = OpenFolderAt(at, walk.steps[i]);
+        const int saved = errno;
+        ::close(at);
+        if (next < 0) {
+            // A link or a file on the way reads as ELOOP, whichever the kernel named.
+            errno = saved == ENOENT ? ENOENT : (saved == ENOTDIR || saved == ELOOP ? ELOOP : saved);
+            return -1;
+        }
+        at = next;
+    }
+    const int fd = ::openat(at, walk.steps.back().c_str(), flags | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
+    const int saved = errno;
+    ::close(at);
+    errno = saved;
+    return fd;
+}
+
+bool EnsureDataFolder(const std::filesystem::path& dir, std::string& error, bool create) {
+    const Walk walk = WalkTo(dir);
+    std::error_code ec;
+    // The start of the walk is the player's (or the caller's) choice; it is made when missing.
+    if (create && !walk.base.empty()) std::filesystem::create_directories(walk.base, ec);
+    int at = ::open(walk.base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (at < 0) {
+        error = Reason("opening", walk.base);
+        return false;
+    }
+    std::filesystem::path shown = walk.base;
+    for (const std::string& step : walk.steps) {
+        shown /= step;
+        int next = OpenFolderAt(at, step);
+        if (next < 0 && errno != ENOENT) {
+            struct stat info {};
+            if (::fstatat(at, step.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(info.st_mode)) {
+                if (!MoveAsideAt(at, step, shown)) {
+                    error = Reason("moving aside", shown);
+                    ::close(at);
+                    return false;
+                }
+                errno = ENOENT;
+            } else {
+                error = Reason("opening", shown);
+                ::close(at);
+                return false;
+            }
+        }
+        if (next < 0) {
+            if (!create) {
+                error = shown.string() + " does not exist";
+                ::close(at);
+                return false;
+            }
+            if (::mkdirat(at, step.c_str(), 0700) != 0 && errno != EEXIST) {
+                error = Reason("creating", shown);
+                ::close(at);
+                return false;
+            }
+            next = OpenFolderAt(at, step);
+            if (next < 0) {
+                error = Reason("opening", shown);
+                ::close(at);
+                return false;
+            }
+        }
+        ::close(at);
+        at = next;
+    }
+    ::close(at);
+    return true;
+}
 
 void SyncDirectory(const std::filesystem::path& dir) {
     int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -63,21 +199,8 @@ void SyncDirectory(const std::filesystem::path& dir) {
 }
 
 bool EnsurePrivateDirectory(const std::filesystem::path& dir, std::string& error) {
-    struct stat info {};
-    if (::lstat(dir.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
-        if (!MoveAside(dir, kDamagedSuffix)) {
-            error = Reason("moving aside", dir);
-            return false;
-        }
-        LogWarning(fmt::format("{} was not a folder; moved aside", dir.string()));
-    }
-    std::error_code ec;
-    if (dir.has_parent_path()) std::filesystem::create_directories(dir.parent_path(), ec);
-    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
-        error = Reason("creating", dir);
-        return false;
-    }
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (!EnsureDataFolder(dir, error)) return false;
+    int fd = OpenInDataFolder(dir, O_RDONLY | O_DIRECTORY);
     if (fd < 0) {
         error = Reason("opening", dir);
         return false;
@@ -91,7 +214,15 @@ bool EnsurePrivateDirectory(const std::filesystem::path& dir, std::string& error
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view data, const std::filesystem::path& staging,
                      std::string& error) {
     std::error_code ec;
-    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+    if (path.has_parent_path()) {
+        // Below the data folder no folder on the way is followed through a link.
+        if (WalkTo(path.parent_path()).inData) {
+            std::string ignored;
+            EnsureDataFolder(path.parent_path(), ignored);
+        } else {
+            std::filesystem::create_directories(path.parent_path(), ec);
+        }
+    }
     int fd = CreateFresh(staging);
     if (fd < 0) {
         error = Reason("creating", staging);
@@ -140,7 +271,7 @@ std::optional<std::string> ReadFile(const std::filesystem::path& path) {
 DataFileRead ReadDataFile(const std::filesystem::path& path) {
     DataFileRead result;
     // Non-blocking: a pipe in the file's place must not hang the reader.
-    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    int fd = OpenInDataFolder(path, O_RDONLY | O_NONBLOCK);
     if (fd < 0) {
         if (errno == ENOENT) return result;
         result.status = errno == ELOOP ? DataFileStatus::NotAFile : DataFileStatus::Unreadable;
@@ -174,6 +305,11 @@ DataFileRead ReadDataFile(const std::filesystem::path& path) {
 }
 
 bool MoveAside(const std::filesystem::path& path, std::string_view suffix) {
+    // The rename must not land inside a linked folder on the way.
+    if (path.has_parent_path() && WalkTo(path.parent_path()).inData) {
+        std::string ignored;
+        if (!EnsureDataFolder(path.parent_path(), ignored, false)) return false;
+    }
     std::filesystem::path aside = path;
     aside += std::string(suffix);
     std::error_code ec;
@@ -184,10 +320,16 @@ bool MoveAside(const std::filesystem::path& path, std::string_view suffix) {
 
 bool AppendToDataFile(const std::filesystem::path& path, std::string_view data, std::string& error) {
     constexpr int kFlags = O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-    int fd = ::open(path.c_str(), kFlags, 0600);
-    if (fd < 0 && errno == ELOOP && MoveAside(path, kDamagedSuffix)) {
-        LogWarning(fmt::format("{} was a link; moved aside", path.string()));
-        fd = ::open(path.c_str(), kFlags, 0600);
+    int fd = OpenInDataFolder(path, kFlags, 0600);
+    if (fd < 0 && errno == ELOOP) {
+        // A link on the way is moved aside first, then one in the file's own place.
+        std::string ignored;
+        if (path.has_parent_path() && WalkTo(path.parent_path()).inData) EnsureDataFolder(path.parent_path(), ignored);
+        fd = OpenInDataFolder(path, kFlags, 0600);
+        if (fd < 0 && errno == ELOOP && MoveAside(path, kDamagedSuffix)) {
+            LogWarning(fmt::format("{} was a link; moved aside", path.string()));
+            fd = OpenInDataFolder(path, kFlags, 0600);
+        }
     }
     if (fd < 0) {
         error = Reason("opening", path);

@@ -42,8 +42,24 @@ bool MoveAside(const std::filesystem::path& path, std::string_view suffix);
 bool AppendToDataFile(const std::filesystem::path& path, std::string_view data, std::string& error);
 
 // Makes the folder (and missing parents); a link or a file in the folder's own place is moved
-// aside as "<name>.damaged". The folder itself is set 0700 through its own descriptor.
+// aside as "<name>.damaged". The folder itself is set 0700 through its own descriptor. Below the
+// data folder every folder on the way is reached as EnsureDataFolder does.
 bool EnsurePrivateDirectory(const std::filesystem::path& dir, std::string& error);
+
+// A folder of the data folder, reached from the data folder down (from its own parent when it
+// lies outside) without following a link at any step: a link or a file in the place of the
+// folder or of one on the way is moved aside as "<name>.damaged" (logged) and a private folder
+// made there. With create off a missing folder is a failure and nothing is made (links are
+// still moved aside). False with the reason in `error`.
+bool EnsureDataFolder(const std::filesystem::path& dir, std::string& error, bool create = true);
+
+// Opens a path of the data folder without following a link anywhere below the data folder (from
+// its own folder when it lies outside): O_NOFOLLOW and O_CLOEXEC are added to flags. -1 with
+// errno set (ELOOP when a link or a file stands in a folder's place on the way).
+int OpenInDataFolder(const std::filesystem::path& path, int flags, unsigned mode = 0600);
+
+// Whether the path lies strictly below the running engine's data folder.
+bool LiesInDataFolder(const std::filesystem::path& path);
 
 // fsync of a folder, so a rename inside it is durable.
 void SyncDirectory(const std::filesystem::path& dir);

@@ -22,9 +22,12 @@ std::filesystem::path Ensure(const std::filesystem::path& dir, bool& made) {
     if (!made) {
         made = true;
         // Private: prefs.json holds the cloud account id. A folder that exists keeps its mode.
+        // A folder inside the data folder (the cache) is never entered through a link.
         std::error_code ec;
-        if (!std::filesystem::exists(dir, ec)) {
-            std::string error;
+        std::string error;
+        if (LiesInDataFolder(dir)) {
+            if (!EnsureDataFolder(dir, error)) LogError("Paths: " + error);
+        } else if (!std::filesystem::exists(dir, ec)) {
             if (!EnsurePrivateDirectory(dir, error)) LogError("Paths: " + error);
         }
     }

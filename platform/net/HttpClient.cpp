@@ -11,6 +11,7 @@
 #include <limits>
 #include <utility>
 
+#include "platform/engine/Files.h"
 #include "platform/engine/Log.h"
 
 namespace net {
@@ -90,9 +91,10 @@ bool HttpRequest::Send(HttpClient& client) {
 
     if (!downloadFile_.empty()) {
         // Owner-only and never through a link planted in the cache folder.
-        const int fd = ::open(downloadFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd = engine::OpenInDataFolder(downloadFile_, O_WRONLY | O_CREAT | O_TRUNC, 0600);
         file_ = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
         if (file_ == nullptr && fd >= 0) ::close(fd);
+        fileOpened_ = fd >= 0;
         if (file_ == nullptr) {
             FailLocally(TransportError::FileError, "Cannot open the download file: " + downloadFile_);
             return true;
@@ -173,8 +175,14 @@ void HttpRequest::ReleaseTransfer() {
     }
 }
 
+void HttpRequest::DropPartialFile() {
+    if (fileOpened_) ::unlink(downloadFile_.c_str());
+    fileOpened_ = false;
+}
+
 void HttpRequest::EndAborted(std::string error) {
     ReleaseTransfer();
+    DropPartialFile();
     result_ = HttpResult::ConnectionError;
     transport_ = TransportError::Aborted;
     responseCode_ = 0;
@@ -186,6 +194,11 @@ size_t HttpRequest::OnWrite(const char* data, size_t size) {
     curl_easy_getinfo(static_cast<CURL*>(easy_), CURLINFO_RESPONSE_CODE, &code);
     // A download file receives only a success body; an error's body stays readable in memory.
     if (file_ != nullptr && code < 400) {
+        if (size > maxBodyBytes_ - fileBytes_) {
+            tooLarge_ = true;
+            return 0;
+        }
+        fileBytes_ += size;
         if (std::fwrite(data, 1, size, file_) != size) {
             writeFailed_ = true;
             return 0;
@@ -268,6 +281,8 @@ void HttpRequest::Finish(int curlCode) {
         responseCode_ = status;
         downloadComplete_ = !downloadFile_.empty();
     }
+    // Half a download (cut off at its limit, by a full disk or the network) is of no use to anyone.
+    if (!downloadComplete_) DropPartialFile();
 }
 
 // ---- HttpClient -----------------------------------------------------------------------------

@@ -40,6 +40,9 @@ enum class TransportError {
 // Completion is observed after a `HttpClient::Pump`, on the thread that pumps.
 class HttpRequest {
 public:
+    // Every answer, also one streamed into a file, is refused beyond its limit.
+    static constexpr size_t kDefaultMaxBodyBytes = 64u * 1024u * 1024u;
+
     HttpRequest(HttpMethod method, std::string url);
     ~HttpRequest();
     HttpRequest(const HttpRequest&) = delete;
@@ -52,7 +55,7 @@ public:
     void SetTimeout(std::chrono::milliseconds timeout);  // whole exchange; 0 = no limit
     void SetBody(std::string body, std::string contentType);
     void SetDownloadFile(std::string path);  // a success body is streamed into this file
-    void SetMaxBodyBytes(size_t bytes);      // in-memory body limit
+    void SetMaxBodyBytes(size_t bytes);      // body limit, in memory and of a download file
     void SetOnDone(std::function<void()> onDone);  // runs inside Pump once finished
 
     // Starts the exchange on the client. Without one: on the main client, whose pump is then
@@ -69,6 +72,7 @@ public:
     const std::string& RequestBody() const { return requestBody_; }
     std::chrono::milliseconds Timeout() const { return timeout_; }
     const std::string& DownloadFile() const { return downloadFile_; }
+    size_t MaxBodyBytes() const { return maxBodyBytes_; }
 
     bool IsSent() const { return sent_; }
     bool IsDone() const { return result_ != HttpResult::InProgress; }
@@ -93,6 +97,7 @@ private:
     void FailLocally(TransportError transport, std::string error);
     void ReleaseTransfer();
     void EndAborted(std::string error);
+    void DropPartialFile();
     size_t OnWrite(const char* data, size_t size);
     void OnHeader(std::string_view line);
 
@@ -102,7 +107,8 @@ private:
     std::string contentType_;
     std::string downloadFile_;
     std::chrono::milliseconds timeout_{0};
-    size_t maxBodyBytes_ = 64u * 1024u * 1024u;
+    size_t maxBodyBytes_ = kDefaultMaxBodyBytes;
+    size_t fileBytes_ = 0;
     std::function<void()> onDone_;
 
     bool sent_ = false;
@@ -115,6 +121,7 @@ private:
     std::vector<std::pair<std::string, std::string>> responseHeaders_;
     bool downloadComplete_ = false;
     bool writeFailed_ = false;
+    bool fileOpened_ = false;
     bool tooLarge_ = false;
     TransportError localFailure_ = TransportError::None;
     std::string localError_;

@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <utility>
 
@@ -59,10 +60,12 @@ std::string StoreRecords::Encode() const {
         2, ' ', false, Json::error_handler_t::replace);
 }
 
-StoreRecords StoreRecords::Decode(std::string_view text) {
+StoreRecords StoreRecords::Decode(std::string_view text) { return Read(text).value_or(StoreRecords{}); }
+
+std::optional<StoreRecords> StoreRecords::Read(std::string_view text) {
     StoreRecords records;
     auto read = engine::ReadJson(text);
-    if (!read || !read.value->is_object()) return records;
+    if (!read || !read.value->is_object()) return std::nullopt;
     const Json& json = *read.value;
     if (auto list = json.find("unconfirmed"); list != json.end() && list->is_array()) {
         for (const auto& row : *list) {
@@ -77,8 +80,15 @@ StoreRecords StoreRecords::Decode(std::string_view text) {
         for (const auto& sku : *list)
             if (sku.is_string()) records.subscriptions.push_back(sku.get<std::string>());
     }
-    if (auto orders = json.find("orders"); orders != json.end() && orders->is_number_integer())
-        records.orders = orders->get<int64_t>();
+    if (auto orders = json.find("orders"); orders != json.end()) {
+        // An unsigned value above the int64 range would wrap: the counter is damaged then.
+        if (orders->is_number_unsigned() && orders->get<uint64_t>() <= static_cast<uint64_t>(INT64_MAX))
+            records.orders = static_cast<int64_t>(orders->get<uint64_t>());
+        else if (orders->is_number_integer() && !orders->is_number_unsigned() && orders->get<int64_t>() >= 0)
+            records.orders = orders->get<int64_t>();
+        else
+            return std::nullopt;
+    }
     return records;
 }
 
@@ -96,7 +106,7 @@ void DesktopStore::init(std::vector<std::shared_ptr<IShopItem>> items, std::shar
         return;
     }
     catalog_ = ParseCatalog(*catalogText);
-    if (auto stateText = engine::ReadFile(options_.stateFile)) records_ = StoreRecords::Decode(*stateText);
+    Load();
     initiated_ = true;
     engine::LogInfo("Desktop store: " + std::to_string(catalog_.size()) + " products, " +
                     std::to_string(records_.unconfirmed.size()) + " unconfirmed purchases");
@@ -191,6 +201,12 @@ void DesktopStore::Close() {
     }
     if (dialog.choice == PurchaseChoice::Fail) {
         listener->purchaseFailed(dialog.sku, "The payment was declined");
+        return;
+    }
+    if (records_.orders == INT64_MAX) {
+        // No order number is left: refused, and the records stay as they are.
+        engine::LogWarning("Desktop store: no order number is left for " + dialog.sku);
+        listener->purchaseFailed(dialog.sku, "No order number is left");
         return;
     }
     StoreRecords::Purchase purchase;
@@ -291,8 +307,30 @@ void DesktopStore::Update(double seconds) {
     }
 }
 
-void DesktopStore::Write() {
+// The records of the data folder: never read through a link; a damaged file is kept aside (once)
+// and the store starts with empty records instead of overwriting it.
+void DesktopStore::Load() {
+    records_ = StoreRecords{};
+    writable_ = true;
     if (options_.stateFile.empty()) return;
+    auto read = engine::ReadDataFile(options_.stateFile);
+    if (read.status == engine::DataFileStatus::Missing) return;
+    std::string why = read.error;
+    if (read.status == engine::DataFileStatus::Ok) {
+        if (auto records = StoreRecords::Read(read.text)) {
+            records_ = std::move(*records);
+            return;
+        }
+        why = "not the store's records";
+    }
+    const bool kept = engine::MoveAside(options_.stateFile, ".damaged");
+    writable_ = kept;
+    engine::LogWarning("Desktop store: the records at " + options_.stateFile + " are damaged (" + why + ")" +
+                       (kept ? "; moved aside as " + options_.stateFile + ".damaged" : "; they could not be moved aside"));
+}
+
+void DesktopStore::Write() {
+    if (options_.stateFile.empty() || !writable_) return;
     if (!engine::WriteFileAtomic(options_.stateFile, records_.Encode()))
         engine::LogWarning("Desktop store: the records could not be written to " + options_.stateFile);
 }

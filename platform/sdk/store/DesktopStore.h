@@ -46,6 +46,9 @@ struct StoreRecords {
     std::string Encode() const;
     // Empty records for a text that is not such an object; malformed entries are skipped.
     static StoreRecords Decode(std::string_view text);
+    // The same, but none for a text that is not such an object or whose order counter is not a
+    // whole number from 0 up: such a file is damaged, not empty.
+    static std::optional<StoreRecords> Read(std::string_view text);
 };
 
 // A test store for the desktop: sells the catalog's products. A purchase ends once it has been
@@ -100,9 +103,11 @@ private:
     std::shared_ptr<IProduct> Record(const StoreRecords::Purchase& purchase);
     StoreRecords::Purchase OwnedSubscription(const std::string& sku) const;
     void Write();
+    void Load();
 
     DesktopStoreOptions options_;
     bool initiated_ = false;
+    bool writable_ = true;  // false while a damaged file could not be kept aside
     std::string key_;
     std::vector<std::shared_ptr<IShopItem>> items_;
     std::shared_ptr<IPurchaseProcessor> listener_;

@@ -174,6 +174,33 @@ TEST_F(ClockTest, OnlyASignedNumericTimeIsAcceptedWhateverTheStatus) {
     }
 }
 
+TEST_F(ClockTest, AnAnswerLongerThan64KiBIsNotATimeAnswer) {
+    const std::string t = std::to_string(kServed);
+    // A signed answer padded to exactly `bytes`.
+    auto padded = [t](size_t bytes) {
+        return [t, bytes](const RecordedRequest& r) {
+            const std::string head = R"({"response":{"time":")" + t + R"(","out_key":")" +
+                                     Sign(t, r.Field("rand_key").value_or("")) + R"("},"pad":")";
+            const std::string tail = "\"}";
+            return Answer::Text(200, head + std::string(bytes - head.size() - tail.size(), ' ') + tail,
+                                "application/json");
+        };
+    };
+    const struct {
+        size_t bytes;
+        Type outcome;
+    } cases[] = {{64 * 1024, Type::Validated}, {64 * 1024 + 1, Type::ServerAnswerNotCorrect}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        TimeModule::Dispose();
+        events.clear();
+        server.Handle(kPath, padded(c.bytes));
+        Start(Params(false));
+        EXPECT_EQ(ValidateNow(), c.outcome);
+        EXPECT_EQ(TimeModule::ActualTime(), c.outcome == Type::Validated ? kServed : kDevice);
+    }
+}
+
 TEST_F(ClockTest, AnUnreachableEndpointIsNotAvailable) {
     const std::string closed = "http://127.0.0.1:" + std::to_string(FakeServer::UnusedPort()) + kPath;
     for (const std::string& url : {closed, std::string()}) {  // empty: the shipped address

@@ -152,6 +152,30 @@ TEST_F(GameServerTest, MissingTextsAreLeftOutAndLinkedAccountsCountFromZero) {
     EXPECT_EQ(request.Field("Player[soc][0][soc_id]"), "fb-1");
 }
 
+TEST_F(GameServerTest, EachLinkedAccountHasItsOwnIndexInTheListsOrder) {
+    server.Always("/api/player/update", Answer::Envelope(ordered_json::object()));
+    auto player = std::make_shared<LocalPlayer>();
+    player->AddNetwork(std::make_shared<SocialNetworkData>(std::string("fb"), std::string("fb-1")));
+    player->AddNetwork(nullptr);
+    player->AddNetwork(std::make_shared<SocialNetworkData>(std::string("vk"), std::string("vk-2")));
+    player->AddNetwork(std::make_shared<SocialNetworkData>(std::string("fb"), std::string("fb-3")));
+    connection->Inject(nullptr);
+    bool done = false;
+    connection->UpdatePlayer(player, std::nullopt, std::nullopt, [&](UpdatePlayerData) { done = true; }, RecordFailure());
+    const auto request = Wait([&] { return done; });
+    const struct {
+        int index;
+        const char *network, *id;
+    } sent[] = {{0, "fb", "fb-1"}, {1, "vk", "vk-2"}, {2, "fb", "fb-3"}};
+    for (const auto& s : sent) {
+        SCOPED_TRACE(s.index);
+        const std::string at = "Player[soc][" + std::to_string(s.index) + "]";
+        EXPECT_EQ(request.Field(at + "[network]"), s.network);
+        EXPECT_EQ(request.Field(at + "[soc_id]"), s.id);
+    }
+    EXPECT_EQ(request.Field("Player[soc][3][network]"), std::nullopt);
+}
+
 TEST_F(GameServerTest, PlayersAreFetchedByIdsInOrder) {
     server.Enqueue("/api/player/getByIds",
                    Answer::Envelope({{"players",

@@ -43,9 +43,11 @@ protected:
     fs::path Resources(int version, int group) const {
         return OvraDir() / "files" / (std::to_string(version) + "_" + std::to_string(group)) / "Resources";
     }
-    // A list entry signing the file as it lies on the device.
-    Json Listed(int version, int group, const std::string& name) const {
-        return {{"filename", name}, {"hash", Signature("r9", Resources(version, group) / name)}};
+    // A list entry signing the file as the backend packed it (before the device encodes it).
+    Json Listed(const std::string& name, const std::string& packed) const {
+        const fs::path file = dir.path / ("packed-" + name);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << packed;
+        return {{"filename", name}, {"hash", Signature("r9", file)}};
     }
     std::pair<int, int> Active() const {
         const auto& v = Manager()->FilesState()->activeVersion;
@@ -54,6 +56,14 @@ protected:
     size_t Downloads() const {
         size_t n = 0;
         for (const auto& path : backend.Paths()) n += path.rfind("/a", 0) == 0 ? 1 : 0;
+        return n;
+    }
+    // Downloaded archives lying in the cache folder.
+    size_t ArchivesInCache() const {
+        size_t n = 0;
+        std::error_code ec;
+        for (fs::directory_iterator it(dir.path / "cache", ec), end; !ec && it != end; it.increment(ec))
+            n += it->path().filename().string().rfind("ovra_archive_", 0) == 0 ? 1 : 0;
         return n;
     }
     StartOutcome StartAgain() {
@@ -77,7 +87,7 @@ TEST_F(OvraFiles, AnswersInstallTheNewestVersionOnlyWhenItIsNewerOrOfAnotherGrou
         const std::string text = "{\"v\":" + std::to_string(c.version * 10 + c.group) + "}";
         auto served = Serve(Config(text));
         Json list = Json::array();
-        if (c.listInstalled) list.push_back(Listed(c.version, c.group, "config.json"));
+        if (c.listInstalled) list.push_back(Listed("config.json", text));
         Answer(c.version, c.group, served, list);
         auto outcome = archives == 1 ? Start() : StartAgain();
         EXPECT_TRUE(outcome.ok) << outcome.message;
@@ -98,7 +108,7 @@ TEST_F(OvraFiles, ALowerNumberInTheSameGroupTestsThatVersionsFolder) {
     Answer(2, 0, Serve(Config("{\"v\":2}")));
     ASSERT_TRUE(StartAgain().ok);
     // Version 1's folder is still there and matches: nothing changes.
-    Answer(1, 0, Serve(Config("{\"v\":1}")), Json::array({Listed(1, 0, "config.json")}));
+    Answer(1, 0, Serve(Config("{\"v\":1}")), Json::array({Listed("config.json", "{\"v\":1}")}));
     ASSERT_TRUE(StartAgain().ok);
     EXPECT_EQ(Active(), std::make_pair(2, 0));
     EXPECT_EQ(Downloads(), 2u);
@@ -150,7 +160,142 @@ TEST_F(OvraFiles, AFailedInstallKeepsTheActiveFilesAndVersion) {
         EXPECT_EQ(OVRA::GetFile("config.json"), "{\"v\":1}");
         EXPECT_FALSE(fs::exists(fs::symlink_status(outside)));
         EXPECT_FALSE(fs::exists(Resources(2, 0).parent_path()));
+        EXPECT_EQ(ArchivesInCache(), 0u);
     }
+}
+
+TEST_F(OvraFiles, NoArchiveStaysInTheCacheAfterItsInstallOrALaterStart) {
+    Answer(1, 0, Serve(Config("{\"v\":1}")));
+    ASSERT_TRUE(Start().ok);
+    EXPECT_EQ(ArchivesInCache(), 0u);
+    auto refused = Serve(Config("{\"v\":2}"));
+    refused.hash = "k1-0123";
+    Answer(2, 0, refused);
+    EXPECT_EQ(StartAgain().code, 10);
+    EXPECT_EQ(ArchivesInCache(), 0u);
+    // An earlier run stopped between the download and the install.
+    Pause();
+    Restart();
+    std::ofstream(dir.path / "cache" / "ovra_archive_3.tmp") << std::string(4096, 'z');
+    std::ofstream(dir.path / "cache" / "other.tmp") << "kept";
+    Answer(1, 0, Serve(Config("{\"v\":1}")), Json::array({Listed("config.json", "{\"v\":1}")}));
+    ASSERT_TRUE(Start().ok);
+    EXPECT_EQ(ArchivesInCache(), 0u);
+    EXPECT_TRUE(fs::exists(dir.path / "cache" / "other.tmp"));
+}
+
+TEST_F(OvraFiles, AnArchiveOverTheSettingsLimitIsRefusedAndLeavesNoFile) {
+    const auto served = Serve(Config("{\"v\":1}"));
+    const auto size = static_cast<int64_t>(fs::file_size(served.path));
+    Answer(1, 0, served);
+    configuration.maxArchiveBytes = size - 1;
+    auto refused = Start();
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.message, "The answer is too large");
+    EXPECT_EQ(ArchivesInCache(), 0u);
+    EXPECT_EQ(Active(), std::make_pair(0, 0));
+    configuration.maxArchiveBytes = size;
+    EXPECT_TRUE(StartAgain().ok);
+    EXPECT_EQ(Active(), std::make_pair(1, 0));
+}
+
+TEST_F(OvraFiles, AnUnchangedVersionIsNotDownloadedAgainWhetherItsFilesAreEncodedOrNot) {
+    const std::string text = "{\"v\":1}";
+    for (bool encrypted : {true, false}) {
+        SCOPED_TRACE(encrypted);
+        configuration.encryptionFiles = encrypted;
+        const size_t before = Downloads();
+        // The backend signs the files it packed; the device may keep them encoded.
+        Answer(1, 0, Serve(Config(text)), Json::array({Listed("config.json", text)}));
+        ASSERT_TRUE(StartAgain().ok);
+        EXPECT_EQ(Downloads(), before + 1);
+        const std::string onDisk = engine::ReadFile(Resources(1, 0) / "config.json").value_or("");
+        EXPECT_EQ(onDisk == text, !encrypted);
+        for (int start = 0; start < 2; ++start) ASSERT_TRUE(StartAgain().ok);
+        EXPECT_EQ(Downloads(), before + 1);
+        EXPECT_EQ(OVRA::GetFile("config.json"), text);
+        // A changed file (or one whose tag no longer matches) is fetched again.
+        std::ofstream(Resources(1, 0) / "config.json", std::ios::trunc) << (encrypted ? onDisk.substr(1) : "{}");
+        ASSERT_TRUE(StartAgain().ok);
+        EXPECT_EQ(Downloads(), before + 2);
+        EXPECT_EQ(OVRA::GetFile("config.json"), text);
+        Pause();
+        RestartFresh();
+    }
+}
+
+TEST_F(OvraFiles, ACheckAnsweredWhileAnArchiveIsOnItsWayOrBeingInstalledIsRefused) {
+    Answer(1, 0, Serve(Config("{\"v\":1}")));
+    ASSERT_TRUE(Start().ok);
+    auto* files = Manager()->FilesModule();
+    ASSERT_NE(files, nullptr);
+    const std::string slowName = "/slow.zip";
+    {
+        std::string error;
+        const std::string path = (dir.path / "slow.zip").string();
+        ASSERT_TRUE(ZipWriter::Write(path, Config("{\"v\":2}"), error)) << error;
+        backend.server.Always(slowName, Answer::Text(200, *engine::ReadFile(path), "application/zip").Delayed(std::chrono::milliseconds(300)));
+    }
+    auto answer = [&](int version, const std::string& url) {
+        const std::string path = (dir.path / "slow.zip").string();
+        return Json{{"q", {{"files", {{"version", version}, {"player_group", 0}, {"hash", Signature("k1", path)}, {"zip", url}}}}}};
+    };
+    int firstDone = 0, secondCalls = 0;
+    files->ForceVersionCheckForServerData(answer(2, backend.server.Url(slowName)), [&] { ++firstDone; },
+                                          [&](int64_t, const std::string&) { firstDone = -1; });
+    ASSERT_TRUE(files->State().isUpdating);
+    files->ForceVersionCheckForServerData(answer(3, backend.server.Url(slowName)), [&] { ++secondCalls; },
+                                          [&](int64_t, const std::string&) { ++secondCalls; });
+    ASSERT_TRUE(session->FramesUntil([&] { return firstDone != 0; }));
+    session->Settle(5);
+    EXPECT_EQ(firstDone, 1);
+    EXPECT_EQ(secondCalls, 0);
+    EXPECT_EQ(backend.To(slowName).size(), 1u);
+    EXPECT_EQ(Active(), std::make_pair(2, 0));
+    // While an archive is being installed a check is refused the same way.
+    files->State().isProcessingArchive = true;
+    files->ForceVersionCheckForServerData(answer(4, backend.server.Url(slowName)), [&] { ++secondCalls; },
+                                          [&](int64_t, const std::string&) { ++secondCalls; });
+    files->State().isProcessingArchive = false;
+    session->Settle(5);
+    EXPECT_EQ(secondCalls, 0);
+    EXPECT_EQ(backend.To(slowName).size(), 1u);
+}
+
+TEST_F(OvraFiles, ALinkInThePlaceOfTheSdksFoldersIsMovedAsideAndItsTargetLeftAlone) {
+    const fs::path victim = dir.path / "victim";
+    fs::create_directories(victim / "Resources");
+    std::ofstream(victim / "Resources" / "config.json") << "{\"planted\":1}";
+    std::ofstream(victim / "state.dic") << "victim's own";
+    auto victimEntries = [&] {
+        size_t n = 0;
+        for (auto it = fs::recursive_directory_iterator(victim); it != fs::recursive_directory_iterator(); ++it) ++n;
+        return n;
+    };
+    // The whole SDK folder is a link: the SDK makes its own and never writes into the target.
+    session.reset();
+    fs::create_directories(dir.path / "data");
+    fs::create_directory_symlink(victim, OvraDir());
+    session = std::make_unique<Session>(dir.path, defaults, extraFeatures);
+    Answer(1, 0, Serve(Config("{\"v\":1}")));
+    ASSERT_TRUE(Start().ok);
+    EXPECT_TRUE(fs::is_symlink(dir.path / "data" / "ovra.damaged"));
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(OvraDir())));
+    EXPECT_EQ(OVRA::GetFile("config.json"), "{\"v\":1}");
+    Pause();
+    Restart();
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(StateFile())));
+    // A version's folder is a link to planted files: they are neither served nor signed.
+    const fs::path version = Resources(1, 0).parent_path();
+    fs::remove_all(version);
+    fs::create_directory_symlink(victim, version);
+    Answer(1, 0, Serve(Config("{\"v\":1}")), Json::array({Listed("config.json", "{\"planted\":1}")}));
+    ASSERT_TRUE(Start().ok);
+    EXPECT_TRUE(fs::is_symlink(version.string() + ".damaged"));
+    EXPECT_EQ(OVRA::GetFile("config.json"), "{\"v\":1}");
+    EXPECT_EQ(victimEntries(), 3u);
+    EXPECT_EQ(engine::ReadFile(victim / "state.dic"), "victim's own");
+    EXPECT_EQ(engine::ReadFile(victim / "Resources" / "config.json"), "{\"planted\":1}");
 }
 
 TEST_F(OvraFiles, AListedNameThatIsAbsoluteOrClimbsOutFailsTheCheck) {

@@ -229,6 +229,18 @@ TEST_F(OvraStart, AResumeRepeatsTheVersionCheckOnlyOnceTheFirstHasEndedAndWhenCo
     EXPECT_EQ(backend.To("/version/check").size(), 3u);
 }
 
+TEST_F(OvraStart, AFailedVersionCheckStillEndsTheLaunchSoAResumeChecksAgain) {
+    configuration.versionCheckOnResume = true;
+    backend.server.Enqueue("/version/check", Answer::Refusal(500, "down"));
+    auto failed = Start();
+    EXPECT_EQ(failed.code, 500);
+    EXPECT_TRUE(Manager()->IsLaunchProcessed());
+    EXPECT_EQ(backend.To("/version/check").size(), 1u);
+    Pause();
+    Resume();
+    ASSERT_TRUE(session->FramesUntil([&] { return backend.To("/version/check").size() == 2; }));
+}
+
 TEST_F(OvraStart, ASecondStartRetiresTheFirstManagerSoOnlyTheNewestSaves) {
     ASSERT_TRUE(Start().ok);
     auto* first = Manager();

@@ -181,6 +181,43 @@ TEST_F(OvraPurchases, PendingPurchasesWaitForTheHandlerAndAreReportedAtOnceAfter
                                                   "9 There is no Product with the same product_id"}));
 }
 
+TEST_F(OvraPurchases, APendingPurchaseIsCompletedUnderTheItemsStoreId) {
+    // The store's record names the product by another id than the item's store id.
+    auto record = std::make_shared<sdk::store::ProductRecord>();
+    record->sku = "gold_1";
+    record->productType = 0;
+    store->records["gold_1_android"] = record;
+    Ready();
+    std::vector<std::string> failures;
+    OVRA::ValidatePurchase(gold, [&](int64_t code, const std::string& m) { failures.push_back(std::to_string(code) + " " + m); });
+    session->Settle(2);
+    EXPECT_TRUE(failures.empty());
+    EXPECT_EQ(heard.lines, (std::vector<std::string>{"global success gold_1_android -1 null"}));
+    EXPECT_EQ(std::count(store->calls.begin(), store->calls.end(), "confirm gold_1_android"), 1);
+}
+
+TEST_F(OvraPurchases, EveryFacadeOperationBeforeStartFailsWithCodeOne) {
+    const struct {
+        const char* name;
+        std::function<void(FailBlock)> call;
+    } cases[] = {
+        {"initialize", [&](FailBlock f) { OVRA::InitializePurchases({gold}, nullptr, std::move(f)); }},
+        {"prices", [&](FailBlock f) { OVRA::GetPurchaseItemsPrices(nullptr, std::move(f)); }},
+        {"buy", [&](FailBlock f) { OVRA::BuyProduct(gold, nullptr, nullptr, std::move(f)); }},
+        {"pending", [&](FailBlock f) { OVRA::ProcessPendingProducts(nullptr, std::move(f)); }},
+        {"restore", [&](FailBlock f) { OVRA::RestorePurchases(nullptr, std::move(f)); }},
+    };
+    ASSERT_FALSE(OVRA::IsStarted());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> failures;
+        c.call([&](int64_t code, const std::string& m) { failures.push_back(std::to_string(code) + " " + m); });
+        EXPECT_EQ(failures, std::vector<std::string>{
+                                "1 OVRA is not started yet. Call Start() before any other OVRA calls."});
+    }
+    EXPECT_TRUE(store->calls.empty());
+}
+
 TEST_F(OvraPurchases, PricesFillInAndASubscriptionReplacesTheActiveOnes) {
     Ready();
     EXPECT_EQ(gold->LocalizedPrice(), "$0.99");

@@ -154,6 +154,25 @@ TEST_F(ShoppingManager, AFailureShowsTheWarningToastAndLogsTheCodeByName) {
     EXPECT_EQ(provider.saves, 0);
 }
 
+TEST_F(ShoppingManager, AGlobalCancelEmptiesThePurchaseQueue) {
+    ASSERT_TRUE(Start().ok);
+    auto shop = Open();
+    store->outcomes["gold_10"] = ScriptedStore::Outcome::Cancel;
+    int canceled = 0;
+    shop->PurchaseShopItem(items[1], nullptr, [&] { ++canceled; }, nullptr, nullptr);
+    ASSERT_TRUE(shop->QueuedItem());
+    session->Settle(3);
+    EXPECT_EQ(canceled, 1);
+    EXPECT_EQ(shop->heard.back(), "canceled big#1");
+    EXPECT_FALSE(shop->QueuedItem());
+    EXPECT_FALSE(shop->ToSaveData().data.contains("item_in_queue"));
+    // A later purchase under the same store id is not taken for the canceled one.
+    store->outcomes["gold_10"] = ScriptedStore::Outcome::Buy;
+    shop->PurchaseShopItem(items[1], nullptr, nullptr, nullptr, nullptr);
+    session->Settle(3);
+    EXPECT_EQ(shop->heard.back(), "purchased big#1");
+}
+
 TEST_F(ShoppingManager, TheQueuedItemWinsOnlyUnderItsOwnStoreId) {
     ASSERT_TRUE(Start().ok);
     struct Case {

@@ -10,6 +10,7 @@
 
 #include "backend/clock/TimeModule.h"
 #include "foundation/core/Security.h"
+#include "framework/core/FeatureStorageUtils.h"
 #include "framework/services/ChronometerFeature.h"
 #include "platform/engine/Log.h"
 #include "tests/fixtures/FakeServer.h"
@@ -140,6 +141,37 @@ TEST_F(ReferalsTest, TheListIsReusedForTheReloadPeriodOfTrustedTime) {
     EXPECT_EQ(list->rewardedItems()[2]->InstallerId(), std::nullopt);
     EXPECT_EQ(list->clickTimestamps()[0], 500);
     EXPECT_EQ(list->clickTimestamps()[1], 0);
+}
+
+TEST(ReferalsClock, WithoutTheChronometerFeatureTheClocksActualTimeTimesTheReload) {
+    int64_t device = 1'700'000'000;
+    TimeModule::SetDeviceUtcSource([&] { return device; });
+    outside::Framework framework{[](outside::FeatureList&, IAppEvents&) {}};
+    ASSERT_EQ(FeatureStorageUtils::Get<ChronometerFeature>(), nullptr);
+    FakeServer server;
+    server.Always("/ref/player/get-reward-list", Answer::Envelope(kList));
+    CountingAnalytics analytics;
+    auto* module = ReferalsModule::Init(
+        ReferalsParameters::FromJson({{"url", server.Url("/ref")}, {"invite_reward", 50}, {"reload_period", 60}}),
+        kSecret, kWord);
+    module->OnGameConnected(&analytics);
+    auto load = [&] {
+        std::shared_ptr<RewardInformation> list;
+        bool failed = false;
+        module->LoadRewardInformation(std::string("p1"), [&](std::shared_ptr<RewardInformation> l) { list = l; },
+                                      [&](int64_t, const std::string&) { failed = true; });
+        EXPECT_TRUE(framework.FramesUntil([&] { return list != nullptr || failed; }));
+        return list;
+    };
+    ASSERT_NE(load(), nullptr);
+    device += 59;
+    ASSERT_NE(load(), nullptr);
+    EXPECT_EQ(server.RequestCount(), 1u);
+    device += 1;
+    ASSERT_NE(load(), nullptr);
+    EXPECT_EQ(server.RequestCount(), 2u);
+    ReferalsModule::Dispose();
+    TimeModule::SetDeviceUtcSource(nullptr);
 }
 
 TEST_F(ReferalsTest, ATakeChecksTheAnswersSignatureAndUpdatesTheCachedList) {

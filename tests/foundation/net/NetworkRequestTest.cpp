@@ -308,6 +308,32 @@ TEST_F(NetworkRequestTest, FailedDownloadsLeaveNoFile) {
     EXPECT_TRUE(std::filesystem::is_empty(temp));
 }
 
+TEST_F(NetworkRequestTest, ADownloadOneByteOverItsLimitFailsClearlyAndLeavesNoFile) {
+    const auto temp = dir_ / "tmp";
+    NetworkTemporaryDirectory::SetProvider([temp] { return temp; });
+    const std::string archive(50000, 'z');
+    server_.Always("/archive.zip", Answer::Text(200, archive, "application/zip"));
+    for (size_t limit : {archive.size(), archive.size() - 1}) {
+        SCOPED_TRACE(limit);
+        Outcome o;
+        auto request = std::make_shared<NetworkFileRequest>(
+            "limited_{0}.tmp", server_.Url("/archive.zip"), [&](std::string) { ++o.successes; }, Fail(o));
+        EXPECT_EQ(request->MaxBytes(), NetworkFileRequest::kDefaultMaxDownloadBytes);
+        request->SetMaxBytes(limit);
+        Run(request);
+        ASSERT_TRUE(RunUntil([&] { return o.Calls() > 0; }));
+        const bool fits = limit == archive.size();
+        EXPECT_EQ(o.successes, fits ? 1 : 0);
+        EXPECT_EQ(std::filesystem::exists(temp / "limited_1.tmp"), fits);
+        if (!fits) {
+            EXPECT_EQ(o.code, -1);
+            EXPECT_EQ(o.message, "The answer is too large");
+            EXPECT_TRUE(std::filesystem::is_empty(temp));
+        }
+        std::filesystem::remove_all(temp);
+    }
+}
+
 TEST_F(NetworkRequestTest, ARetryStartedFromTheFailureCallbackKeepsItsFile) {
     const auto temp = dir_ / "tmp";
     NetworkTemporaryDirectory::SetProvider([temp] { return temp; });

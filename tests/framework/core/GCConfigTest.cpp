@@ -69,6 +69,25 @@ TEST(Settings, ABadFileIsAClearFailure) {
     EXPECT_EQ(error, "the settings are nested deeper than 256 levels");
 }
 
+TEST(Settings, TheConfigurationArchivesLimitIsAWholeNumberWithADefault) {
+    const struct {
+        const char* text;
+        int64_t limit;
+    } cases[] = {{R"({"framework": {"ovra": {"ovraConfiguration": {}}}})", 64ll * 1024 * 1024},
+                 {R"({"framework": {"ovra": {"ovraConfiguration": {"maxArchiveBytes": 1000}}}})", 1000}};
+    for (const auto& c : cases) {
+        AppSettings settings;
+        std::string error;
+        ASSERT_TRUE(ParseSettings(c.text, settings, error)) << error;
+        ASSERT_NE(settings.framework.Ovra(), nullptr);
+        EXPECT_EQ(settings.framework.Ovra()->ovraConfiguration.maxArchiveBytes, c.limit) << c.text;
+    }
+    AppSettings settings;
+    std::string error;
+    EXPECT_FALSE(ParseSettings(R"({"framework": {"ovra": {"ovraConfiguration": {"maxArchiveBytes": "big"}}}})", settings, error));
+    EXPECT_NE(error.find("maxArchiveBytes' must be a whole number"), std::string::npos) << error;
+}
+
 TEST(Settings, TheShippedFileLoads) {
     AppSettings settings;
     std::string error;

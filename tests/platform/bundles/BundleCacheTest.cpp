@@ -10,6 +10,7 @@
 #include "platform/bundles/BundlePath.h"
 #include "platform/bundles/Memory.h"
 #include "platform/bundles/Scheduler.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 
 namespace fs = std::filesystem;
@@ -273,6 +274,29 @@ TEST_F(BundleCacheTest, PlantedLinksInTheCacheAreNotFollowed) {
     fs::remove_all(cache.CachedFile(url, 1).parent_path());
     fs::create_directory_symlink(outside, cache.CachedFile(url, 1).parent_path());
     EXPECT_TRUE(cache.ClearCachedVersions(url));
+    EXPECT_EQ(ReadText(outside / "keep.txt"), "keep");
+}
+
+TEST_F(BundleCacheTest, ALinkInThePlaceOfTheCacheFolderIsMovedAsideAndItsTargetLeftAlone) {
+    const std::string url = (kBundles / "good.bundle").string();
+    const fs::path outside = sandbox / "victim";
+    fs::create_directories(outside);
+    std::ofstream(outside / "keep.txt") << "keep";
+    engine::EngineOptions options;
+    options.dataDir = sandbox / "data";
+    engine::Engine engine(options);
+    BundleCache inData;
+    inData.SetDownloader(downloader);
+    ASSERT_EQ(inData.Root(), sandbox / "data" / "BundleCache");
+    fs::remove_all(inData.Root());
+    fs::create_directory_symlink(outside, inData.Root());
+    auto load = inData.LoadFromCacheOrDownload(url, 1);
+    Pump();
+    ASSERT_TRUE(load->IsDone());
+    ASSERT_TRUE(load->Bundle()) << load->Error();
+    EXPECT_TRUE(fs::is_symlink(sandbox / "data" / "BundleCache.damaged"));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(inData.CachedFile(url, 1))));
+    EXPECT_EQ(std::distance(fs::directory_iterator(outside), {}), 1);
     EXPECT_EQ(ReadText(outside / "keep.txt"), "keep");
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -201,6 +202,102 @@ TEST_F(HostileFiles, LinksInDataFilePlacesAreReplacedOrMovedAsideWithTheirTarget
     EXPECT_EQ(read.status, engine::DataFileStatus::NotAFile);
     EXPECT_TRUE(read.text.empty());
     victim.ExpectUntouched();
+}
+
+// A folder outside the data folder with one file of its own; a planted link points at it.
+struct VictimFolder {
+    fs::path path;
+    explicit VictimFolder(const fs::path& dir) : path(dir / "victim-folder") {
+        fs::create_directories(path / "inner");
+        fs::permissions(path, fs::perms(0755), fs::perm_options::replace);
+        Write(path / "inner" / "own", "own");
+    }
+    void ExpectUntouched() const {
+        size_t entries = 0;
+        for (auto it = fs::recursive_directory_iterator(path); it != fs::recursive_directory_iterator(); ++it) ++entries;
+        EXPECT_EQ(entries, 2u);
+        EXPECT_EQ(Read(path / "inner" / "own"), "own");
+        EXPECT_EQ(Mode(path), 0755u);
+    }
+};
+
+TEST_F(HostileFiles, NoFolderOfTheDataFolderIsEnteredThroughALink) {
+    const fs::path data = engine::Paths::DataDir();
+    VictimFolder victim(dir_);
+    const struct {
+        const char* planted;  // where the link (or a file) stands
+        const char* wanted;   // the folder asked for
+        bool file;
+    } cases[] = {
+        {"ovra", "ovra", false},
+        {"ovra", "ovra/files/1_0/Resources", false},  // a link in the middle of the path
+        {"ovra/files", "ovra/files/1_0", false},
+        {"ovra/files/1_0", "ovra/files/1_0", false},
+        {"BundleCache", "BundleCache/0123abcd", false},
+        {"cloud", "cloud/account", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.planted + std::string(" for ") + c.wanted);
+        fs::remove_all(data / "ovra");
+        fs::remove_all(data / "ovra.damaged");
+        fs::remove_all(data / "BundleCache");
+        fs::remove_all(data / "cloud");
+        const fs::path planted = data / c.planted;
+        fs::create_directories(planted.parent_path());
+        if (c.file) {
+            Write(planted, "a file");
+        } else {
+            fs::create_directory_symlink(victim.path, planted);
+        }
+        // Reading and writing through the link fails before the folder is fixed...
+        const fs::path inside = planted / "inner" / "own";
+        EXPECT_EQ(engine::ReadDataFile(inside).status, engine::DataFileStatus::NotAFile);
+        EXPECT_LT(engine::OpenInDataFolder(planted / "new", O_WRONLY | O_CREAT), 0);
+        engine::LogCapture log;
+        std::string error;
+        EXPECT_TRUE(engine::EnsureDataFolder(data / c.wanted, error)) << error;
+        EXPECT_TRUE(log.Contains("moved aside"));
+        EXPECT_TRUE(fs::is_symlink(planted.string() + ".damaged") || c.file);
+        EXPECT_TRUE(fs::is_directory(fs::symlink_status(data / c.wanted)));
+        EXPECT_EQ(Mode(data / c.wanted), 0700u);
+        // ...and afterwards a write lands in the data folder.
+        EXPECT_TRUE(engine::WriteFileAtomic(data / c.wanted / "f", "mine"));
+        EXPECT_EQ(Read(data / c.wanted / "f"), "mine");
+        victim.ExpectUntouched();
+    }
+}
+
+TEST_F(HostileFiles, FilesBehindALinkedFolderAreNeitherReadNorWritten) {
+    engine_.reset();
+    const fs::path data = dir_ / "data";
+    VictimFolder victim(dir_);
+    Victim file(dir_);
+    fs::create_directories(data);
+    // The cache folder is a link: the engine makes a real one and keeps the link aside.
+    fs::create_directory_symlink(victim.path, data / "cache");
+    Start();
+    EXPECT_EQ(engine::Paths::CacheDir(), data / "cache");
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(data / "cache")));
+    EXPECT_TRUE(fs::is_symlink(data / "cache.damaged"));
+
+    fs::create_directory_symlink(victim.path, data / "linked");
+    std::string error;
+    EXPECT_TRUE(engine::AppendToDataFile(data / "linked" / "inner" / "log", "line\n", error)) << error;
+    EXPECT_TRUE(engine::WriteFileAtomic(data / "linked" / "inner" / "own", "replaced"));
+    EXPECT_EQ(Read(data / "linked" / "inner" / "own"), "replaced");
+    EXPECT_TRUE(fs::is_symlink(data / "linked.damaged"));
+    // Setting a file aside never renames inside a linked folder either.
+    fs::create_directory_symlink(victim.path, data / "aside");
+    EXPECT_FALSE(engine::MoveAside(data / "aside" / "inner" / "own", ".damaged"));
+    EXPECT_TRUE(fs::is_symlink(data / "aside.damaged"));
+    victim.ExpectUntouched();
+    file.ExpectUntouched();
+    // A folder outside the data folder is reached as the caller gave it.
+    EXPECT_TRUE(engine::EnsureDataFolder(victim.path / "inner", error)) << error;
+    EXPECT_FALSE(engine::LiesInDataFolder(victim.path));
+    EXPECT_TRUE(engine::LiesInDataFolder(data / "x"));
+    EXPECT_FALSE(engine::LiesInDataFolder(data));
+    EXPECT_FALSE(engine::LiesInDataFolder(data / ".." / "data-other"));
 }
 
 TEST_F(HostileFiles, AFreshDataFolderIsPrivate) {

@@ -197,6 +197,39 @@ TEST(HttpClient, DownloadStreamsSuccessIntoTheFileAndKeepsAnErrorBodyInMemory) {
     std::filesystem::remove_all(good.parent_path());
 }
 
+TEST(HttpClient, ADownloadOverItsLimitFailsAndLeavesNoFile) {
+    FakeServer server;
+    const std::string archive(70000, 'a');
+    server.Always("/archive", Answer::Text(200, archive, "application/octet-stream"));
+    HttpClient client;
+    const struct {
+        size_t limit;
+        bool fits;
+    } cases[] = {{archive.size(), true}, {archive.size() - 1, false}, {1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        const auto file = TempPath("limited.tmp");
+        auto download = HttpRequest::Get(server.Url("/archive"));
+        download->SetDownloadFile(file.string());
+        download->SetMaxBodyBytes(c.limit);
+        download->Send(client);
+        ASSERT_TRUE(PumpUntilDone(client, *download));
+        EXPECT_EQ(download->DownloadComplete(), c.fits);
+        EXPECT_EQ(std::filesystem::exists(file), c.fits);
+        if (c.fits) {
+            EXPECT_EQ(ReadFile(file), archive);
+        } else {
+            EXPECT_EQ(download->Result(), HttpResult::DataProcessingError);
+            EXPECT_EQ(download->Transport(), TransportError::TooLarge);
+            EXPECT_EQ(download->Error(), "The answer is too large");
+        }
+        std::filesystem::remove(file);
+    }
+    // Without a limit of its own a download has the default one.
+    EXPECT_EQ(HttpRequest::Get(server.Url("/archive"))->MaxBodyBytes(), HttpRequest::kDefaultMaxBodyBytes);
+    std::filesystem::remove_all(TempPath("x").parent_path());
+}
+
 TEST(HttpClient, LocalFailuresArriveOnALaterPump) {
     FakeServer server;
     server.Always("/big", Answer::Text(200, std::string(5000, 'b')));

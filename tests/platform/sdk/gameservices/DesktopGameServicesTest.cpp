@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/sdk/gameservices/DesktopGameServices.h"
 #include "platform/sdk/gameservices/RecordingGameServices.h"
@@ -191,6 +192,32 @@ TEST(DesktopGameServices, LinksInTheCloudFolderAndDeepMetadataAreDamagedCopiesNe
     std::ifstream in(victim);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "victim's own text");
     EXPECT_EQ(fs::status(victim).permissions(), fs::perms(0644));
+}
+
+TEST(DesktopGameServices, InTheDataFolderNoFolderOnTheWayToASavedGameIsALink) {
+    TempDir dir;
+    engine::EngineOptions options;
+    options.dataDir = dir.path / "data";
+    engine::Engine engine(options);
+    const fs::path outside = dir.path / "outside";
+    fs::create_directories(outside);
+    DesktopGameServices services(dir.path / "data" / "cloud", "alice");
+    const fs::path account = services.SavedGameDirectory("saveName").parent_path();
+    for (const fs::path& planted : {account, account / "saveName"}) {
+        SCOPED_TRACE(planted.filename().string());
+        fs::remove_all(dir.path / "data" / "cloud");
+        ASSERT_TRUE(SignIn(services));
+        // Planted after the sign-in: the account folder is then a folder on the way.
+        fs::remove_all(planted);
+        fs::create_directory_symlink(outside, planted);
+        auto opened = Open(services, "saveName");
+        ASSERT_EQ(opened.status, Status::Success);
+        EXPECT_EQ(Commit(services, opened.game, "mine", 1), Status::Success);
+        EXPECT_TRUE(fs::is_symlink(planted.string() + ".damaged"));
+        EXPECT_FALSE(fs::is_symlink(planted));
+        EXPECT_EQ(Read(services, Open(services, "saveName").game), "mine");
+        EXPECT_TRUE(fs::is_empty(outside));
+    }
 }
 
 TEST(DesktopGameServices, RefusesWhatItCannotDo) {

@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 
+#include "platform/engine/Files.h"
+#include "platform/engine/Log.h"
 #include "platform/sdk/store/DesktopStore.h"
 #include "tests/framework/ScratchDir.h"
 
 namespace {
 
 using namespace sdk::store;
+namespace fs = std::filesystem;
 
 struct View : IShopItem {
     View(std::string id, int type) : id(std::move(id)), type(type) {}
@@ -178,6 +184,65 @@ TEST_F(DesktopStoreTest, AtAWindowAPurchaseWaitsForThePlayersChoice) {
     store->purchaseInApp(gold);
     Seconds(1.25);
     EXPECT_EQ(listener->heard, std::vector<std::string>{"canceled gold"});
+}
+
+TEST_F(DesktopStoreTest, DamagedOrLinkedRecordsAreMovedAsideAndTheStoreStartsEmpty) {
+    const fs::path records = dir.path / "store.json";
+    const fs::path victim = dir.path / "victim.json";
+    const std::string victimText = R"({"unconfirmed": [], "subscriptions": ["monthly"], "orders": 7})";
+    const struct {
+        const char* name;
+        std::function<void()> plant;
+        bool link;
+    } cases[] = {
+        {"not JSON", [&] { std::ofstream(records) << "{\"unconfirmed\": ["; }, false},
+        {"not an object", [&] { std::ofstream(records) << "[1, 2]"; }, false},
+        {"counter beyond int64", [&] { std::ofstream(records) << R"({"orders": 9223372036854775808})"; }, false},
+        {"negative counter", [&] { std::ofstream(records) << R"({"orders": -3})"; }, false},
+        {"a folder", [&] { fs::create_directories(records / "inner"); }, false},
+        {"a link", [&] { fs::create_symlink(victim, records); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(records);
+        fs::remove_all(records.string() + ".damaged");
+        std::ofstream(victim, std::ios::trunc) << victimText;
+        c.plant();
+        engine::LogCapture log;
+        Open();
+        EXPECT_TRUE(log.Contains("are damaged"));
+        EXPECT_TRUE(store->Records().subscriptions.empty());
+        EXPECT_EQ(store->Records().orders, 0);
+        EXPECT_TRUE(fs::exists(fs::symlink_status(records.string() + ".damaged")));
+        EXPECT_EQ(fs::is_symlink(records.string() + ".damaged"), c.link);
+        store->purchaseInApp(gold);
+        Seconds(1.25);
+        EXPECT_EQ(listener->heard, std::vector<std::string>{"bought gold"});
+        EXPECT_FALSE(fs::is_symlink(records));
+        EXPECT_EQ(StoreRecords::Decode(*engine::ReadFile(records)).orders, 1);
+        EXPECT_EQ(*engine::ReadFile(victim), victimText);
+    }
+}
+
+TEST_F(DesktopStoreTest, AnOrderCounterAtItsMaximumRefusesThePurchaseAndKeepsTheRecords) {
+    const fs::path records = dir.path / "store.json";
+    const std::string full = R"({"unconfirmed": [], "subscriptions": ["monthly"], "orders": 9223372036854775807})";
+    std::ofstream(records) << full;
+    Open();
+    EXPECT_EQ(store->Records().orders, INT64_MAX);
+    EXPECT_EQ(store->Records().subscriptions, std::vector<std::string>{"monthly"});
+    store->purchaseInApp(gold);
+    Seconds(1.25);
+    EXPECT_EQ(listener->heard, std::vector<std::string>{"failed gold: No order number is left"});
+    EXPECT_EQ(*engine::ReadFile(records), full);
+    EXPECT_FALSE(fs::exists(records.string() + ".damaged"));
+    // One below the maximum still sells, with the last number.
+    std::ofstream(records, std::ios::trunc) << R"({"orders": 9223372036854775806})";
+    Open();
+    store->purchaseInApp(gold);
+    Seconds(1.25);
+    ASSERT_EQ(listener->products.size(), 1u);
+    EXPECT_NE(listener->products[0]->getJson().find("DESKTOP.9223372036854775807"), std::string::npos);
 }
 
 TEST(StoreRecords, ATextThatIsNotTheRecordsGivesEmptyRecordsAndBadEntriesAreSkipped) {

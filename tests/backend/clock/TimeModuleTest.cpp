@@ -282,11 +282,11 @@ TEST_F(ClockTest, AConfirmedTimeAdvancesByTheCountedSecondsAndEachValidationAsks
     const int64_t counted = TimeModule::Instance()->SpendedTime();
     framework().Frame(3.0);
     EXPECT_EQ(TimeModule::ActualTime(), kServed + counted + 3);
-    ServeTime("1800000000");
+    ServeTime("1710000000");  // within a year of the device's clock
     TimeModule::Validate();
     EXPECT_FALSE(TimeModule::IsValid());  // while the request runs
     ASSERT_TRUE(framework().FramesUntil([&] { return TimeModule::IsValid(); }));
-    EXPECT_EQ(TimeModule::Instance()->ServerTime(), 1'800'000'000);
+    EXPECT_EQ(TimeModule::Instance()->ServerTime(), 1'710'000'000);
     EXPECT_EQ(server.RequestCount(), 2u);
 }
 

@@ -210,7 +210,7 @@ TEST_F(LocationControllerTest, AResumeReplayOverABeamAndAKilometreHoldsAfterARes
     game.bigBeam = true;
     game.beamHealth = 5;
     game.gasTime = 100;
-    game.drillPerMinute = 60;  // 1 m/s, 0.9 m/s through location 1's rigidity
+    game.drillPerMinute = 90;  // 1.5 m/s, 1.35 m/s through location 1's rigidity
     game.capacity = 1e12;
     std::vector<OfflineCalcData> loads;
     EventManager::LoadGame.Subscribe([&](const OfflineCalcData& ocd) { loads.push_back(ocd); });

@@ -202,7 +202,8 @@ void OfflineController::CalcOfflineDeep(bool notificationCalc) {
     float smallHealth = smallSet && savedBeamHealth_ != 0.0f
                             ? savedBeamHealth_
                             : static_cast<float>(LocationAt(actualLocationNumber).smallBeamHealth);
-    float gas = bigBeamGasTime;
+    // A big beam reached during the replay starts with its full gas time, not a count left over.
+    float gas = bigSet ? bigBeamGasTime : bigBeamGasTimeStart;
 
     double stored = 0.0, capacity = 0.0;
     for (const auto& item : loadStorageData_) {
@@ -327,13 +328,19 @@ void OfflineController::CalcOfflineDeep(bool notificationCalc) {
                 } else {
                     const int32_t oldBoundary = boundary;
                     actualLocationNumber = std::min(actualLocationNumber + 1, last);
+                    // The next big beam is the new location's own: its health, the health a gas
+                    // reset restores and its full gas time.
                     if (actualLocationNumber >= last) {
                         boundary = kNoBoundary;
                         bigHealth = kEndlessHealth;
+                        bigBeamGasTimeStart = kEndlessHealth;
                     } else {
                         boundary = boundaryAfter(actualLocationNumber);
                         bigHealth = static_cast<float>(LocationAt(actualLocationNumber + 1).kingBeamHealth);
+                        bigBeamGasTimeStart = LocationAt(actualLocationNumber + 1).bigBeamFuckupTime;
                     }
+                    fullBigHealth = bigHealth;
+                    gas = bigBeamGasTimeStart;
                     rigidity = LocationAt(actualLocationNumber).rigidity;
                     bigSet = false;
                     d = static_cast<float>(oldBoundary);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "framework/core/DOZA.h"
 #include "framework/coredefaults/CoreDefaultsFeature.h"
 #include "framework/services/ChronometerFeature.h"
@@ -103,6 +105,23 @@ TEST_F(CoreFixture, AnAbsenceLongerThanTheThresholdIsANewSession) {
         EXPECT_EQ(core->SessionsCount(), c.sessions) << c.away;
     }
     EXPECT_EQ(clock->sessionResets, 1);
+}
+
+// Times at the ends of the 64-bit range (a damaged record, a wild clock) saturate the gap instead
+// of overflowing it: a save "at -2^63" is a long absence, one at 2^63-1 none.
+TEST_F(CoreFixture, TheSessionGapSaturatesAtTheEndsOfTheRange) {
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    struct Case {
+        int64_t now, lastSave;
+        int64_t sessions;
+    };
+    for (const Case c : {Case{1'700'000'000, kMin, 5}, Case{kMax, kMin, 5}, Case{kMin, kMax, 4}, Case{-1, kMax, 4}}) {
+        clock->now = c.now;
+        clock->lastSave = c.lastSave;
+        core->PrepareFromLoad(nlohmann::ordered_json{{"sncnt", "4"}, {"strt_vrsn", "1.0 (Android)"}});
+        EXPECT_EQ(core->SessionsCount(), c.sessions) << c.now << " " << c.lastSave;
+    }
 }
 
 TEST_F(CoreFixture, AResumeWithoutAConfirmedClockCountsOnlyAfterValidation) {

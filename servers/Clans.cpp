@@ -135,14 +135,15 @@ Json ClanJson(Context& context, const Row& row, std::optional<int64_t> place, bo
     const int64_t id = row.Int(0);
     const double score = row.Real(7);
     const std::string country = row.Text(5);
+    // Two index ranges each (higher scores, then equal scores with lower ids): a place costs its
+    // rank in index steps, never a scan of the table.
     if (!place)
-        place = 1 + context.db.Int("SELECT COUNT(*) FROM clans WHERE score > ?1 OR (score = ?1 AND id < ?2)", {score, id})
-                        .value_or(0);
+        place = 1 + context.db.Int("SELECT COUNT(*) FROM clans WHERE score > ?1", {score}).value_or(0) +
+                context.db.Int("SELECT COUNT(*) FROM clans WHERE score = ?1 AND id < ?2", {score, id}).value_or(0);
     const int64_t localPlace =
-        1 + context.db
-                .Int("SELECT COUNT(*) FROM clans WHERE country = ?3 AND (score > ?1 OR (score = ?1 AND id < ?2))",
-                     {score, id, country})
-                .value_or(0);
+        1 + context.db.Int("SELECT COUNT(*) FROM clans WHERE country = ?2 AND score > ?1", {score, country}).value_or(0) +
+        context.db.Int("SELECT COUNT(*) FROM clans WHERE country = ?3 AND score = ?1 AND id < ?2", {score, id, country})
+            .value_or(0);
     Json clan{{"id", std::to_string(id)},
               {"title", row.Text(1)},
               {"description", row.Text(2)},

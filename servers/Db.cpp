@@ -95,15 +95,24 @@ Db::Db(const std::string& path) {
         throw DbError("cannot open " + path + ": " + message);
     }
     sqlite3_busy_timeout(db_, 5000);
-    // WAL with NORMAL sync: a commit is in the log before the answer goes out, so a killed process
-    // loses nothing it answered.
-    ExecScript("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
-    Migrate();
+    try {
+        // WAL with NORMAL sync: a commit is in the log before the answer goes out, so a killed
+        // process loses nothing it answered.
+        ExecScript("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+        Migrate();
+    } catch (...) {
+        Close();
+        throw;
+    }
 }
 
-Db::~Db() {
+Db::~Db() { Close(); }
+
+void Db::Close() {
     for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
+    statements_.clear();
     sqlite3_close(db_);
+    db_ = nullptr;
 }
 
 void Db::ExecScript(const char* sql) {

@@ -63,6 +63,7 @@ public:
 
 private:
     sqlite3_stmt* Prepared(const std::string& sql);
+    void Close();
     void ExecScript(const char* sql);
     void Migrate();
 

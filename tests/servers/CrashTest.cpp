@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <atomic>
+#include <iostream>
 #include <fstream>
 #include <mutex>
 #include <random>
@@ -82,6 +83,7 @@ TEST(Crash, EveryAnsweredWriteSurvivesSigkill) {
     size_t missing = 0;
     for (const auto& text : answered) missing += stored.count(text) == 0;
     EXPECT_EQ(missing, 0u) << "of " << answered.size() << " answered messages";
+    std::cout << answered.size() << " answered messages over " << kRounds << " kills, " << stored.size() << " stored\n";
     EXPECT_EQ(db.Int("SELECT COUNT(*) FROM clans"), 1) << "the seed loads once across restarts";
 }
 

@@ -61,7 +61,9 @@ TEST(OvraService, APromoCodeIsRedeemedOncePerDeviceAndWithinItsUses) {
         SCOPED_TRACE(std::string(c.udid) + " " + c.code);
         const Json answer = kit.Post("/ovra/code/use", {{"vra_version", "1.0"}, {"udid", c.udid}, {"code", c.code}});
         EXPECT_EQ(Code(answer), c.expected) << answer.dump();
-        if (c.expected == 0) EXPECT_EQ(answer["response"]["action_data"]["add"]["coins"], 7);
+        if (c.expected == 0) {
+            EXPECT_EQ(answer["response"]["action_data"]["add"]["coins"], 7);
+        }
     }
     EXPECT_EQ(kit.db.Int("SELECT COUNT(*) FROM code_uses"), 1);
 }

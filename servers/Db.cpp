@@ -80,6 +80,7 @@ CREATE TABLE seeds (name TEXT PRIMARY KEY, time INTEGER NOT NULL);
 
 int64_t Row::Int(int column) const { return sqlite3_column_int64(statement_, column); }
 double Row::Real(int column) const { return sqlite3_column_double(statement_, column); }
+int Row::Columns() const { return sqlite3_column_count(statement_); }
 bool Row::IsNull(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
 std::string Row::Text(int column) const {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));

@@ -33,6 +33,7 @@ public:
     double Real(int column) const;
     std::string Text(int column) const;
     bool IsNull(int column) const;
+    int Columns() const;
 
 private:
     sqlite3_stmt* statement_;

@@ -20,6 +20,9 @@ constexpr size_t kPlayerIdBytes = 64;
 constexpr int64_t kPageSize = 20;
 constexpr int64_t kFeedPageSize = 50;
 constexpr int64_t kMaxPage = 100000;
+
+// Pages are counted from 1 as the clients do; 0 reads as the first page too.
+int64_t PageOffset(int64_t page, int64_t size) { return (page > 1 ? page - 1 : 0) * size; }
 constexpr double kMaxValue = 1e300;
 constexpr int64_t kRequestLifetime = 14400;
 
@@ -300,9 +303,9 @@ Json Top(Context& context, const FieldReader& fields, const std::string& where, 
     const auto userClan = UserClanField(fields);
     const int64_t page = fields.OptionalInt("page", 0, kMaxPage).value_or(0);
     Json clans = Json::object();
-    int64_t place = page * kPageSize;
+    int64_t place = PageOffset(page, kPageSize);
     params.push_back(kPageSize);
-    params.push_back(page * kPageSize);
+    params.push_back(place);
     const std::string limits = " LIMIT ?" + std::to_string(params.size() - 1) + " OFFSET ?" + std::to_string(params.size());
     context.db.Run(std::string(kClanColumns) + where + " ORDER BY " + order + limits, params, [&](const Row& row) {
         ++place;
@@ -364,7 +367,7 @@ Json Search(Context& context, const FieldReader& fields) {
                             "AND (?4 IS NULL OR join_requirement <= ?4) ORDER BY score DESC, id LIMIT ?5 OFFSET ?6";
     return Json{{"clans", ClanList(context, sql,
                                    {LikePattern(search), AnyCountry(country) ? std::string() : country, publicOnly,
-                                    score ? DbValue(*score) : DbValue(nullptr), kPageSize, page * kPageSize})}};
+                                    score ? DbValue(*score) : DbValue(nullptr), kPageSize, PageOffset(page, kPageSize)})}};
 }
 
 Json ViewClan(Context& context, const FieldReader& fields) {
@@ -417,7 +420,7 @@ Json Timeline(Context& context, const FieldReader& fields) {
     Json timeline = Json::array();
     int64_t newest = 0;
     context.db.Run("SELECT id, player_id, date, type, info FROM messages WHERE clan_id = ?1 ORDER BY id DESC LIMIT ?2 OFFSET ?3",
-                   {clan, kFeedPageSize, page * kFeedPageSize}, [&](const Row& row) {
+                   {clan, kFeedPageSize, PageOffset(page, kFeedPageSize)}, [&](const Row& row) {
                        newest = std::max(newest, row.Int(0));
                        timeline.push_back(Json{{"id", row.Int(0)},
                                                {"player_id", row.Text(1)},
@@ -425,7 +428,7 @@ Json Timeline(Context& context, const FieldReader& fields) {
                                                {"type", row.Int(3)},
                                                {"info", IconOf(row.Text(4))}});
                    });
-    if (page == 0)
+    if (page <= 1)
         context.db.Run("UPDATE clan_users SET read_message = MAX(read_message, ?2), online = ?3 WHERE player_id = ?1",
                        {player, newest, context.now()});
     return Json{{"timeline", std::move(timeline)}};

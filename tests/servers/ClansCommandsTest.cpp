@@ -262,3 +262,32 @@ TEST(ClansCommands, ViewTellsKickedAndLeftPlayersWhatHappened) {
 
 }  // namespace
 }  // namespace servers_test
+
+namespace servers_test {
+namespace {
+
+TEST(ClansCommands, RankingPagesCountFromOneAndPlacesFollowTheScore) {
+    ClansWorld world;
+    for (int i = 0; i < 25; ++i)
+        world.db.Run("INSERT INTO clans (title, score, created, country) VALUES (?1, ?2, 0, 'fr')",
+                     {"c" + std::to_string(i), static_cast<double>(1000 + i)});
+    auto page = [&](const char* number) {
+        auto answer = world.Clans("clan/top", Sign::Secret, "", {"user_clan_id"}, {{"user_clan_id", "{clan1}"}, {"page", number}});
+        EXPECT_EQ(Code(answer), 0) << answer.dump();
+        return answer["response"];
+    };
+    const Json first = page("1");
+    ASSERT_EQ(first["clans"].size(), 20u);
+    EXPECT_EQ(first["clans"].begin().value()["title"], "c24");
+    EXPECT_EQ(first["clans"].begin().value()["place"], 1);
+    EXPECT_EQ(page("0")["clans"], first["clans"]);
+    const Json second = page("2");
+    ASSERT_EQ(second["clans"].size(), 7u);  // 25 + the two clans of the world
+    EXPECT_EQ(second["clans"].begin().value()["place"], 21);
+    // The player's clan (score 10) comes with its own place at the end.
+    EXPECT_EQ(first["user_clan"]["place"], 26);
+    EXPECT_EQ(first["user_clan"]["local_place"], 1);
+}
+
+}  // namespace
+}  // namespace servers_test

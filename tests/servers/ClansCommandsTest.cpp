@@ -192,7 +192,7 @@ TEST(ClansCommands, AGoodRequestIsAnsweredAndABadOneRefusedWithNothingChanged) {
         const Json bad = world.Clans(row.path, row.sign, row.signer, row.signing, fields, corrupt);
         EXPECT_EQ(Code(bad), row.bad.code) << bad.dump();
         EXPECT_FALSE(bad.contains("response"));
-        EXPECT_TRUE(bad["error_msg"].is_string());
+        EXPECT_TRUE(bad.contains("error_msg") && bad["error_msg"].is_string());
         EXPECT_EQ(world.db.Int("SELECT total_changes()").value_or(0), changesBefore) << "a refused request wrote";
     }
 }

@@ -50,14 +50,16 @@ TEST(OvraService, VersionCheckNamesTheNewestFilesWithSignaturesTheClientAccepts)
 
 TEST(OvraService, APromoCodeIsRedeemedOncePerDeviceAndWithinItsUses) {
     ServerKit kit;
-    servers::LoadSeed(kit.context, R"({"name": "c", "promo_codes": [{"code": "ONE", "action_data": {"add": {"coins": 7}}, "uses": 1}]})");
+    servers::LoadSeed(kit.context, R"({"name": "c", "promo_codes": [{"code": "ONE", "action_data": {"add": {"coins": 7}}, "uses": 1},
+        {"code": "MANY", "action_data": {"add": {"coins": 7}}, "uses": 5}]})");
     struct Case {
         const char* udid;
         const char* code;
         int64_t expected;
     };
-    for (const Case& c : {Case{"d1", "ONE", 0}, Case{"d1", "ONE", servers::kAlreadyUsed}, Case{"d2", "ONE", servers::kAlreadyUsed},
-                          Case{"d2", "NONE", servers::kNotFound}, Case{"d2", "", servers::kMalformed}}) {
+    for (const Case& c : {Case{"d1", "ONE", 0}, Case{"d2", "ONE", servers::kAlreadyUsed},  // used up
+                          Case{"d1", "MANY", 0}, Case{"d1", "MANY", servers::kAlreadyUsed},  // once per device
+                          Case{"d2", "MANY", 0}, Case{"d2", "NONE", servers::kNotFound}, Case{"d2", "", servers::kMalformed}}) {
         SCOPED_TRACE(std::string(c.udid) + " " + c.code);
         const Json answer = kit.Post("/ovra/code/use", {{"vra_version", "1.0"}, {"udid", c.udid}, {"code", c.code}});
         EXPECT_EQ(Code(answer), c.expected) << answer.dump();
@@ -65,7 +67,8 @@ TEST(OvraService, APromoCodeIsRedeemedOncePerDeviceAndWithinItsUses) {
             EXPECT_EQ(answer["response"]["action_data"]["add"]["coins"], 7);
         }
     }
-    EXPECT_EQ(kit.db.Int("SELECT COUNT(*) FROM code_uses"), 1);
+    EXPECT_EQ(kit.db.Int("SELECT uses_left FROM promo_codes WHERE code = 'MANY'"), 3);
+    EXPECT_EQ(kit.db.Int("SELECT COUNT(*) FROM code_uses"), 3);
 }
 
 TEST(OvraService, PrivacySignUpChecksItsKeyAndTellsADuplicate) {

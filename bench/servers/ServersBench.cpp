@@ -101,7 +101,7 @@ void BM_ChatWriteAndRead(benchmark::State& state) {
         benchmark::DoNotOptimize(rows);
         transaction.Commit();
     };
-    benchsupport::CompareToFloor(state, 30.0, floor, subject);
+    benchsupport::CompareToFloor(state, 8.0, floor, subject);
     state.counters["subject_messages_per_s"] = state.counters["subject_ns"] > 0 ? 1e9 / state.counters["subject_ns"] : 0;
 }
 BENCHMARK(BM_ChatWriteAndRead)->Apply(benchsupport::Comparison);

@@ -42,7 +42,8 @@ std::string PlayerId(const FieldReader& fields, const char* name = "player_id") 
 
 int64_t ClanId(const FieldReader& fields, const char* name = "clan_id") { return fields.Int(name, 1, INT64_MAX); }
 
-Json IconOf(const std::string& text) {
+// A JSON object kept as text (icons, feed details); anything else reads as an empty object.
+Json StoredObject(const std::string& text) {
     auto icon = ReadJson(text, 8);
     return icon && icon->is_object() ? *icon : Json::object();
 }
@@ -119,7 +120,6 @@ Json MemberJson(Context& context, const Row& row, std::optional<int64_t> battle)
 }
 
 std::optional<Json> MemberOf(Context& context, const std::string& player) {
-    std::vector<std::pair<std::string, int64_t>> found;
     std::optional<Json> result;
     const auto clan = ClanOf(context, player);
     if (!clan) return std::nullopt;
@@ -160,7 +160,7 @@ Json ClanJson(Context& context, const Row& row, std::optional<int64_t> place, bo
               {"created", row.Int(9)},
               {"join_requirement", row.Real(6)},
               {"country", country},
-              {"icon", IconOf(row.Text(4))}};
+              {"icon", StoredObject(row.Text(4))}};
     if (members) {
         Json list = Json::array();
         const auto battle = RunningBattle(context, id);
@@ -399,7 +399,7 @@ Json PlayersClans(Context& context, const FieldReader& fields) {
         auto it = index.find(*clan);
         if (it == index.end()) {
             context.db.Run("SELECT title, icon FROM clans WHERE id = ?1", {*clan}, [&](const Row& row) {
-                clans.push_back(Json{{"clan_id", std::to_string(*clan)}, {"title", row.Text(0)}, {"icon", IconOf(row.Text(1))}});
+                clans.push_back(Json{{"clan_id", std::to_string(*clan)}, {"title", row.Text(0)}, {"icon", StoredObject(row.Text(1))}});
             });
             it = index.emplace(*clan, clans.size() - 1).first;
         }
@@ -426,7 +426,7 @@ Json Timeline(Context& context, const FieldReader& fields) {
                                                {"player_id", row.Text(1)},
                                                {"date", row.Int(2)},
                                                {"type", row.Int(3)},
-                                               {"info", IconOf(row.Text(4))}});
+                                               {"info", StoredObject(row.Text(4))}});
                    });
     if (page <= 1)
         context.db.Run("UPDATE clan_users SET read_message = MAX(read_message, ?2), online = ?3 WHERE player_id = ?1",
@@ -603,7 +603,7 @@ Json ViewUser(Context& context, const FieldReader& fields) {
                        if (state == kKicked || state == kDisbanded || state == kLeft) answer["clan_title"] = row.Text(1);
                        if (state == kKicked || state == kDisbanded) {
                            answer["kicked_by"] = row.Text(2);
-                           answer["clan_icon"] = IconOf(row.Text(3));
+                           answer["clan_icon"] = StoredObject(row.Text(3));
                        }
                    });
     return answer;

@@ -73,10 +73,23 @@ void AddFeed(Context& context, int64_t clan, const std::string& player, int64_t 
                    {clan, player, type, context.now(), info.dump()});
 }
 
+// The country's total from the clans' index (it holds the scores): no scan of other countries.
+void RetotalCountry(Context& context, const std::string& country) {
+    if (country.empty()) return;
+    context.db.Run("INSERT OR REPLACE INTO country_totals (country, total) "
+                   "SELECT ?1, COALESCE(SUM(score), 0) FROM clans WHERE country = ?1",
+                   {country});
+}
+
+std::string CountryOf(Context& context, int64_t clan) {
+    return context.db.Text("SELECT country FROM clans WHERE id = ?1", {clan}).value_or("");
+}
+
 void RecountClan(Context& context, int64_t clan) {
     context.db.Run("UPDATE clans SET score = (SELECT COALESCE(SUM(score), 0) FROM clan_users WHERE clan_id = ?1 AND state = 0) "
                    "WHERE id = ?1",
                    {clan});
+    RetotalCountry(context, CountryOf(context, clan));
 }
 
 int64_t MemberCount(Context& context, int64_t clan) {
@@ -238,9 +251,11 @@ void Leave(Context& context, const std::string& player, int64_t clan, int64_t st
 }
 
 void DeleteClanRows(Context& context, int64_t clan) {
+    const std::string country = CountryOf(context, clan);
     for (const char* sql : {"DELETE FROM join_requests WHERE clan_id = ?1", "DELETE FROM messages WHERE clan_id = ?1",
                             "DELETE FROM resource_requests WHERE clan_id = ?1", "DELETE FROM clans WHERE id = ?1"})
         context.db.Run(sql, {clan});
+    RetotalCountry(context, country);
 }
 
 // --- the commands ---
@@ -264,10 +279,13 @@ Json UpdateClan(Context& context, const FieldReader& fields) {
     const auto edit = ReadClanEdit(fields);
     RequireClan(context, clan, false);
     RequireModerator(context, admin, clan);
+    const std::string oldCountry = CountryOf(context, clan);
     context.db.Run(
         "UPDATE clans SET title = ?2, description = ?3, is_public = ?4, icon = ?5, country = ?6, join_requirement = ?7 "
         "WHERE id = ?1",
         {clan, edit.title, edit.description, edit.isPublic, edit.icon, edit.country, edit.joinRequirement});
+    RetotalCountry(context, oldCountry);
+    RetotalCountry(context, edit.country);
     return Json{{"successful", true}, {"updated_clan", RequireClan(context, clan, true)}};
 }
 
@@ -317,7 +335,16 @@ Json Top(Context& context, const FieldReader& fields, const std::string& where, 
     return answer;
 }
 
-Json WorldTop(Context& context, const FieldReader& fields) { return Top(context, fields, "", {}, "score DESC, id"); }
+Json WorldTop(Context& context, const FieldReader& fields) {
+    Json answer = Top(context, fields, "", {}, "score DESC, id");
+    if (fields.OptionalInt("page", 0, kMaxPage).value_or(0) <= 1) {
+        Json countries = Json::array();
+        context.db.Run("SELECT country, total FROM country_totals ORDER BY total DESC, country LIMIT 10", {},
+                       [&](const Row& row) { countries.push_back(Json{{"country", row.Text(0)}, {"total", row.Real(1)}}); });
+        answer["country_top"] = std::move(countries);
+    }
+    return answer;
+}
 
 Json LocalTop(Context& context, const FieldReader& fields) {
     const std::string country = fields.OptionalText("country", 16).value_or("");

@@ -74,6 +74,12 @@ CREATE TABLE file_contents (
 CREATE TABLE devices (udid TEXT PRIMARY KEY, first_seen INTEGER NOT NULL, last_seen INTEGER NOT NULL, app_version TEXT);
 CREATE TABLE seeds (name TEXT PRIMARY KEY, time INTEGER NOT NULL);
 )sql",
+    // 2: the countries' score totals of the world top, kept beside the clans.
+    R"sql(
+CREATE TABLE country_totals (country TEXT PRIMARY KEY, total REAL NOT NULL);
+INSERT INTO country_totals (country, total)
+  SELECT country, SUM(score) FROM clans WHERE country != '' GROUP BY country;
+)sql",
 };
 
 }  // namespace

@@ -154,6 +154,9 @@ void LoadSeed(Context& context, std::string_view text) {
     SeedCodes(context, seed);
     SeedFiles(context, seed);
     SeedInstalls(context, seed);
+    context.db.Run("DELETE FROM country_totals");
+    context.db.Run("INSERT INTO country_totals (country, total) SELECT country, SUM(score) FROM clans WHERE country != '' "
+                   "GROUP BY country");
     context.db.Run("INSERT INTO seeds (name, time) VALUES (?1, ?2)", {name, context.now()});
     transaction.Commit();
 }

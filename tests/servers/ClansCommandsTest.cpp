@@ -239,6 +239,27 @@ TEST(ClansCommands, JoinRulesAndStaleState) {
     EXPECT_EQ(world.db.Int("SELECT COUNT(*) FROM clans"), 2);
 }
 
+TEST(ClansCommands, TheCountriesTotalsFollowScoresCountryChangesAndDeletions) {
+    ClansWorld world;
+    auto countries = [&] {
+        auto answer = world.Clans("clan/top", Sign::Secret, "", {"user_clan_id"}, {{"user_clan_id", ""}, {"page", "1"}});
+        std::map<std::string, double> totals;
+        for (const auto& entry : answer["response"]["country_top"]) totals[entry["country"]] = entry["total"];
+        return totals;
+    };
+    EXPECT_EQ(countries(), (std::map<std::string, double>{{"de", 10}}));  // B's join score; A and C score 0
+    ClansWorld::Expect0(world.Clans("clan-user/update-score", Sign::Player, "B", {"player_id", "clan_id", "score"},
+                                    {{"player_id", "{B}"}, {"clan_id", "{clan1}"}, {"score", "250"}}));
+    EXPECT_EQ(countries(), (std::map<std::string, double>{{"de", 250}}));
+    ClansWorld::Expect0(world.Clans("clan/update", Sign::Player, "A", {"clan[id]", "admin_id"},
+                                    {{"admin_id", "{A}"}, {"clan[id]", "{clan1}"}, {"clan[title]", "Alpha"},
+                                     {"clan[is_public]", "1"}, {"clan[icon]", "{}"}, {"clan[country]", "it"}}));
+    EXPECT_EQ(countries(), (std::map<std::string, double>{{"de", 0}, {"it", 250}}));
+    ClansWorld::Expect0(world.Clans("clan/delete", Sign::Player, "A", {"admin_id", "clan_id"},
+                                    {{"clan_id", "{clan1}"}, {"admin_id", "{A}"}}));
+    EXPECT_EQ(countries(), (std::map<std::string, double>{{"de", 0}, {"it", 0}}));
+}
+
 TEST(ClansCommands, ViewTellsKickedAndLeftPlayersWhatHappened) {
     ClansWorld world;
     ClansWorld::Expect0(world.Clans("clan-user/kick-user", Sign::Player, "A", {"clan_id", "admin_id"},
@@ -271,6 +292,8 @@ TEST(ClansCommands, RankingPagesCountFromOneAndPlacesFollowTheScore) {
     for (int i = 0; i < 25; ++i)
         world.db.Run("INSERT INTO clans (title, score, created, country) VALUES (?1, ?2, 0, 'fr')",
                      {"c" + std::to_string(i), static_cast<double>(1000 + i)});
+    // Made behind the server's back: the totals are taken again as a migration takes them.
+    world.db.Run("INSERT OR REPLACE INTO country_totals SELECT country, SUM(score) FROM clans WHERE country != '' GROUP BY country");
     auto page = [&](const char* number) {
         auto answer = world.Clans("clan/top", Sign::Secret, "", {"user_clan_id"}, {{"user_clan_id", "{clan1}"}, {"page", number}});
         EXPECT_EQ(Code(answer), 0) << answer.dump();
@@ -284,6 +307,10 @@ TEST(ClansCommands, RankingPagesCountFromOneAndPlacesFollowTheScore) {
     const Json second = page("2");
     ASSERT_EQ(second["clans"].size(), 7u);  // 25 + the two clans of the world
     EXPECT_EQ(second["clans"].begin().value()["place"], 21);
+    // The countries' totals come with the first page: fr's 25 clans, then de's two.
+    ASSERT_EQ(first["country_top"].size(), 2u);
+    EXPECT_EQ(first["country_top"][0]["country"], "fr");
+    EXPECT_FALSE(second.contains("country_top"));
     // The player's clan (score 10) comes with its own place at the end.
     EXPECT_EQ(first["user_clan"]["place"], 26);
     EXPECT_EQ(first["user_clan"]["local_place"], 1);

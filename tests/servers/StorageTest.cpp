@@ -21,12 +21,28 @@ TEST(Storage, ANewFileGetsTheSchemaInWalModeAndKeepsItsVersionOnReopen) {
     {
         Db db(path);
         EXPECT_EQ(db.Text("PRAGMA journal_mode"), "wal");
-        EXPECT_EQ(db.SchemaVersion(), 1);
+        EXPECT_EQ(db.SchemaVersion(), 2);
         db.Run("INSERT INTO promo_codes (code, action_data, uses_left) VALUES (?1, ?2, ?3)", {std::string("A"), std::string("{}"), int64_t{3}});
     }
     Db again(path);
-    EXPECT_EQ(again.SchemaVersion(), 1);
+    EXPECT_EQ(again.SchemaVersion(), 2);
     EXPECT_EQ(again.Int("SELECT uses_left FROM promo_codes WHERE code = ?1", {std::string("A")}), 3);
+}
+
+TEST(Storage, AFirstVersionDatabaseIsMigratedWithItsData) {
+    TempDir dir;
+    const std::string path = dir.Path() + "/s.sqlite";
+    {
+        Db db(path);
+        // Back to the first schema, as an older server left it, with two clans of one country.
+        db.Run("DROP TABLE country_totals");
+        db.Run("PRAGMA user_version = 1");
+        db.Run("INSERT INTO clans (title, country, score, created) VALUES ('a', 'de', 5, 0), ('b', 'de', 7, 0)");
+    }
+    Db db(path);
+    EXPECT_EQ(db.SchemaVersion(), 2);
+    EXPECT_EQ(db.Int("SELECT CAST(total AS INTEGER) FROM country_totals WHERE country = 'de'"), 12);
+    EXPECT_EQ(db.Int("SELECT COUNT(*) FROM clans"), 2);
 }
 
 TEST(Storage, ADatabaseFromANewerServerIsRefusedNotRewritten) {

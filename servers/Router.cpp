@@ -80,6 +80,10 @@ Reply Router::Handle(const std::string& method, const std::string& path, std::st
     } catch (const DbError& error) {
         std::cerr << "delvmar_servers: storage failure on " << path << ": " << error.what() << "\n";
         return JsonReply(500, Failure(-1, "Storage failure"));
+    } catch (const std::exception& error) {
+        // A fault of ours: the request is rolled back and refused; the server goes on.
+        std::cerr << "delvmar_servers: internal error on " << path << ": " << error.what() << "\n";
+        return JsonReply(500, Failure(-1, "Internal error"));
     }
 }
 

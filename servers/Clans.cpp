@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 
 #include "servers/Services.h"
@@ -449,11 +450,17 @@ Json Timeline(Context& context, const FieldReader& fields) {
     context.db.Run("SELECT id, player_id, date, type, info FROM messages WHERE clan_id = ?1 ORDER BY id DESC LIMIT ?2 OFFSET ?3",
                    {clan, kFeedPageSize, PageOffset(page, kFeedPageSize)}, [&](const Row& row) {
                        newest = std::max(newest, row.Int(0));
+                       Json info = StoredObject(row.Text(4));
+                       // A request's item shows what has been given so far.
+                       if (row.Int(3) == kResourceRequest && info.contains("request_id") && info["request_id"].is_string())
+                           context.db.Run("SELECT cur_value FROM resource_requests WHERE id = ?1",
+                                          {static_cast<int64_t>(std::strtoll(info["request_id"].get<std::string>().c_str(), nullptr, 10))},
+                                          [&](const Row& request) { info["cur_value"] = request.Real(0); });
                        timeline.push_back(Json{{"id", row.Int(0)},
                                                {"player_id", row.Text(1)},
                                                {"date", row.Int(2)},
                                                {"type", row.Int(3)},
-                                               {"info", StoredObject(row.Text(4))}});
+                                               {"info", std::move(info)}});
                    });
     if (page <= 1)
         context.db.Run("UPDATE clan_users SET read_message = MAX(read_message, ?2), online = ?3 WHERE player_id = ?1",

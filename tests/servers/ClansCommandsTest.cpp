@@ -260,6 +260,42 @@ TEST(ClansCommands, TheCountriesTotalsFollowScoresCountryChangesAndDeletions) {
     EXPECT_EQ(countries(), (std::map<std::string, double>{{"de", 0}, {"it", 0}}));
 }
 
+TEST(ClansCommands, ADonationFillsTheRequestAsTheFeedAndTheRequesterSeeIt) {
+    ClansWorld world;
+    // B asked for 100 of resource 7 (request 1); A gives 30, then 90 of which 70 are still wanted.
+    for (const char* value : {"30", "90"})
+        ClansWorld::Expect0(world.Clans("clan-user/give-resource", Sign::Player, "A", {"player_id", "request_id"},
+                                        {{"player_id", "{A}"}, {"resource_type", "1"}, {"resource_id", "7"},
+                                         {"request_id", "1"}, {"value", value}}));
+    EXPECT_EQ(Code(world.Clans("clan-user/give-resource", Sign::Player, "A", {"player_id", "request_id"},
+                               {{"player_id", "{A}"}, {"resource_type", "1"}, {"resource_id", "7"}, {"request_id", "1"},
+                                {"value", "1"}})),
+              servers::kNotAllowed);
+    EXPECT_EQ(Code(world.Clans("clan-user/give-resource", Sign::Player, "B", {"player_id", "request_id"},
+                               {{"player_id", "{B}"}, {"resource_type", "1"}, {"resource_id", "7"}, {"request_id", "1"},
+                                {"value", "1"}})),
+              servers::kNotAllowed);
+    const Json feed = world.Clans("clan/get-timeline", Sign::Secret, "", {"player_id", "clan_id"},
+                                  {{"player_id", "{A}"}, {"clan_id", "{clan1}"}, {"page", "1"}});
+    bool seen = false;
+    for (const auto& item : feed["response"]["timeline"])
+        if (item["type"] == 305) {
+            seen = true;
+            EXPECT_EQ(item["info"]["cur_value"], 100.0);
+        }
+    EXPECT_TRUE(seen) << feed.dump();
+    const Json check = world.Clans("clan-user/check-resource", Sign::Player, "B", {"player_id"}, {{"player_id", "{B}"}});
+    const Json& request = check["response"]["requests"]["1"];
+    EXPECT_EQ(request["cur_value"], 100.0);
+    ASSERT_EQ(request["donations"].size(), 2u);
+    EXPECT_EQ(request["donations"][1]["value"], 70.0);
+    ClansWorld::Expect0(world.Clans("clan-user/grab-resources", Sign::Player, "B", {"player_id"},
+                                    {{"player_id", "{B}"}, {"donations[0]", request["donations"][0]["donation_id"].get<std::string>()},
+                                     {"donations[1]", request["donations"][1]["donation_id"].get<std::string>()}}));
+    const Json after = world.Clans("clan-user/check-resource", Sign::Player, "B", {"player_id"}, {{"player_id", "{B}"}});
+    EXPECT_TRUE(after["response"]["requests"]["1"]["donations"].empty());
+}
+
 TEST(ClansCommands, ViewTellsKickedAndLeftPlayersWhatHappened) {
     ClansWorld world;
     ClansWorld::Expect0(world.Clans("clan-user/kick-user", Sign::Player, "A", {"clan_id", "admin_id"},

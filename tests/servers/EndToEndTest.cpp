@@ -181,7 +181,8 @@ TEST(EndToEnd, TheGameRunsOnlineAgainstTheLocalServers) {
         db.Run(std::string("SELECT * FROM ") + table, {}, [&](const servers::Row& row) {
             std::string line;
             for (int c = 0; c < row.Columns(); ++c) {
-                const std::string value = row.Text(c);
+                // The players' private keys sign their requests: masked like every secret.
+                const std::string value = std::string(table) == "players" && c == 1 ? "***" : row.Text(c);
                 if (c > 0) line += " | ";
                 line += value;
             }

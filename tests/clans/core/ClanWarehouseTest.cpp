@@ -6,7 +6,7 @@
 
 #include "clans/core/resourceshare/Warehouse.h"
 #include "game/core/start/GameManager.h"
-#include "game/standins/StandInGamePlayersManager.h"
+#include "tests/game/doubles/OfflinePlayersManager.h"
 #include "tests/clans/core/ClanCoreTestSupport.h"
 
 namespace {
@@ -431,7 +431,7 @@ TEST_F(ClanWarehouse, AParametersFileWithoutWarehouseValuesDonatesNothingAndForg
 }
 
 TEST_F(ClanWarehouse, TheMiningGameSharesNothing) {
-    Korvel::Delvmar::GameManager mining(std::make_unique<Korvel::Delvmar::StandInGamePlayersManager>());
+    Korvel::Delvmar::GameManager mining(std::make_unique<Korvel::Delvmar::OfflinePlayersManager>());
     core->ConnectWithGame(&mining, &analytics);
     Clans::Warehouse shared(*core, core->Params().warehouse, nullptr);
     shared.OnGameConnected();

@@ -90,9 +90,13 @@ GaragePieces PlaceGaragePieces(const PlayPieces& play) {
     auto* text = ScreenArt::Label(board, "Text", DelvmarLocalizator::GetLocalizationString("GARAGE_INFO_TEXT", Modificator::DontModify),
                        {780, 380}, {0, 40}, 40);
     text->GetGameObject()->AddComponent<UI::SwapFontColors>()->ColorIsBlack(false);
-    auto ok = ScreenArt::MakeButton(board, "Ok", UpperText("GARAGE_INFO_OK"), {360, 130}, {0, -270});
+    // Its button tints its face and caption together when pressed.
+    auto* okRect = ScreenArt::Board("Ok", board, {360, 130}, {0, -270}, ScreenArt::kGreen);
+    ScreenArt::Label(okRect, "Text", UpperText("GARAGE_INFO_OK"), {360, 130}, {0, 4}, 40);
+    auto* ok = okRect->GetGameObject()->AddComponent<UI::MyButton>();
+    ok->targetGraphic = okRect->GetComponent<ui::Graphic>();
     const engine::Ref<engine::GameObject> alert(dim->GetGameObject());
-    ok.button->onClick.AddListener([alert] { engine::SetActiveIfAlive(alert, false); });
+    ok->onClick.AddListener([alert] { engine::SetActiveIfAlive(alert, false); });
     dim->GetGameObject()->SetActive(false);
     pieces.infoAlert = dim->GetGameObject();
     auto* hook = play.garageWindow->AddComponent<UI::OnEnabledScreenEventScript>();

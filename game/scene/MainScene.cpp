@@ -38,6 +38,7 @@
 #include "game/world/WorldScene.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
+#include "platform/render2d/Animator.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Graphics.h"
 
@@ -115,6 +116,20 @@ void HideHudUnderBeams(const MineHud& hud, const BeamsAndLocations& mine, const 
     }
     if (play.boost != nullptr)
         if (auto* button = play.boost->clickBoostButton.Get()) beams->boostBar = button->GetGameObject();
+}
+
+// The top bar's size switch, on the HUD's top bar (nothing in the game asks it to switch yet).
+void PlaceTopBarController(const MineHud& hud) {
+    if (hud.canvas == nullptr) return;
+    engine::GameObject* bar = hud.canvas->FindChild("TopBar");
+    if (bar == nullptr) return;
+    auto* animator = bar->AddComponent<render2d::Animator>();
+    animator->AddState(render2d::AnimationClip("Big", 0.0f));
+    animator->AddState(render2d::AnimationClip("Small", 0.0f));
+    animator->SetDefaultState("Big");
+    animator->AddTransition({"Big", "Small", "BigToSmallTrigger", {}, false});
+    animator->AddTransition({"Small", "Big", "SmallToBigTrigger", {}, false});
+    bar->AddComponent<UI::TopBarController>()->animator = animator;
 }
 
 // What the HUD shows and drives, from the pieces of this scene.
@@ -215,6 +230,7 @@ void BuildMainScene(engine::Scene& scene, const MainSceneOptions& options) {
     // taps, shows the big chest and is where the flying icons end: after every piece it shows.
     ConnectMineHud(hud, HudLinksOf(economy, loop, play, screens, world, loot));
     HideHudUnderBeams(hud, mine, play);
+    PlaceTopBarController(hud);
     // Every control of the scene's screens takes its touch and plays the tap through the sound
     // manager.
     for (engine::GameObject* root : scene.RootObjects())

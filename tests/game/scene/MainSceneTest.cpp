@@ -172,6 +172,7 @@ TEST_F(MainScene, EveryPieceIsTheRealOneAndEachIsPlacedOnce) {
           "Garage", "DrillGarageAdapter", "Drill", "CameraController", "SoundManager", "Advert", "NotificationsManagerHook",
           "TimeManager", "LocationController", "BeamSpawner", "Shop", "GameSettings", "StorageProgressManager",
           "TutorialController", "LinesToDetailManager", "OnEnabledScreenEventScript", "UpgradeLabelCanvas",
+          "TopBarController", "MyButton", "SwapFontColors", "LootTremorer",
           "WildFarmStorage", "AlertController", "GameSceneSaveGate"})
         EXPECT_EQ(types[type], 1) << type;
     // The loop drives the cave and stones of the world, and taps copy the world's effects.

@@ -1,4 +1,4 @@
-#include "framework/standins/StandInServices.h"
+#include "tests/framework/doubles/OfflineServices.h"
 
 #include <utility>
 
@@ -9,7 +9,7 @@
 namespace {
 constexpr const char* kClockTag = "Chronometer";
 
-class StandInClanCore : public IClanCore {
+class OfflineClanCore : public IClanCore {
 public:
     void InitState(const nlohmann::ordered_json& state) override { state_ = state; }
     nlohmann::ordered_json ToJson() override { return state_; }
@@ -28,11 +28,11 @@ private:
 };
 }  // namespace
 
-StandInTimeModule::StandInTimeModule(std::function<int64_t()> deviceUtcNow) : deviceUtcNow_(std::move(deviceUtcNow)) {}
+OfflineTimeModule::OfflineTimeModule(std::function<int64_t()> deviceUtcNow) : deviceUtcNow_(std::move(deviceUtcNow)) {}
 
-StandInTimeModule::~StandInTimeModule() = default;
+OfflineTimeModule::~OfflineTimeModule() = default;
 
-void StandInTimeModule::Init(const TimeModuleParams& params) {
+void OfflineTimeModule::Init(const TimeModuleParams& params) {
     if (initiated_) {
         GameCore::Logger::Warning(kClockTag, "The clock is already created.");
         return;
@@ -41,7 +41,7 @@ void StandInTimeModule::Init(const TimeModuleParams& params) {
     initiated_ = true;
 }
 
-void StandInTimeModule::Validate() {
+void OfflineTimeModule::Validate() {
     if (!initiated_) {
         GameCore::Logger::Warning(kClockTag, "Validate called before the clock exists.");
         return;
@@ -72,13 +72,13 @@ void StandInTimeModule::Validate() {
     request_->Send();
 }
 
-void StandInTimeModule::Unreachable() {
+void OfflineTimeModule::Unreachable() {
     Raise(params_.workWithoutInternet ? ChronometerEventType::ValidatedOffline : ChronometerEventType::ServerNotAvailable);
 }
 
-void StandInTimeModule::Raise(ChronometerEventType type) { onUpdate_.Invoke(ChronometerEventArgs(type)); }
+void OfflineTimeModule::Raise(ChronometerEventType type) { onUpdate_.Invoke(ChronometerEventArgs(type)); }
 
-uint64_t StandInTimeModule::AddChronometerUpdate(UpdateHandler handler) {
+uint64_t OfflineTimeModule::AddChronometerUpdate(UpdateHandler handler) {
     if (!initiated_) {
         GameCore::Logger::Warning(kClockTag, "No clock to subscribe to.");
         return 0;
@@ -86,20 +86,20 @@ uint64_t StandInTimeModule::AddChronometerUpdate(UpdateHandler handler) {
     return onUpdate_.Add(std::move(handler));
 }
 
-void StandInTimeModule::RemoveChronometerUpdate(uint64_t token) { onUpdate_.Remove(token); }
+void OfflineTimeModule::RemoveChronometerUpdate(uint64_t token) { onUpdate_.Remove(token); }
 
-std::function<void(bool)> StandInTimeModule::RequestPauseHandler() {
+std::function<void(bool)> OfflineTimeModule::RequestPauseHandler() {
     if (!initiated_ || pauseHandlerGiven_) return nullptr;
     pauseHandlerGiven_ = true;
     return [](bool) {};
 }
 
-nlohmann::ordered_json StandInTimeModule::ToJson() {
+nlohmann::ordered_json OfflineTimeModule::ToJson() {
     if (!initiated_) return nullptr;
     return nlohmann::ordered_json{{"ltsvtm", std::to_string(ActualTime())}};
 }
 
-void StandInTimeModule::FromJson(const nlohmann::ordered_json& json) {
+void OfflineTimeModule::FromJson(const nlohmann::ordered_json& json) {
     if (!json.is_object()) return;
     auto it = json.find("ltsvtm");
     if (it == json.end() || !it->is_string()) return;
@@ -110,7 +110,7 @@ void StandInTimeModule::FromJson(const nlohmann::ordered_json& json) {
     }
 }
 
-void StandInOVRA::Start(const OVRAConfiguration* configuration, Block<> onSuccess, FailBlock onFail) {
+void OfflineOVRA::Start(const OVRAConfiguration* configuration, Block<> onSuccess, FailBlock onFail) {
     if (configuration == nullptr) {
         DelegateUtils::SafeInvoke(onFail, 3, "There is no configuration provided at.");
         return;
@@ -124,30 +124,30 @@ void StandInOVRA::Start(const OVRAConfiguration* configuration, Block<> onSucces
     DelegateUtils::SafeInvoke(onSuccess);
 }
 
-void StandInOVRA::SignUpPrivacyPolicy(const std::string&, const std::string&, Block<GDPRStatus>, FailBlock onFail) {
+void OfflineOVRA::SignUpPrivacyPolicy(const std::string&, const std::string&, Block<GDPRStatus>, FailBlock onFail) {
     // Nothing reaches a server here, so the agreement is not recorded.
     DelegateUtils::SafeInvoke(onFail, -1, started_ ? "The backend server is not in this build."
                                                    : "The backend SDK is not started.");
 }
 
-void StandInOVRA::FromJson(const nlohmann::ordered_json& json) {
+void OfflineOVRA::FromJson(const nlohmann::ordered_json& json) {
     if (started_) state_ = json;
 }
 
-IClanCore* StandInClansService::Init(const ClanSettingsSource&) {
+IClanCore* OfflineClansService::Init(const ClanSettingsSource&) {
     if (core_) {
         GameCore::Logger::Warning("ClanCore", "'ClanCore.Init' called twice.");
         return core_.get();
     }
-    core_ = std::make_unique<StandInClanCore>();
+    core_ = std::make_unique<OfflineClanCore>();
     return core_.get();
 }
 
-ExternalServices MakeStandInServices(std::function<int64_t()> deviceUtcNow) {
+ExternalServices MakeOfflineServices(std::function<int64_t()> deviceUtcNow) {
     ExternalServices services;
-    services.clock = std::make_shared<StandInTimeModule>(std::move(deviceUtcNow));
-    services.ovra = std::make_shared<StandInOVRA>();
-    services.clans = std::make_shared<StandInClansService>();
+    services.clock = std::make_shared<OfflineTimeModule>(std::move(deviceUtcNow));
+    services.ovra = std::make_shared<OfflineOVRA>();
+    services.clans = std::make_shared<OfflineClansService>();
     services.textAssets = std::make_shared<EngineTextAssets>();
     return services;
 }

@@ -15,16 +15,16 @@ namespace net {
 class HttpRequest;
 }
 
-// Small services the app runs with until the real backend and clans subsystems exist. They report
+// Offline doubles of the backend and clans services for framework tests. They report
 // success where nothing can be checked and never claim what they cannot know.
 
 // Asks the configured time endpoint; it cannot check the answer's signature, so it never reports
 // a confirmed time: it goes on offline when the settings allow it, else reports the failure.
-class StandInTimeModule : public ITimeModule {
+class OfflineTimeModule : public ITimeModule {
 public:
     // deviceUtcNow: the device's own UTC time in seconds.
-    explicit StandInTimeModule(std::function<int64_t()> deviceUtcNow);
-    ~StandInTimeModule() override;
+    explicit OfflineTimeModule(std::function<int64_t()> deviceUtcNow);
+    ~OfflineTimeModule() override;
 
     void Init(const TimeModuleParams& params) override;
     bool IsInitiated() const override { return initiated_; }
@@ -62,7 +62,7 @@ private:
 };
 
 // Starts without a server: no downloaded files, no forced update, no rating.
-class StandInOVRA : public IOVRA {
+class OfflineOVRA : public IOVRA {
 public:
     void Start(const OVRAConfiguration* configuration, Block<> onSuccess, FailBlock onFail) override;
     bool IsStarted() const override { return started_; }
@@ -87,7 +87,7 @@ private:
 };
 
 // Keeps the clans' saved state as it was read, so a run without the clans module loses nothing.
-class StandInClansService : public IClansService {
+class OfflineClansService : public IClansService {
 public:
     IClanCore* Init(const ClanSettingsSource& settings) override;
 
@@ -95,6 +95,6 @@ private:
     std::unique_ptr<IClanCore> core_;
 };
 
-// Every stand-in, with the engine's text assets (the game server and the referrals are the
+// Every offline double, with the engine's text assets (the game server and the referrals are the
 // backend's own clients).
-ExternalServices MakeStandInServices(std::function<int64_t()> deviceUtcNow);
+ExternalServices MakeOfflineServices(std::function<int64_t()> deviceUtcNow);

@@ -2,8 +2,8 @@
 
 #include "framework/core/GameInterfaces.h"
 
-// The game's adapter until the game core exists: no player yet, no resources, no currency.
-class StandInGameAdapter : public IGameAdapter {
+// A game adapter for framework tests: no player yet, no resources, no currency.
+class GameAdapterDouble : public IGameAdapter {
 public:
     nlohmann::ordered_json GenerateAdditionalScoreData() override { return nlohmann::ordered_json::object(); }
     nlohmann::ordered_json GenerateAdditionalDataForCreateClan() override { return nlohmann::ordered_json::object(); }

@@ -5,7 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "framework/standins/StandInServices.h"
+#include "tests/framework/doubles/OfflineServices.h"
 #include "platform/engine/Engine.h"
 
 namespace {
@@ -26,7 +26,7 @@ int RefusingPort() {
 
 std::optional<ChronometerEventType> ValidateOnce(const TimeModuleParams& params) {
     engine::Engine engine;
-    StandInTimeModule clock([] { return int64_t{1700000000}; });
+    OfflineTimeModule clock([] { return int64_t{1700000000}; });
     clock.Init(params);
     std::optional<ChronometerEventType> outcome;
     clock.AddChronometerUpdate([&](const ChronometerEventArgs& args) { outcome = args.eventType; });
@@ -38,7 +38,7 @@ std::optional<ChronometerEventType> ValidateOnce(const TimeModuleParams& params)
     return outcome;
 }
 
-TEST(StandInTimeModule, ARefusedTimeEndpointFailsUnlessOfflinePlayIsAllowed) {
+TEST(OfflineTimeModule, ARefusedTimeEndpointFailsUnlessOfflinePlayIsAllowed) {
     TimeModuleParams params;
     params.url = "http://127.0.0.1:" + std::to_string(RefusingPort()) + "/api/gettime";
     params.workWithoutInternet = false;
@@ -49,8 +49,8 @@ TEST(StandInTimeModule, ARefusedTimeEndpointFailsUnlessOfflinePlayIsAllowed) {
     EXPECT_EQ(ValidateOnce(params), ChronometerEventType::ValidatedOffline);
 }
 
-TEST(StandInOVRA, StartsWithAKeyAndNeverClaimsAPrivacySignUp) {
-    StandInOVRA ovra;
+TEST(OfflineOVRA, StartsWithAKeyAndNeverClaimsAPrivacySignUp) {
+    OfflineOVRA ovra;
     int64_t code = 0;
     ovra.SignUpPrivacyPolicy("p", "de", nullptr, [&](int64_t c, const std::string&) { code = c; });
     EXPECT_EQ(code, -1);
@@ -66,8 +66,8 @@ TEST(StandInOVRA, StartsWithAKeyAndNeverClaimsAPrivacySignUp) {
     EXPECT_FALSE(ovra.GetFile("core_defaults.json").has_value());
 }
 
-TEST(StandInClans, TheSavedStateComesBackUnchanged) {
-    StandInClansService service;
+TEST(OfflineClans, TheSavedStateComesBackUnchanged) {
+    OfflineClansService service;
     IClanCore* core = service.Init({});
     core->InitState(nlohmann::ordered_json{{"clan", 7}});
     EXPECT_EQ(core->ToJson(), (nlohmann::ordered_json{{"clan", 7}}));

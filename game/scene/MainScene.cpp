@@ -1,6 +1,11 @@
 #include "game/scene/MainScene.h"
 
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
 #include "game/core/boost/BoostManager.h"
+#include "game/core/drop/Loot.h"
 #include "game/core/loop/GameController.h"
 #include "game/core/loop/PowerController.h"
 #include "game/core/save/GameSave.h"
@@ -38,6 +43,10 @@
 #include "game/world/WorldScene.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/Screen.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
+#include "platform/input/Touch.h"
 #include "platform/render2d/Animator.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Graphics.h"
@@ -150,6 +159,65 @@ MineHudLinks HudLinksOf(const EconomyPieces& economy, const MiningLoopPieces& lo
     return links;
 }
 
+// A screenshot's finger: a second after the scene starts it touches the ore nearest the middle of
+// the screen's lower half.
+class SampleFinger : public engine::Component {
+public:
+    engine::Ref<Spawner> spawner;
+    engine::Ref<render2d::Camera> camera;
+    int framesLeft = 60;
+
+    void Update() override {
+        if (--framesLeft == -40) {
+            for (auto* icon : spawner ? spawner->GetGameObject()->GetComponentsInChildren<ResTapReact>() : std::vector<ResTapReact*>{}) {
+                const engine::Vector3 p = camera->WorldToScreenPoint(icon->GetGameObject()->Position());
+                engine::LogInfo("Sample: an icon at (" + std::to_string(static_cast<int>(p.x)) + ", " +
+                                std::to_string(static_cast<int>(p.y)) + ")");
+            }
+        }
+        if (framesLeft != 0) return;
+        Spawner* s = spawner.Get();
+        if (s == nullptr || !camera) return;
+        const engine::Vector3 aim{engine::Screen::Width() * 0.5f, engine::Screen::Height() * 0.35f, 0.0f};
+        engine::GameObject* nearest = nullptr;
+        float best = 1e30f;
+        for (auto* child : s->GetGameObject()->Children()) {
+            if (!child->CompareTag(Drop::Loot::kResourceTag)) continue;
+            const engine::Vector3 p = camera->WorldToScreenPoint(child->Position());
+            const float d = (p.x - aim.x) * (p.x - aim.x) + (p.y - aim.y) * (p.y - aim.y);
+            if (d < best) best = d, nearest = child;
+        }
+        if (nearest == nullptr) return;
+        const engine::Vector3 at = camera->WorldToScreenPoint(nearest->Position());
+        engine::LogInfo("Sample: a finger on the ore at (" + std::to_string(static_cast<int>(at.x)) + ", " +
+                        std::to_string(static_cast<int>(at.y)) + ") in frame " + std::to_string(engine::Time::FrameCount()));
+        input::Touches::Queue({0, input::TouchEventKind::Down, {at.x, at.y}});
+        input::Touches::Queue({0, input::TouchEventKind::Up, {at.x, at.y}});
+    }
+};
+
+// For a screenshot: DELVMAR_OPEN_SCREEN=tap puts a finger on the ore nearest the drill once the
+// scene has started, =garagelines opens the garage past its first-visit popup with the drill bit's button held.
+void OpenSamples(const LootPieces& loot, const PlayPieces& play, const GaragePieces& garage, render2d::Camera* mineCamera) {
+    const char* open = std::getenv("DELVMAR_OPEN_SCREEN");
+    if (open == nullptr) return;
+    const std::string_view which(open);
+    if (which == "tap" && loot.spawner != nullptr && mineCamera != nullptr) {
+        auto* finger = engine::GameObject::Create("SampleFinger")->AddComponent<SampleFinger>();
+        finger->spawner = loot.spawner;
+        finger->camera = mineCamera;
+    }
+    if (which == "garagelines" && play.garageWindow != nullptr && garage.lines != nullptr) {
+        const engine::Ref<engine::GameObject> window(play.garageWindow), popup(garage.infoAlert);
+        const engine::Ref<UI::LinesToDetailManager> lines(garage.lines);
+        OpenAfterStart([window, popup, lines] {
+            engine::SetActiveIfAlive(window, true);
+            engine::SetActiveIfAlive(popup, false);
+            if (auto* l = lines.Get()) l->ButtonDownEvent(1);
+        });
+    }
+}
+
 }  // namespace
 
 void BuildMainScene(engine::Scene& scene, const MainSceneOptions& options) {
@@ -206,7 +274,7 @@ void BuildMainScene(engine::Scene& scene, const MainSceneOptions& options) {
     // time away.
     const PlayPieces play = BuildPlay(PlaySceneSettings::Load(), loop.game);
     ConnectGarageToDrill(play, drill);
-    PlaceGaragePieces(play);
+    const GaragePieces garage = PlaceGaragePieces(play);
     // The cave's loot and its spawner, which the loop's taps and the world's idle points feed.
     LootLinks lootLinks;
     lootLinks.game = loop.game;
@@ -231,6 +299,7 @@ void BuildMainScene(engine::Scene& scene, const MainSceneOptions& options) {
     ConnectMineHud(hud, HudLinksOf(economy, loop, play, screens, world, loot));
     HideHudUnderBeams(hud, mine, play);
     PlaceTopBarController(hud);
+    OpenSamples(loot, play, garage, mineCamera);
     // Every control of the scene's screens takes its touch and plays the tap through the sound
     // manager.
     for (engine::GameObject* root : scene.RootObjects())

@@ -18,6 +18,7 @@
 #include "game/world/locations/LocationController.h"
 #include "game/world/screens/RouletteWinArt.h"
 #include "game/world/screens/ScreenArt.h"
+#include "game/world/screens/WorldScreens.h"
 #include "platform/engine/Files.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/JsonReader.h"
@@ -426,7 +427,11 @@ PlayPieces BuildPlay(const PlaySceneSettings& settings, GameController* game) {
     BuildRoulette(root, settings, game, pieces);
     // For a screenshot: the garage window, or a spin of the roulette, as the scene starts.
     const char* open = std::getenv("DELVMAR_OPEN_SCREEN");
-    if (open != nullptr && std::string_view(open) == "garage") pieces.garageWindow->SetActive(true);
+    // Opened after the start, as a player opens it: its first-visit popup follows the restored flag.
+    if (open != nullptr && std::string_view(open) == "garage") {
+        const engine::Ref<engine::GameObject> garageWindow(pieces.garageWindow);
+        OpenAfterStart([garageWindow] { engine::SetActiveIfAlive(garageWindow, true); });
+    }
     if (open != nullptr && std::string_view(open) == "roulette") pieces.rouletteWindow->SetActive(true);
     return pieces;
 }

@@ -255,6 +255,9 @@ void BuildMainScene(engine::Scene& scene, const MainSceneOptions& options) {
     loopLinks.cave = cave.cave.Get();
     loopLinks.stones = cave.stones ? cave.stones->GetGameObject() : nullptr;
     loopLinks.storage = economy.storage;
+    // The HUD brings the depth digits and battery on screen; the play pieces the roulette window.
+    loopLinks.ownDepthDigitsAndBattery = !onScreen;
+    loopLinks.ownRouletteWindow = false;
     const MiningLoopPieces loop = BuildMiningLoop(loopLinks);
     ConnectBeamsAndLocations(mine, loop, world.advert);
     PlaceClansButton(hud, loop);

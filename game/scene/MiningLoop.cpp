@@ -30,8 +30,11 @@ MiningLoopPieces BuildMiningLoop(const MainSceneSettings& settings, const Mining
     // The loop controller's object comes first so the battery and the counter can point at it;
     // its component is added last.
     GameObject* loopObject = GameObject::Create("GameController");
-    GameObject* roulette = GameObject::Create("RouletteWindow", loopObject);
-    roulette->SetActive(false);
+    GameObject* roulette = nullptr;
+    if (links.ownRouletteWindow) {
+        roulette = GameObject::Create("RouletteWindow", loopObject);
+        roulette->SetActive(false);
+    }
     GameObject* blocking = GameObject::Create("BlockingTouchArea", loopObject);
     blocking->SetActive(false);
 
@@ -39,7 +42,7 @@ MiningLoopPieces BuildMiningLoop(const MainSceneSettings& settings, const Mining
     auto* depth = counter->AddComponent<DeepController>();
     depth->newUnitPos = settings.newUnitPos;
     depth->fakeUnitPos = settings.fakeUnitPos;
-    for (int i = 0; i < settings.digitCells; ++i) {
+    for (int i = 0; links.ownDepthDigitsAndBattery && i < settings.digitCells; ++i) {
         GameObject* cell = GameObject::Create("Unit" + std::to_string(i), counter);
         cell->SetLocalPosition({-settings.newUnitPos * static_cast<float>(i), 0, 0});
         cell->AddComponent<ui::Image>();
@@ -47,18 +50,21 @@ MiningLoopPieces BuildMiningLoop(const MainSceneSettings& settings, const Mining
         text->SetText("0");
         depth->unitList.emplace_back(text);
     }
-    GameObject* roll = GameObject::Create("FakeUnit", counter);
-    roll->SetActive(false);
-    roll->AddComponent<ui::Image>();
-    depth->fakeUnit = roll->AddComponent<ui::Text>();
-    roll->AddComponent<render2d::Animator>()->AddState(TimerUnitWithAnimationController::SlideDownClip(settings.slideDownClip));
-    roll->AddComponent<TimerUnitWithAnimationController>();
+    if (links.ownDepthDigitsAndBattery) {
+        GameObject* roll = GameObject::Create("FakeUnit", counter);
+        roll->SetActive(false);
+        roll->AddComponent<ui::Image>();
+        depth->fakeUnit = roll->AddComponent<ui::Text>();
+        roll->AddComponent<render2d::Animator>()->AddState(
+            TimerUnitWithAnimationController::SlideDownClip(settings.slideDownClip));
+        roll->AddComponent<TimerUnitWithAnimationController>();
+    }
     pieces.depth = depth;
 
     GameObject* battery = GameObject::Create("PowerController");
     auto* power = battery->AddComponent<PowerController>();
     power->chargePerTapMultiplier = settings.chargePerTapMultiplier;
-    power->powerElement = GameObject::Create("PowerElement", battery);
+    if (links.ownDepthDigitsAndBattery) power->powerElement = GameObject::Create("PowerElement", battery);
     GameObject* tremor = GameObject::Create("TremorAlert", battery);
     auto* animator = tremor->AddComponent<render2d::Animator>();
     animator->AddState(render2d::AnimationClip("Idle", 0.0f));

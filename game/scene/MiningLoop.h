@@ -27,6 +27,10 @@ struct MiningLoopLinks {
     engine::Component* cave = nullptr;  // an ICaveScroll
     engine::GameObject* stones = nullptr;
     StorageController* storage = nullptr;  // null: one is made on "StorageController"
+    // The loop's own depth digits and battery element; off where a HUD brings its own.
+    bool ownDepthDigitsAndBattery = true;
+    // The loop's own (empty) roulette window; off where the play pieces bring the real one.
+    bool ownRouletteWindow = true;
 };
 
 // The mining loop in the scene being built: the battery, the depth counter and last the loop

@@ -181,6 +181,13 @@ TEST_F(MainScene, EveryPieceIsTheRealOneAndEachIsPlacedOnce) {
     EXPECT_NE(loop->GetCave(), nullptr);
     ASSERT_TRUE(loop->resTapReact);
     EXPECT_NE(loop->resTapReact->GetComponent<ResTapReact>(), nullptr);
+    // Nothing is built to be replaced: the HUD's digits and battery and the play pieces' roulette
+    // window are the only ones.
+    ASSERT_NE(Named("DepthCounter"), nullptr);
+    EXPECT_TRUE(Named("DepthCounter")->Children().empty());
+    EXPECT_EQ(Named("PowerElement"), nullptr);
+    ASSERT_TRUE(loop->rouletteWindow);
+    EXPECT_NE(loop->rouletteWindow->Parent(), loop->GetGameObject());
 }
 
 TEST_F(MainScene, ATappedOreFliesToTheStorageCounter) {

@@ -3,12 +3,8 @@
 #include <string>
 
 #include "game/core/drill/Drill.h"
-#include "game/core/drill/DrillSceneSettings.h"
-#include "game/core/loop/MainSceneSettings.h"
 #include "game/world/managers/NotificationsManager.h"
-#include "platform/engine/Files.h"
 #include "platform/engine/GameObject.h"
-#include "platform/engine/Paths.h"
 #include "platform/render2d/Animator.h"
 #include "platform/ui/Graphics.h"
 
@@ -42,26 +38,12 @@ UI::UpgradeLabelCanvas* BuildUpgradeLabelCanvas(float showLabelLength) {
     return canvas;
 }
 
-DrillScenePieces UseWorldDrillServices(DrillScenePieces drill, float showLabelLength) {
-    Drill::Drill* d = drill.scene.drill;
-    if (d == nullptr) return drill;
+void UseWorldDrillServices(Drill::Drill& drill, float showLabelLength) {
     auto* services = engine::GameObject::Create("RateManager");
     auto* labels = services->AddComponent<UpgradeLabelsAdapter>();
     labels->canvas = BuildUpgradeLabelCanvas(showLabelLength);
-    d->upgradeLabelCanvas = engine::Ref<engine::Component>(labels);
-    d->rateManager = engine::Ref<engine::Component>(services->AddComponent<RateCallerAdapter>());
-    if (drill.labels != nullptr) engine::DestroyImmediate(drill.labels->GetGameObject());
-    if (drill.rate != nullptr) engine::DestroyImmediate(drill.rate->GetGameObject());
-    drill.labels = nullptr;
-    drill.rate = nullptr;
-    return drill;
-}
-
-DrillScenePieces UseWorldDrillServices(DrillScenePieces drill) {
-    Drill::DrillSceneSettings settings;
-    if (const auto text = engine::ReadFile(engine::Paths::AssetsDir() / "settings" / MainSceneSettings::kFileName))
-        settings = Drill::DrillSceneSettings::Read(*text);
-    return UseWorldDrillServices(std::move(drill), settings.labelClip);
+    drill.upgradeLabelCanvas = engine::Ref<engine::Component>(labels);
+    drill.rateManager = engine::Ref<engine::Component>(services->AddComponent<RateCallerAdapter>());
 }
 
 }  // namespace Korvel::Delvmar

@@ -4,7 +4,6 @@
 
 #include "game/core/drill/IRateCaller.h"
 #include "game/core/drill/IUpgradeLabels.h"
-#include "game/standins/DrillStandIns.h"
 #include "game/world/hud/GameUiPieces.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
@@ -31,11 +30,12 @@ public:
 // showLabelLength seconds.
 UI::UpgradeLabelCanvas* BuildUpgradeLabelCanvas(float showLabelLength);
 
-// The drill of the scene answered by the world's labels and rate manager in place of its
-// stand-ins, which are destroyed. The pieces are returned with the stand-ins cleared.
-DrillScenePieces UseWorldDrillServices(DrillScenePieces drill, float showLabelLength);
-// The same with the label clip's length of the scene's drill values (main_scene.json, whose
-// problems the drill's builder has logged already).
-DrillScenePieces UseWorldDrillServices(DrillScenePieces drill);
+namespace Drill {
+class Drill;
+}
+
+// The drill's level-up labels are the world's label canvas and its rate prompt the world's rate
+// manager (both on the object "RateManager").
+void UseWorldDrillServices(Drill::Drill& drill, float showLabelLength);
 
 }  // namespace Korvel::Delvmar

@@ -21,8 +21,6 @@
 #include "game/world/popups/PickUpChestAlert.h"
 #include "game/world/play/PlayScene.h"
 #include "game/world/screens/WorldScreens.h"
-#include "game/standins/EconomyScene.h"
-#include "game/standins/MiningLoopScene.h"
 #include "platform/engine/Paths.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
@@ -290,7 +288,7 @@ void RollingDigit::Update() {
     rect->SetAnchoredPosition({base_.x, base_.y + height * left});
 }
 
-MineHud BuildMineHud(const MainSceneSettings& settings, render2d::AudioSource* tap) {
+MineHud BuildMineHud(const MainSceneSettings& settings) {
     MineHud hud;
     ui::Canvas* canvas = ui::CreateCanvas("GameCanvas", {1080, 1920});
     hud.canvas = canvas->GetGameObject();
@@ -331,38 +329,14 @@ MineHud BuildMineHud(const MainSceneSettings& settings, render2d::AudioSource* t
     hud.storageProgress->fullUpCounter = engine::Ref<engine::GameObject>(badge->GetGameObject());
     hud.storageProgress->CheckUpCount(0);
 
-    if (tap == nullptr) return hud;
-    engine::Ref<render2d::AudioSource> sound(tap);
-    for (auto* button : hud.canvas->GetComponentsInChildren<ui::Button>(true))
-        button->onClick.AddListener([sound] {
-            if (auto* s = sound.Get()) s->Play();
-        });
+    // A touch that begins on a button plays the tap through the sound manager, which obeys the
+    // sound switch.
+    TagUnpermeableUI(hud.canvas);
     return hud;
 }
 
-MineHud BuildMineHud(render2d::AudioSource* tap) {
-    return BuildMineHud(ReadMainSceneSettings(engine::Paths::AssetsDir() / "settings" / MainSceneSettings::kFileName), tap);
-}
-
-void ConnectMineHud(const MineHud& hud, const EconomyScene& economy, const MiningLoopPieces& loop, const PlayPieces& play,
-                    const WorldScreens& screens) {
-    MineHudLinks links;
-    links.storage = economy.storage != nullptr ? economy.storage : loop.storage;
-    links.game = loop.game;
-    links.depth = loop.depth;
-    links.power = loop.power;
-    if (auto* spawner = engine::GameObject::Find("Spawner")) links.spawner = spawner->GetComponent<Spawner>();
-    links.boost = play.boost;
-    // The world's icon template, which the idle points and the loop's taps copy.
-    for (const char* name : {"LeftIdlePoint", "RightIdlePoint"})
-        if (auto* point = engine::GameObject::Find(name))
-            if (auto* spawn = point->GetComponent<SpawnResPoint>()) links.icons.push_back(spawn->resTapReact.Get());
-    if (loop.game != nullptr && loop.game->resTapReact)
-        links.icons.push_back(loop.game->resTapReact->GetComponent<ResTapReact>());
-    links.coinMovers = {screens.reward.chestCoins, screens.reward.packCoins};
-    links.storageWindow = economy.storageWindow;
-    links.resAlert = screens.resAlert;
-    ConnectMineHud(hud, links);
+MineHud BuildMineHud() {
+    return BuildMineHud(ReadMainSceneSettings(engine::Paths::AssetsDir() / "settings" / MainSceneSettings::kFileName));
 }
 
 void ConnectMineHud(const MineHud& hud, const MineHudLinks& links) {
@@ -370,8 +344,6 @@ void ConnectMineHud(const MineHud& hud, const MineHudLinks& links) {
     if (auto* storage = links.storage) {
         storage->goldText = engine::Ref<ui::Text>(hud.moneyText);
         hud.moneyText->SetText(DrillFormatter::MoneyKFormatter(storage->money));
-        // The HUD's storage display writes the full-storage flag; the scene's stand-in of it goes.
-        if (auto* standIn = engine::GameObject::Find("StorageProgress")) engine::Destroy(standIn);
         const engine::Ref<StorageController> paying(storage);
         const engine::Ref<engine::GameObject> button(hud.bigChest->GetGameObject());
         // Hidden at once, so a second press cannot pay the same chest again.

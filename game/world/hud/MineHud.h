@@ -24,10 +24,6 @@ class Spawner;
 class ResTapReact;
 class MoveCoin;
 class ResAlert;
-struct EconomyScene;
-struct MiningLoopPieces;
-struct PlayPieces;
-struct WorldScreens;
 namespace UI {
 class StorageProgressManager;
 }
@@ -100,10 +96,11 @@ struct MineHud {
     ui::Text* rollingDigit = nullptr;   // inactive template
 };
 
-// Builds the HUD canvas "GameCanvas" from the "game" atlas; its buttons play `tap` when given.
-// Without settings, the scene's values under the assets folder.
-MineHud BuildMineHud(const MainSceneSettings& settings, render2d::AudioSource* tap = nullptr);
-MineHud BuildMineHud(render2d::AudioSource* tap = nullptr);
+// Builds the HUD canvas "GameCanvas" from the "game" atlas; its buttons are tagged "UnpermeableUI",
+// so a touch on them plays the tap sound through the sound manager. Without settings, the scene's
+// values under the assets folder.
+MineHud BuildMineHud(const MainSceneSettings& settings);
+MineHud BuildMineHud();
 
 // What the HUD shows and drives once the scene's pieces exist.
 struct MineHudLinks {
@@ -128,8 +125,5 @@ struct MineHudLinks {
 // window (the new-resource popup's button presses the storage button), and the click-boost button gets its look. Links left null
 // are skipped; a HUD without a canvas binds nothing.
 void ConnectMineHud(const MineHud& hud, const MineHudLinks& links);
-// The same with the links of the built Main scene.
-void ConnectMineHud(const MineHud& hud, const EconomyScene& economy, const MiningLoopPieces& loop, const PlayPieces& play,
-                    const WorldScreens& screens);
 
 }  // namespace Korvel::Delvmar

@@ -7,15 +7,13 @@
 #include "game/core/boost/BoostLableController.h"
 #include "game/core/boost/BoostManager.h"
 #include "game/core/config/GameConfiguration.h"
+#include "game/core/drill/DrillScene.h"
 #include "game/core/drop/Booster.h"
 #include "game/core/garage/DrillGarageAdapter.h"
 #include "game/core/garage/Garage.h"
 #include "game/core/loop/GameController.h"
 #include "game/core/roulette/Roulette.h"
 #include "game/core/text/DelvmarLocalizator.h"
-#include "game/standins/DrillStandIns.h"
-#include "game/standins/StandInGarageDrill.h"
-#include "game/standins/StandInNotEnoughMoney.h"
 #include "game/world/alerts/AlertController.h"
 #include "game/world/locations/LocationController.h"
 #include "game/world/screens/RouletteWinArt.h"
@@ -200,8 +198,6 @@ void BuildGarageWindow(ui::RectTransform* root, engine::GameObject* hud, GameCon
                 if (auto* w = windowRef.Get()) w->SetActive(true);
             });
 
-    auto* drill = engine::GameObject::Create("GarageDrill")->AddComponent<StandInGarageDrill>();
-    drill->gameController = game;
     // Built inactive so the cells and links are set before the garage wakes up; on an object of its
     // own, since nothing under the hidden window runs.
     auto* garageObject = engine::GameObject::Create("Garage");
@@ -214,7 +210,6 @@ void BuildGarageWindow(ui::RectTransform* root, engine::GameObject* hud, GameCon
     Label(notice, "Text", Upper("GARAGE_ENGINE_LOW"), {680, 100}, {0, 4}, 40);
     notice->GetGameObject()->SetActive(false);
     garage->soSmallEngineLvlAlert = notice->GetGameObject();
-    garage->drill = engine::Ref<engine::Component>(drill);
     garage->mineButton = mine;
     garage->gameController = game;
     garageObject->SetActive(true);
@@ -423,7 +418,6 @@ PlayPieces BuildPlay(const PlaySceneSettings& settings, GameController* game) {
         if (auto* locations = locationsObject->GetComponent<LocationController>())
             locations->playerLvlEvent = [](int32_t lvl) { AttributionEvents::PlayerLvlEvent(lvl); };
     engine::GameObject* alerts = engine::GameObject::Find("AlertController");
-    if (alerts == nullptr) engine::GameObject::Create("NotEnoughMoney")->AddComponent<StandInNotEnoughMoney>();
 
     // The boost button on the mine screen; the windows above the mine's bars.
     ui::Canvas* canvas = ui::CreateCanvas("PlayCanvas", {1080, 1920}, 0.0f, 8);
@@ -435,16 +429,20 @@ PlayPieces BuildPlay(const PlaySceneSettings& settings, GameController* game) {
     BuildRoulette(root, settings, game, pieces);
     // For a screenshot: the garage window, or a spin of the roulette, as the scene starts.
     const char* open = std::getenv("DELVMAR_OPEN_SCREEN");
-    if (open != nullptr && std::string_view(open) == "garage") pieces.garageWindow->SetActive(true);
+    // Opened after the start, as a player opens it: its first-visit popup follows the restored flag.
+    if (open != nullptr && std::string_view(open) == "garage") {
+        const engine::Ref<engine::GameObject> garageWindow(pieces.garageWindow);
+        OpenAfterStart([garageWindow] { engine::SetActiveIfAlive(garageWindow, true); });
+    }
     if (open != nullptr && std::string_view(open) == "roulette") pieces.rouletteWindow->SetActive(true);
     return pieces;
 }
 
-DrillGarageAdapter* ConnectGarageToDrill(const PlayPieces& play, const DrillScenePieces& drill) {
-    if (play.garage == nullptr || drill.scene.drill == nullptr) return nullptr;
+DrillGarageAdapter* ConnectGarageToDrill(const PlayPieces& play, const Drill::DrillScene& drill) {
+    if (play.garage == nullptr || drill.drill == nullptr) return nullptr;
     auto* adapter = engine::GameObject::Create("GarageDrillAdapter")->AddComponent<DrillGarageAdapter>();
-    adapter->drill = drill.scene.drill;
-    adapter->SetTemplates(drill.scene.templates);
+    adapter->drill = drill.drill;
+    adapter->SetTemplates(drill.templates);
     // The garage's drill picture follows the levels, above the four cells.
     if (play.garageWindow != nullptr) {
         adapter->uiDrilla = Drill::BuildDrillPicture(play.garageWindow, Drill::DrillSceneSettings{});
@@ -454,9 +452,7 @@ DrillGarageAdapter* ConnectGarageToDrill(const PlayPieces& play, const DrillScen
         // The engine notice stays in front of the picture it covers.
         if (auto* notice = play.garage->soSmallEngineLvlAlert.Get()) notice->SetAsLastSibling();
     }
-    engine::Component* standIn = play.garage->drill.Get();
     play.garage->drill = engine::Ref<engine::Component>(adapter);
-    if (standIn != nullptr) engine::Destroy(standIn->GetGameObject());
     return adapter;
 }
 

@@ -128,6 +128,8 @@ void GameSettings::Start() {
     ReadSoundSwitches(Save::SaveCreator::GetLoadData("GC"), GameSettingsData::sound, GameSettingsData::music);
     if (soundToggle) soundToggle->SetIsOnWithoutNotify(GameSettingsData::sound);
     if (musicToggle) musicToggle->SetIsOnWithoutNotify(GameSettingsData::music);
+    // The toggles were set without notifying: the mixer hears the restored music switch here.
+    Managers::EventManager::MuteMusicEvent();
 
     const engine::Ref<GameSettings> self(this);
     if (soundToggle) soundToggle->onValueChanged.AddListener([self](bool on) { if (self) self->SoundOnOff(on); });

@@ -6,7 +6,7 @@
 #include "framework/coredefaults/CoreDefaultsFeature.h"
 #include "framework/services/ChronometerFeature.h"
 #include "framework/services/OVRAFilesFeature.h"
-#include "framework/standins/StandInGameAdapter.h"
+#include "tests/framework/doubles/GameAdapterDouble.h"
 #include "platform/engine/Log.h"
 #include "tests/framework/FrameworkFakes.h"
 
@@ -146,7 +146,7 @@ TEST_F(CoreFixture, AResumeWithoutAConfirmedClockCountsOnlyAfterValidation) {
 }
 
 TEST_F(CoreFixture, WithoutAnAnalyticsAdapterTheGameStillConnectsAndTheHandlersRun) {
-    struct Game : StandInGameAdapter {
+    struct Game : GameAdapterDouble {
         std::optional<std::string> PlayerId() const override { return "p7"; }
     } game;
     int runs = 0;

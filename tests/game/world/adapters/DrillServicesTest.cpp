@@ -13,27 +13,14 @@ namespace {
 using namespace Korvel::Delvmar;
 using Managers::EventManager;
 
-// A drill of the scene still served by its stand-ins, as the drill's builder leaves it.
-DrillScenePieces DrillWithStandIns() {
-    DrillScenePieces pieces;
-    pieces.scene.drill = engine::GameObject::Create("Drill")->AddComponent<Drill::Drill>();
-    pieces.labels = engine::GameObject::Create("StandInLabels")->AddComponent<StandInUpgradeLabels>();
-    pieces.rate = engine::GameObject::Create("StandInRate")->AddComponent<StandInRateCaller>();
-    pieces.scene.drill->upgradeLabelCanvas = engine::Ref<engine::Component>(pieces.labels);
-    pieces.scene.drill->rateManager = engine::Ref<engine::Component>(pieces.rate);
-    return pieces;
-}
+Drill::Drill* BareDrill() { return engine::GameObject::Create("Drill")->AddComponent<Drill::Drill>(); }
 
 using DrillServices = gametest::GameTest;
 
 TEST_F(DrillServices, TheDrillsLabelsAreTheWorldsCanvasShowingOldThenNewLevelThenEnding) {
-    const DrillScenePieces before = DrillWithStandIns();
-    const engine::Ref<engine::GameObject> standInLabels(before.labels->GetGameObject());
-    const DrillScenePieces after = UseWorldDrillServices(before, 1.0f);
-    EXPECT_FALSE(standInLabels);
-    EXPECT_EQ(after.labels, nullptr);
-    EXPECT_EQ(after.rate, nullptr);
-    IUpgradeLabels* labels = after.scene.drill->GetUpgradeLabels();
+    Drill::Drill* drill = BareDrill();
+    UseWorldDrillServices(*drill, 1.0f);
+    IUpgradeLabels* labels = drill->GetUpgradeLabels();
     ASSERT_NE(labels, nullptr);
     auto* canvas = engine::GameObject::Find("UpgradeLabelCanvas")->GetComponent<UI::UpgradeLabelCanvas>();
     ASSERT_NE(canvas, nullptr);
@@ -75,10 +62,11 @@ TEST(RateManagerCall, WithTheRateFeatureItQueuesThePromptOnceWhenTheRulesAllow) 
 
 TEST(RateManagerCall, TheDrillsRateCallerIsTheWorldsRateManager) {
     ratetest::RateWorld w;
-    const DrillScenePieces pieces = UseWorldDrillServices(DrillWithStandIns(), 1.0f);
-    IRateCaller* caller = pieces.scene.drill->GetRateCaller();
+    Drill::Drill* drill = BareDrill();
+    UseWorldDrillServices(*drill, 1.0f);
+    IRateCaller* caller = drill->GetRateCaller();
     ASSERT_NE(caller, nullptr);
-    EXPECT_EQ(dynamic_cast<StandInRateCaller*>(caller), nullptr);
+    EXPECT_NE(dynamic_cast<RateCallerAdapter*>(caller), nullptr);
     caller->RateCall();
     EXPECT_EQ(w.RateAlertsQueued(), 1u);
 }

@@ -14,9 +14,9 @@
 #include "game/core/state/OfflineCalcData.h"
 #include "game/core/storage/StorageController.h"
 #include "game/core/text/DrillFormatter.h"
-#include "game/standins/EconomyScene.h"
-#include "game/standins/LootScene.h"
-#include "game/standins/MiningLoopScene.h"
+#include "game/scene/Economy.h"
+#include "game/scene/Loot.h"
+#include "game/scene/MiningLoop.h"
 #include "game/world/hud/GameUiPieces.h"
 #include "game/world/loot/TapEffects.h"
 #include "game/world/play/PlayScene.h"
@@ -58,7 +58,6 @@ protected:
         hud = BuildMineHud(settings);
         const auto lootSettings = engine::ReadFile(assets / "main_scene.json");
         ASSERT_TRUE(lootSettings);
-        loot = BuildLoot(LootSceneSettings::Parse(*lootSettings), GameConfigurationManager::Instance());
         economy = BuildEconomy();
         // The world's icon template, which the idle points and the loop's taps copy.
         auto* templates = engine::GameObject::Create("~~WorldTemplates");
@@ -66,12 +65,25 @@ protected:
         auto* icon = engine::GameObject::Create("ResIcon", templates);
         icon->AddComponent<render2d::SpriteRenderer>();
         icon->AddComponent<ResTapReact>();
-        engine::GameObject::Create("LeftIdlePoint")->AddComponent<SpawnResPoint>()->resTapReact = icon->GetComponent<ResTapReact>();
-        loop = BuildMiningLoop(settings);
-        WorldScreens screens;
-        screens.resAlert = BuildResAlert(ui::CreateCanvas("WorldCanvas", {1080, 1920})->GetComponent<ui::RectTransform>());
-        resAlert = screens.resAlert;
-        ConnectMineHud(hud, economy, loop, PlayPieces{}, screens);
+        auto* left = engine::GameObject::Create("LeftIdlePoint")->AddComponent<SpawnResPoint>();
+        left->resTapReact = icon->GetComponent<ResTapReact>();
+        loop = BuildMiningLoop(settings, {nullptr, nullptr, economy.storage});
+        LootLinks lootLinks;
+        lootLinks.game = loop.game;
+        lootLinks.tapIcon = icon;
+        lootLinks.leftIdlePoint = left;
+        loot = BuildLoot(LootSceneSettings::Parse(*lootSettings), GameConfigurationManager::Instance(), lootLinks);
+        resAlert = BuildResAlert(ui::CreateCanvas("WorldCanvas", {1080, 1920})->GetComponent<ui::RectTransform>());
+        MineHudLinks links;
+        links.storage = economy.storage;
+        links.game = loop.game;
+        links.depth = loop.depth;
+        links.power = loop.power;
+        links.spawner = loot.spawner;
+        links.icons = {icon->GetComponent<ResTapReact>()};
+        links.storageWindow = economy.storageWindow;
+        links.resAlert = resAlert;
+        ConnectMineHud(hud, links);
     }
     void TearDown() override {
         engine::Screen::SetSize(0, 0);
@@ -87,7 +99,7 @@ protected:
     render2d::Camera* camera = nullptr;
     MineHud hud;
     LootPieces loot;
-    EconomyScene economy;
+    EconomyPieces economy;
     MiningLoopPieces loop;
     ResAlert* resAlert = nullptr;
 };
@@ -103,7 +115,6 @@ TEST_F(MineHudTest, TheTopBarShowsTheStoragesMoneyAndFillAndTheChargedBattery) {
     EventManager::FullStorageEvent(100);
     EXPECT_FLOAT_EQ(hud.storageFill->Value(), 100.0f);
     EXPECT_TRUE(GameData::storageIsFull) << "the HUD's storage display writes the flag";
-    EXPECT_EQ(engine::GameObject::Find("StorageProgress"), nullptr) << "its stand-in is gone";
     EventManager::FullStorageEvent(40);
     EXPECT_FLOAT_EQ(hud.storageFill->Value(), 40.0f);
     EXPECT_FALSE(GameData::storageIsFull);
@@ -200,7 +211,7 @@ TEST_F(MineHudTest, ADueBigChestShowsItsButtonWhichOpensTheChestOnceAndHides) {
 
 
 TEST_F(MineHudTest, TheStorageButtonOpensTheWindowItsCloseButtonClosesItAndTheTutorialPointsAtIt) {
-    ui::Button* close = DressStorageWindow(economy);
+    ui::Button* close = DressStorageWindow(economy.WindowParts());
     ASSERT_NE(close, nullptr);
     Frames(2, kFrame);
     engine::GameObject* window = economy.storageWindow;
@@ -263,7 +274,7 @@ TEST_F(MineHudTest, TheNewResourcePopupsButtonOpensTheStorage) {
 }
 
 TEST_F(MineHudTest, ASaleFromTheWindowsRowCreditsTheMoneyAndEmptiesTheRow) {
-    DressStorageWindow(economy);
+    DressStorageWindow(economy.WindowParts());
     Frames(2, kFrame);
     StorageController& storage = *economy.storage;
     ASSERT_FALSE(storage.unitsInWindow.empty()) << "the first resource has its row from the start";
@@ -288,7 +299,7 @@ TEST_F(MineHudTest, ASaleFromTheWindowsRowCreditsTheMoneyAndEmptiesTheRow) {
 }
 
 TEST_F(MineHudTest, TheWindowsRowsScrollSoADeepMinesLastKindsCanBeReached) {
-    DressStorageWindow(economy);
+    DressStorageWindow(economy.WindowParts());
     Frames(2, kFrame);
     StorageController& storage = *economy.storage;
     for (const auto& kind : loot.spawner->GetResLootObjects()) storage.AddKnownRes(kind.Get());

@@ -16,7 +16,9 @@
 #include "game/standins/DrillStandIns.h"
 #include "game/standins/StandInGarageDrill.h"
 #include "game/standins/StandInNotEnoughMoney.h"
+#include "game/world/CanvasOrder.h"
 #include "game/world/alerts/AlertController.h"
+#include "game/world/hud/MineHud.h"
 #include "game/world/locations/LocationController.h"
 #include "game/world/screens/RouletteWinArt.h"
 #include "game/world/screens/ScreenArt.h"
@@ -283,7 +285,8 @@ void BuildBoosts(ui::RectTransform* root, PlayPieces& pieces) {
     pieces.boostLabels = controller;
 }
 
-void BuildRoulette(ui::RectTransform* root, const PlaySceneSettings& settings, GameController* game, PlayPieces& pieces) {
+void BuildRoulette(ui::RectTransform* root, ui::RectTransform* popups, const PlaySceneSettings& settings,
+                   GameController* game, PlayPieces& pieces) {
     auto* window = Panel("RouletteWindow", root, {1080, 1920}, {0, 0}, 0x141622E0u);
     auto* windowObject = window->GetGameObject();
     windowObject->SetActive(false);
@@ -312,7 +315,7 @@ void BuildRoulette(ui::RectTransform* root, const PlaySceneSettings& settings, G
     auto* tap = Label(window, "TapForStop", "", {600, 60}, {0, -500}, 36);
     roulette->tapForStopText = tap->GetGameObject();
 
-    auto* win = Panel("WinWindow", root, {800, 700}, {0, 0}, 0x2B2F45FFu);
+    auto* win = Panel("WinWindow", popups, {800, 700}, {0, 0}, 0x2B2F45FFu);
     Label(win, "Title", Upper("ROULETTE_WIN"), {760, 100}, {0, 220}, 56);
     roulette->winText = Label(win, "Amount", "", {760, 140}, {0, 40}, 80);
     roulette->winButton = ButtonWithText(win, "WinButton", Upper("BTN_CATCH"), {420, 130}, {0, -220}, 0x3FA34DFFu);
@@ -423,13 +426,15 @@ PlayPieces BuildPlay(const PlaySceneSettings& settings, GameController* game) {
     if (alerts == nullptr) engine::GameObject::Create("NotEnoughMoney")->AddComponent<StandInNotEnoughMoney>();
 
     // The boost button on the mine screen; the windows above the mine's bars.
-    ui::Canvas* canvas = ui::CreateCanvas("PlayCanvas", {1080, 1920}, 0.0f, 8);
+    ui::Canvas* canvas = ui::CreateCanvas("PlayCanvas", {1080, 1920}, 0.0f, CanvasOrder::kMineHudFront);
     BuildBoosts(canvas->GetComponent<ui::RectTransform>(), pieces);
-    ui::Canvas* windows = ui::CreateCanvas("PlayWindows", {1080, 1920}, 0.0f, 11);
+    PinToScreenEdges(canvas->GetGameObject());
+    ui::Canvas* windows = ui::CreateCanvas("PlayWindows", {1080, 1920}, 0.0f, CanvasOrder::kWindows);
     auto* root = windows->GetComponent<ui::RectTransform>();
     BuildGarageWindow(root, engine::GameObject::Find("GameCanvas"), game, pieces);
     LeaveTheGarageWithTheMineButton(alerts, pieces.garageWindow);
-    BuildRoulette(root, settings, game, pieces);
+    auto* popups = ui::CreateCanvas("PlayPopups", {1080, 1920}, 0.0f, CanvasOrder::kPopups)->GetComponent<ui::RectTransform>();
+    BuildRoulette(root, popups, settings, game, pieces);
     // For a screenshot: the garage window, or a spin of the roulette, as the scene starts.
     const char* open = std::getenv("DELVMAR_OPEN_SCREEN");
     if (open != nullptr && std::string_view(open) == "garage") pieces.garageWindow->SetActive(true);

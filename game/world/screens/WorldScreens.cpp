@@ -10,6 +10,7 @@
 
 #include "game/core/storage/StorageController.h"
 #include "game/core/text/DelvmarLocalizator.h"
+#include "game/world/CanvasOrder.h"
 #include "game/world/popups/MoveCoin.h"
 #include "game/world/popups/PickUpChestAlert.h"
 #include "game/world/settings/GameSettings.h"
@@ -207,7 +208,7 @@ ResAlert* BuildResAlert(ui::RectTransform* parent) {
 
 WorldScreens BuildWorldScreens(const WorldSettings& settings) {
     WorldScreens screens;
-    ui::Canvas* canvas = ui::CreateCanvas("WorldCanvas", {1080, 1920}, 0.0f, 10);
+    ui::Canvas* canvas = ui::CreateCanvas("WorldCanvas", {1080, 1920}, 0.0f, CanvasOrder::kWindows);
     auto* root = canvas->GetComponent<ui::RectTransform>();
 
     // The gold counter the coins fly to: the top bar's gold.
@@ -328,9 +329,11 @@ WorldScreens BuildWorldScreens(const WorldSettings& settings) {
     shop->goToShopButton = open.button;
     open.button->onClick.AddListener([shopGo] { engine::SetActiveIfAlive(shopGo, true); });
 
-    screens.reward = BuildRewardPopup(root, goldCounter->GetGameObject());
+    // The popups over every window: a reward bought in the shop shows over the shop.
+    auto* popups = ui::CreateCanvas("WorldPopups", {1080, 1920}, 0.0f, CanvasOrder::kPopups)->GetComponent<ui::RectTransform>();
+    screens.reward = BuildRewardPopup(popups, goldCounter->GetGameObject());
     shop->pickUpChestAlert = screens.reward.popup;
-    screens.resAlert = BuildResAlert(root);
+    screens.resAlert = BuildResAlert(popups);
     const SettingsScreenParts settingsParts = BuildSettingsScreen(root, settings);
     screens.settings = settingsParts.settings;
     screens.settingsScreen = settingsParts.screen;
@@ -413,6 +416,8 @@ SettingsScreenParts BuildSettingsScreen(ui::RectTransform* parent, const WorldSe
     entry->goToGame = ui::AddButton(entryRect);
     entryRect->GetGameObject()->SetActive(false);
     game->ourGameElement = entry;
+    // Hidden until it has an entry to show: a list that never loads leaves no empty box.
+    strip->GetGameObject()->SetActive(false);
     // The bar's parts were placed from its centre; they keep their place from its top.
     for (auto* child : bar->GetGameObject()->Children()) {
         auto* rect = child->GetComponent<ui::RectTransform>();
@@ -420,6 +425,7 @@ SettingsScreenParts BuildSettingsScreen(ui::RectTransform* parent, const WorldSe
         rect->SetAnchors({0.5f, 1.0f}, {0.5f, 1.0f});
         rect->SetAnchoredPosition(rect->AnchoredPosition() - Vector2{0, kBarHeight / 2});
     }
+    bar->SetSizeDelta(game->MenuOfflineSize);
     screen->GetGameObject()->SetActive(false);
     return {game, screen->GetGameObject()};
 }

@@ -12,6 +12,8 @@
 #include "game/core/garage/Garage.h"
 #include "game/core/loop/GameController.h"
 #include "game/core/roulette/Roulette.h"
+#include "game/core/state/GameData.h"
+#include "game/core/text/DrillFormatter.h"
 #include "game/core/text/DelvmarLocalizator.h"
 #include "game/standins/DrillStandIns.h"
 #include "game/standins/StandInGarageDrill.h"
@@ -291,21 +293,36 @@ void BuildRoulette(ui::RectTransform* root, ui::RectTransform* popups, const Pla
     auto* windowObject = window->GetGameObject();
     windowObject->SetActive(false);
     Label(window, "Title", Upper("ROULETTE_TITLE"), {900, 100}, {0, 700}, 64);
-    auto* drum = Panel("Drum", window, {700, 700}, {0, 0}, 0x2B2F45FFu);
-    ui::AddImage(ui::CreateRect("Hub", drum, {120, 120}, {0, 0}), Hex(0xF2B233FFu))->raycastTarget = false;
-    Panel("Pointer", window, {40, 90}, {0, 400}, 0xF2B233FFu);
+    // The wheel turns under a fixed pointer at its top; its five segments are centred on the packs.
+    auto* drum = ui::CreateRect("Drum", window, {760, 760}, {0, 10});
+    auto* wheel = ui::AddImage(drum);
+    wheel->sprite = GameSprite("roulette_wheel");
+    wheel->preserveAspect = true;
+    if (!wheel->sprite) wheel->color = Hex(0x2B2F45FFu);
+    auto* pointer = ui::AddImage(ui::CreateRect("Pointer", window, {96, 128}, {0, 400}));
+    pointer->sprite = GameSprite("roulette_pointer");
+    pointer->preserveAspect = true;
+    pointer->raycastTarget = false;
+    if (!pointer->sprite) pointer->color = Hex(0xF2B233FFu);
     auto* roulette = windowObject->AddComponent<Roulette>();
     roulette->drum = drum->GetGameObject();
+    // The packs grow with their prize, the game time each pays.
+    const char* packArt[5] = {"screen_pack_small", "screen_pack_small", "screen_pack_medium", "screen_pack_medium",
+                              "screen_pack_big"};
     for (int i = 0; i < 5; ++i) {
         // Each pack sits where its target angle brings it under the pointer at the top.
         const float radians = (90.0f - settings.targets[static_cast<size_t>(i)]) * 3.14159265f / 180.0f;
-        auto* pack = ui::CreateRect("Pack" + std::to_string(i + 1), drum, {150, 150},
-                                    {250.0f * std::cos(radians), 250.0f * std::sin(radians)});
-        auto* image = ui::AddImage(pack);
-        image->sprite = GameSprite("icon_gold");
+        auto* pack = ui::CreateRect("Pack" + std::to_string(i + 1), drum, {170, 200},
+                                    {235.0f * std::cos(radians), 235.0f * std::sin(radians)});
+        auto* image = ui::AddImage(ui::CreateRect("Icon", pack, {130, 130}, {0, 28}));
+        image->sprite = GameSprite(packArt[i]);
         image->preserveAspect = true;
         image->raycastTarget = false;
-        Label(pack, "Text", std::to_string(i + 1), {150, 60}, {0, -90}, 36);
+        auto* amount = Label(pack, "Text", "", {200, 60}, {0, -62}, 40);
+        auto* shown = pack->GetGameObject()->AddComponent<RoulettePackAmount>();
+        shown->roulette = roulette;
+        shown->index = i;
+        shown->text = amount;
         roulette->rouletteElements.emplace_back(pack->GetGameObject());
     }
     roulette->rotationSpeed = settings.rotationSpeed;
@@ -347,6 +364,16 @@ void LeaveTheGarageWithTheMineButton(engine::GameObject* alerts, engine::GameObj
 }
 
 }  // namespace
+
+void RoulettePackAmount::Update() {
+    const Roulette* r = roulette.Get();
+    ui::Text* t = text.Get();
+    if (r == nullptr || t == nullptr || index < 0 || static_cast<size_t>(index) >= r->gameTimes.size()) return;
+    // The prize the pack pays now: the coins per second times its game time, as the win pays it.
+    const double prize = GameData::CPS * static_cast<double>(r->gameTimes[static_cast<size_t>(index)]);
+    const std::string shown = DrillFormatter::MoneyKFormatter(std::isfinite(prize) ? std::trunc(prize) : 0.0);
+    if (t->GetText() != shown) t->SetText(shown);
+}
 
 PlaySceneSettings PlaySceneSettings::Parse(std::string_view text, std::vector<std::string>* problems) {
     PlaySceneSettings s;

@@ -68,7 +68,7 @@ UI::UpgradeLabelCanvas* BuildUpgradeLabelCanvas(float showLabelLength) {
     const float half = showLabelLength * 0.5f;
     auto* rootRect = root->GetComponent<ui::RectTransform>();
     for (size_t i = 0; i < canvas->labels.size(); ++i) {
-        auto* labelRect = ui::CreateRect("UpgradeLabel" + std::to_string(i), rootRect, {760, 300}, {0, 430});
+        auto* labelRect = ui::CreateRect("UpgradeLabel" + std::to_string(i), rootRect, {760, 300}, {0, 640});
         auto* labelObject = labelRect->GetGameObject();
         auto* label = labelObject->AddComponent<UI::UpgradeLabel>();
         // The plate shows only while the label's clip plays; the label's animator stays awake.

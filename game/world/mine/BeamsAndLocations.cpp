@@ -15,6 +15,7 @@
 #include "game/world/hud/Pointer.h"
 #include "game/world/hud/ProgressFlasher.h"
 #include "game/world/locations/LocationController.h"
+#include "game/world/screens/WorldScreens.h"
 #include "platform/engine/GameObject.h"
 #include "platform/render2d/SpriteRenderer.h"
 #include "platform/ui/UiFactory.h"
@@ -240,11 +241,9 @@ private:
 };
 
 void OpenBeamFromEnvironment() {
-    const char* open = std::getenv("DELVMAR_OPEN_SCREEN");
-    if (open == nullptr) return;
-    const std::string_view kind(open);
-    if (kind != "bigbeam" && kind != "smallbeam") return;
-    engine::GameObject::Create("OpenBeamOnStart")->AddComponent<OpenBeamOnStart>()->big = kind == "bigbeam";
+    const bool big = OpenScreenNamed("bigbeam");
+    if (!big && !OpenScreenNamed("smallbeam")) return;
+    engine::GameObject::Create("OpenBeamOnStart")->AddComponent<OpenBeamOnStart>()->big = big;
 }
 
 }  // namespace

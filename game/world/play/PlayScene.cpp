@@ -8,6 +8,7 @@
 #include "game/core/boost/BoostManager.h"
 #include "game/core/config/GameConfiguration.h"
 #include "game/core/drop/Booster.h"
+#include "game/core/events/EventManager.h"
 #include "game/core/garage/DrillGarageAdapter.h"
 #include "game/core/garage/Garage.h"
 #include "game/core/loop/GameController.h"
@@ -23,6 +24,7 @@
 #include "game/world/hud/MineHud.h"
 #include "game/world/locations/LocationController.h"
 #include "game/world/screens/RouletteWinArt.h"
+#include "game/world/screens/WorldScreens.h"
 #include "game/world/screens/ScreenArt.h"
 #include "platform/engine/Files.h"
 #include "platform/engine/GameObject.h"
@@ -463,9 +465,18 @@ PlayPieces BuildPlay(const PlaySceneSettings& settings, GameController* game) {
     auto* popups = ui::CreateCanvas("PlayPopups", {1080, 1920}, 0.0f, CanvasOrder::kPopups)->GetComponent<ui::RectTransform>();
     BuildRoulette(root, popups, settings, game, pieces);
     // For a screenshot: the garage window, or a spin of the roulette, as the scene starts.
-    const char* open = std::getenv("DELVMAR_OPEN_SCREEN");
-    if (open != nullptr && std::string_view(open) == "garage") pieces.garageWindow->SetActive(true);
-    if (open != nullptr && std::string_view(open) == "roulette") pieces.rouletteWindow->SetActive(true);
+    if (OpenScreenNamed("garage")) pieces.garageWindow->SetActive(true);
+    if (OpenScreenNamed("roulette")) pieces.rouletteWindow->SetActive(true);
+    // An engine upgrade paid from a sample purse: level 2 swaps the part in with its label.
+    if (OpenScreenNamed("upgrade") && pieces.garage != nullptr) {
+        const engine::Ref<Garage> garage(pieces.garage);
+        const engine::Ref<engine::GameObject> window(pieces.garageWindow);
+        OpenAfterStart([garage, window] {
+            engine::SetActiveIfAlive(window, true);
+            Managers::EventManager::GiveMeMoneyEvent(1.0e6);
+            if (auto* g = garage.Get()) g->UpgradeGold(0);
+        });
+    }
     return pieces;
 }
 

@@ -98,6 +98,20 @@ public:
 
 }  // namespace
 
+bool OpenScreenNamed(const char* value, std::string_view name) {
+    if (value == nullptr || name.empty()) return false;
+    std::string_view rest(value);
+    while (!rest.empty()) {
+        const size_t comma = rest.find(',');
+        if (rest.substr(0, comma) == name) return true;
+        if (comma == std::string_view::npos) break;
+        rest.remove_prefix(comma + 1);
+    }
+    return false;
+}
+
+bool OpenScreenNamed(std::string_view name) { return OpenScreenNamed(std::getenv("DELVMAR_OPEN_SCREEN"), name); }
+
 void OpenAfterStart(std::function<void()> open) {
     engine::GameObject::Create("OpenSample")->AddComponent<OpenSampleAfterStart>()->open = std::move(open);
 }
@@ -474,23 +488,22 @@ WorldScreens AddWorldScreens() {
             storage->unlockResAlert = screens.resAlert;
         }
     }
-    const char* open = std::getenv("DELVMAR_OPEN_SCREEN");
-    if (open != nullptr && std::string_view(open) == "shop" && screens.shopScreen != nullptr)
+    if (OpenScreenNamed("shop") && screens.shopScreen != nullptr)
         screens.shopScreen->SetActive(true);
-    if (open != nullptr && std::string_view(open) == "settings" && screens.settingsScreen != nullptr)
+    if (OpenScreenNamed("settings") && screens.settingsScreen != nullptr)
         screens.settingsScreen->SetActive(true);
     // A sample of the reward popup: a gold pack as bought.
-    if (open != nullptr && std::string_view(open) == "reward" && screens.reward.popup != nullptr)
+    if (OpenScreenNamed("reward") && screens.reward.popup != nullptr)
         screens.reward.popup->OpenChestWithGold(ChestType::GoldPackMedium, false, "14.4k", [] {}, [] {}, "");
     // The part chest as bought: two levels of each part.
-    if (open != nullptr && std::string_view(open) == "partchest" && screens.reward.popup != nullptr) {
+    if (OpenScreenNamed("partchest") && screens.reward.popup != nullptr) {
         const engine::Ref<PickUpChestAlert> popup(screens.reward.popup);
         OpenAfterStart([popup] {
             if (popup) popup->OpenChestWithFullDetails({2, 2, 2, 2}, [] {});
         });
     }
     // A newly unlocked resource, as the storage announces it.
-    if (open != nullptr && std::string_view(open) == "newres" && screens.resAlert != nullptr)
+    if (OpenScreenNamed("newres") && screens.resAlert != nullptr)
         screens.resAlert->ShowResAlert(
             GameSprite("res_2"), DelvmarLocalizator::GetLocalizationString("RES_IRON", Modificator::ToUpper));
     return screens;

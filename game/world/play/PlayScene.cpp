@@ -156,7 +156,7 @@ GarageCell* BuildCell(ui::RectTransform* parent, int index, float y) {
     cell->inactiveBtnState = ButtonFace(price.rect, "InactiveState", kButtonSize, kBrown)->GetGameObject();
     auto* moneyBar = ui::CreateRect("MoneyBar", price.rect, kButtonSize, {0, 0});
     cell->moneyBar = moneyBar->GetGameObject();
-    Picture(moneyBar, "Coin", "icon_gold", {60, 60}, {-100, 4});
+    Picture(moneyBar, "Coin", "icon_money", {60, 60}, {-100, 4});
     cell->priceText = Label(moneyBar, "Price", "", {200, 100}, {30, 4}, 42);
     auto* adsState = ButtonFace(price.rect, "AdsState", kButtonSize, kGold);
     cell->adsBtnState = adsState->GetGameObject();

@@ -29,7 +29,7 @@ using engine::Vector2;
 using namespace ScreenArt;
 
 engine::GameObject* MakeCoinTemplate(ui::RectTransform* parent) {
-    auto* coin = Picture(parent, "CoinTemplate", "icon_gold", {64, 64}, {0, 0})->GetGameObject();
+    auto* coin = Picture(parent, "CoinTemplate", "icon_money", {64, 64}, {0, 0})->GetGameObject();
     coin->SetActive(false);
     return coin;
 }

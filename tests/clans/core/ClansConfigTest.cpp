@@ -225,6 +225,24 @@ TEST(ClansConfig, TheShippedSettingsNameSpritesOfTheCoreAtlas) {
     EXPECT_EQ(ClanErrorCodes::joinClanNoSlotsErrorCode, 10);
 }
 
+// The game's money keeps one picture on the clans' pages too: the profile editor's balance and
+// price show the shipped settings' icon pack, found in the core atlas.
+TEST(ClansConfig, TheShippedSettingsGiveTheGamesMoneyTheCoinOfTheCoreAtlas) {
+    AppSettings settings;
+    std::string error;
+    ASSERT_TRUE(ParseSettings(clanstest::ReadSource("assets/settings/settings.json"), settings, error)) << error;
+    ASSERT_NE(settings.framework.CoreDefaults(), nullptr);
+    const auto atlas = ShippedCoreAtlas();
+    ClanSettingsSource source;
+    source.hadrCurPack = settings.framework.CoreDefaults()->hardCurrencyIconPack;
+    const auto full = ClanFullSettings::FromSource(source, atlas.get());
+    ASSERT_TRUE(full.hadrCurPack.has_value());
+    ASSERT_NE(full.hadrCurPack->bigIcon, nullptr);
+    ASSERT_NE(full.hadrCurPack->smallIcon, nullptr);
+    EXPECT_EQ(full.hadrCurPack->bigIcon->name, "currency_coin_big");
+    EXPECT_EQ(full.hadrCurPack->smallIcon->name, "currency_coin_small");
+}
+
 TEST(ClansConfig, FullSettingsAreBuiltFromWhatTheFeatureHandsOver) {
     const auto atlas = clanstest::AtlasOf({"soft", "hard", "score", "sub_simple"});
     ClanSettingsSource source;

@@ -68,6 +68,18 @@ Selector* BuildSelector(engine::GameObject* parent, const char* name, bool needA
     selector->paginator = pages;
     selector->countryText = Label(root, "CountryName", {kFlag.x + 200, 48}, {0, -(kFlag.y / 2 + 6)}, 30);
     selector->needAnyCountry = needAnyCountry;
+    const engine::Ref<BaseCountrySelector> self(selector);
+    const auto arrow = [&](const char* arrowName, const char* sprite, float x, int direction) {
+        auto* rect = ui::CreateRect(arrowName, root, {64, 64}, {x, 30});
+        SpriteImage(rect, sprite);
+        auto* button = ui::AddButton(rect);
+        button->onClick.AddListener([self, direction] {
+            if (self) self->Step(direction);
+        });
+        return button;
+    };
+    selector->previousButton = arrow("Previous", "clan_card_arrow_prev", -(kFlag.x / 2 + 44), -1);
+    selector->nextButton = arrow("Next", "clan_card_arrow_next", kFlag.x / 2 + 44, 1);
     return selector;
 }
 

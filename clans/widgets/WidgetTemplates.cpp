@@ -70,7 +70,7 @@ Selector* BuildSelector(engine::GameObject* parent, const char* name, bool needA
     selector->needAnyCountry = needAnyCountry;
     const engine::Ref<BaseCountrySelector> self(selector);
     const auto arrow = [&](const char* arrowName, const char* sprite, float x, int direction) {
-        auto* rect = ui::CreateRect(arrowName, root, {64, 64}, {x, 30});
+        auto* rect = ui::CreateRect(arrowName, root, {80, 80}, {x, 30});
         SpriteImage(rect, sprite);
         auto* button = ui::AddButton(rect);
         button->onClick.AddListener([self, direction] {
@@ -78,8 +78,8 @@ Selector* BuildSelector(engine::GameObject* parent, const char* name, bool needA
         });
         return button;
     };
-    selector->previousButton = arrow("Previous", "clan_card_arrow_prev", -(kFlag.x / 2 + 44), -1);
-    selector->nextButton = arrow("Next", "clan_card_arrow_next", kFlag.x / 2 + 44, 1);
+    selector->previousButton = arrow("Previous", "clan_btn_prev", -(kFlag.x / 2 + 56), -1);
+    selector->nextButton = arrow("Next", "clan_btn_next", kFlag.x / 2 + 56, 1);
     return selector;
 }
 

@@ -5,6 +5,8 @@
 
 #include "foundation/assets/UICache.h"
 #include "framework/startup/ServiceCanvasController.h"
+#include "game/core/boost/BoostManager.h"
+#include "game/core/events/EventManager.h"
 #include "game/core/loop/GameController.h"
 #include "game/core/state/GameData.h"
 #include "game/standins/MiningLoopScene.h"
@@ -46,6 +48,9 @@ protected:
         dv::BuildGameAlerts(true, hud, nullptr);
         play = dv::BuildPlay(dv::PlaySceneSettings{}, engine::GameObject::Create("Loop")->AddComponent<dv::GameController>());
         dv::BuildUpgradeLabelCanvas(1.0f);
+        dv::MineHudLinks links;
+        links.boost = play.boost;
+        dv::ConnectMineHud(hud, links);
         auto* holder = engine::GameObject::Create("templates");
         holder->SetActive(false);
         auto* tutorial = engine::GameObject::Create("Tutorial")->AddComponent<dv::Tutorial::TutorialController>();
@@ -150,6 +155,19 @@ TEST_F(CanvasOrder, TheHandsHideUnderCoveringWindowsAndHiddenButtonsAndRiseIntoT
     play.garageWindow->SetActive(false);
     Frames(1, 1.0 / 60);
     EXPECT_EQ(order(), dv::CanvasOrder::kTutorialHand);
+}
+
+// Hiding the HUD (a part swap, a roulette) takes the click boost with the other buttons, and
+// showing it brings the boost back.
+TEST_F(CanvasOrder, TheBoostHidesAndComesBackWithTheHud) {
+    ASSERT_NE(play.boost, nullptr);
+    engine::GameObject* boost = play.boost->clickBoostButton->GetGameObject();
+    ASSERT_TRUE(boost->ActiveInHierarchy());
+    dv::Managers::EventManager::HideUIElementsEvent(false);
+    EXPECT_FALSE(boost->ActiveInHierarchy());
+    EXPECT_FALSE(hud.garage->GetGameObject()->ActiveInHierarchy());
+    dv::Managers::EventManager::HideUIElementsEvent(true);
+    EXPECT_TRUE(boost->ActiveInHierarchy());
 }
 
 }  // namespace canvasordertest

@@ -78,8 +78,9 @@ std::string TextSetting(const nlohmann::ordered_json& app, const char* key, cons
 
 // The loading screen: the three pictures the background controller chooses from by the shape of
 // the start-up camera (the loader's own one in a headless run, which has none).
-engine::GameObject* MakeLoader() {
+engine::GameObject* MakeLoader(bool onScreen) {
     auto* loader = engine::GameObject::Create("Loader");
+    if (onScreen) MakeStartupSplash(loader);
     auto* camera = render2d::Camera::Main();
     if (camera == nullptr) camera = engine::GameObject::Create("LoaderCamera", loader)->AddComponent<render2d::Camera>();
     auto* background = loader->AddComponent<Korvel::Delvmar::LoadBackgroundController>();
@@ -148,7 +149,7 @@ std::optional<FrameworkApp> MakeFrameworkApp(const AppOptions& options, std::str
             Korvel::Delvmar::WorldSettings::Current() = Korvel::Delvmar::WorldSettings::From(settings->game);
             Korvel::Delvmar::ConfigureAttribution(settings->game);
             controller->makePlayersManager = [] { return std::make_unique<Korvel::Delvmar::GamePlayersManager>(); };
-            controller->loader = MakeLoader();
+            controller->loader = MakeLoader(!headless);
             if (openClans || openClansPage) {
                 controller->GetGameObject()->AddComponent<OpenClansOnLaunch>(controller, openClansPage);
             }

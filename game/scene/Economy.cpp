@@ -4,6 +4,7 @@
 
 #include "game/core/config/GameConfiguration.h"
 #include "game/core/drop/UniqRes.h"
+#include "game/world/CanvasOrder.h"
 #include "platform/engine/GameObject.h"
 #include "game/core/text/DelvmarLocalizator.h"
 #include "platform/ui/Layout.h"
@@ -85,7 +86,7 @@ StorageUnit* RowTemplate(engine::GameObject* holder) {
 EconomyPieces BuildEconomy() {
     EconomyPieces scene;
     // Shown over the other screens when it is on; the game's navigation opens it.
-    ui::Canvas* canvas = ui::CreateCanvas("StorageCanvas", {1080, 1920}, 0.0f, 10);
+    ui::Canvas* canvas = ui::CreateCanvas("StorageCanvas", {1080, 1920}, 0.0f, CanvasOrder::kWindows);
     auto* root = canvas->GetComponent<ui::RectTransform>();
 
     // The storage screen: header at position 0 of the rows' parent, the rows below it.

@@ -24,7 +24,21 @@ public:
     void RateCall() override;
 };
 
-// The four level-up labels (engine, drill bit, ladles, storage) under one canvas object. Each
+// The plate of a level-up label pops in when shown.
+class LabelPop : public engine::Component {
+public:
+    void OnEnable() override;
+    void Update() override;
+
+private:
+    float elapsed_ = 0.0f;
+};
+
+// The plate's colour where the atlas has no ribbon picture (headless runs, tests).
+inline constexpr uint32_t kLabelPlateColor = 0x2B6FD0FFu;
+
+// The four level-up labels (engine, drill bit, ladles, storage) on a canvas of their own over the
+// mine, each the part's name over its level on a ribbon that shows while its clip plays. Each
 // label's "ShowLabel" clip shows the old level, steps up to the new one half way ("LvlUp", then
 // "UpLabel" with "TextWithUr") and ends in "EndAnimations", so the drill goes back down after
 // showLabelLength seconds.

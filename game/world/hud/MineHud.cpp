@@ -15,6 +15,7 @@
 #include "game/core/storage/StorageController.h"
 #include "game/core/text/DrillFormatter.h"
 #include "game/core/timers/TimerUnitWithAnimationController.h"
+#include "game/world/CanvasOrder.h"
 #include "game/world/hud/GameUiPieces.h"
 #include "game/world/loot/TapEffects.h"
 #include "game/world/popups/MoveCoin.h"
@@ -23,6 +24,7 @@
 #include "game/world/screens/WorldScreens.h"
 #include "platform/engine/Paths.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Screen.h"
 #include "platform/engine/Time.h"
 #include "platform/render2d/Animator.h"
 #include "platform/render2d/AudioSource.h"
@@ -288,9 +290,65 @@ void RollingDigit::Update() {
     rect->SetAnchoredPosition({base_.x, base_.y + height * left});
 }
 
+namespace {
+constexpr float kFrameHalfHeight = 960.0f;
+
+float CanvasScaleOf(const engine::GameObject* object) {
+    for (const engine::GameObject* o = object; o != nullptr; o = o->Parent())
+        if (auto* canvas = o->GetComponent<ui::Canvas>(); canvas != nullptr && canvas->IsRootCanvas())
+            return canvas->ScaleFactor() > 0.0f ? canvas->ScaleFactor() : 1.0f;
+    return 1.0f;
+}
+}  // namespace
+
+void EdgePin::Update() { Apply(); }
+
+void EdgePin::Apply() {
+    auto* rect = GetGameObject()->GetComponent<ui::RectTransform>();
+    if (rect == nullptr) return;
+    const engine::Rect safe = engine::Screen::SafeArea();
+    const float scale = CanvasScaleOf(GetGameObject());
+    const float inset = edge == Edge::Top ? static_cast<float>(engine::Screen::Height()) - safe.YMax() : safe.YMin();
+    const float shift = std::max(0.0f, inset) / scale;
+    const engine::Vector2 at{position.x, edge == Edge::Top ? position.y - shift : position.y + shift};
+    if (rect->AnchoredPosition() != at) rect->SetAnchoredPosition(at);
+}
+
+void PinToEdge(ui::RectTransform* piece) {
+    if (piece == nullptr || piece->GetGameObject()->GetComponent<EdgePin>() != nullptr) return;
+    const engine::Vector2 min = piece->AnchorMin(), max = piece->AnchorMax();
+    auto* pin = piece->GetGameObject()->AddComponent<EdgePin>();
+    if (min.y == 1.0f && max.y == 1.0f) {  // already hangs from the top
+        pin->edge = EdgePin::Edge::Top;
+        pin->position = piece->AnchoredPosition();
+    } else if (min.y == 0.0f && max.y == 0.0f) {
+        pin->edge = EdgePin::Edge::Bottom;
+        pin->position = piece->AnchoredPosition();
+    } else {
+        const engine::Vector2 at = piece->AnchoredPosition();
+        const bool top = at.y >= 0.0f;
+        pin->edge = top ? EdgePin::Edge::Top : EdgePin::Edge::Bottom;
+        piece->SetAnchors({min.x, top ? 1.0f : 0.0f}, {max.x, top ? 1.0f : 0.0f});
+        pin->position = {at.x, top ? at.y - kFrameHalfHeight : at.y + kFrameHalfHeight};
+    }
+    pin->Apply();
+}
+
+void PinToScreenEdges(engine::GameObject* canvas) {
+    if (canvas == nullptr) return;
+    if (auto* scaler = canvas->GetComponent<ui::CanvasScaler>())
+        scaler->screenMatchMode = ui::CanvasScaler::ScreenMatchMode::Expand;
+    for (auto* child : canvas->Children())
+        if (auto* rect = child->GetComponent<ui::RectTransform>()) {
+            // A piece that covers the whole screen stays stretched.
+            if (rect->AnchorMin() == engine::Vector2{0, 0} && rect->AnchorMax() == engine::Vector2{1, 1}) continue;
+            PinToEdge(rect);
+        }
+}
+
 MineHud BuildMineHud(const MainSceneSettings& settings) {
     MineHud hud;
-    ui::Canvas* canvas = ui::CreateCanvas("GameCanvas", {1080, 1920});
+    ui::Canvas* canvas = ui::CreateCanvas("GameCanvas", {1080, 1920}, 0.0f, CanvasOrder::kMineHud);
     hud.canvas = canvas->GetGameObject();
     auto* root = canvas->GetComponent<ui::RectTransform>();
     BuildTopBar(root, hud);
@@ -328,6 +386,7 @@ MineHud BuildMineHud(const MainSceneSettings& settings) {
     hud.storageProgress->upgradeText = engine::Ref<ui::Text>(count);
     hud.storageProgress->fullUpCounter = engine::Ref<engine::GameObject>(badge->GetGameObject());
     hud.storageProgress->CheckUpCount(0);
+    PinToScreenEdges(hud.canvas);
 
     // A touch that begins on a button plays the tap through the sound manager, which obeys the
     // sound switch.
@@ -383,6 +442,12 @@ void ConnectMineHud(const MineHud& hud, const MineHudLinks& links) {
     }
     if (links.resAlert != nullptr) links.resAlert->storageButton = engine::Ref<ui::Button>(hud.storage);
     StyleBoostButton(links.boost);
+    // The click boost is one of the HUD's buttons: it hides with the HUD and hangs from its edge.
+    if (auto* button = links.boost != nullptr ? links.boost->clickBoostButton.Get() : nullptr) {
+        auto* rect = button->GetGameObject()->GetComponent<ui::RectTransform>();
+        button->GetGameObject()->SetParent(hud.canvas, false);
+        PinToEdge(rect);
+    }
 }
 
 }  // namespace Korvel::Delvmar

@@ -59,6 +59,25 @@ public:
     void Awake() override;
 };
 
+// Keeps a screen piece at its distance from the top or bottom edge of the screen's safe area. The
+// pieces are placed in a 1080 x 1920 frame; a taller screen, a wider one or a notch only moves the
+// edge they hang from.
+class EdgePin : public engine::Component {
+public:
+    enum class Edge { Top, Bottom };
+    Edge edge = Edge::Top;
+    engine::Vector2 position;  // anchored position from the edge, without the safe-area inset
+    void Update() override;
+    void Apply();
+};
+
+// The canvas keeps the whole 1080 x 1920 frame on every screen (3:4 to 9:21 and beyond: the spare
+// room goes to the sides or to the top and bottom) and each piece at its root hangs from the
+// nearer of the two edges.
+void PinToScreenEdges(engine::GameObject* canvas);
+// One piece of a canvas root, placed from the frame's centre, hung from the nearer edge.
+void PinToEdge(ui::RectTransform* piece);
+
 // A digit that rolls into its cell: from `height` above it down onto it, in `seconds`.
 class RollingDigit : public engine::Component {
 public:

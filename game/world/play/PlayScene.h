@@ -8,6 +8,8 @@
 #include "game/world/ads/AdvertServices.h"
 #include "game/world/shop/Shop.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Ref.h"
+#include "platform/ui/Graphics.h"
 
 namespace engine {
 class GameObject;
@@ -58,6 +60,15 @@ public:
     void InterstitialClickEvent() override;
     void RevenueAllEvent(double amount, const std::string& currency) override;
     void UniquePlayerEvent() override;
+};
+
+// The amount of one of the roulette's packs on its wheel: what the pack pays now.
+class RoulettePackAmount : public engine::Component {
+public:
+    engine::Ref<Roulette> roulette;
+    int index = 0;
+    engine::Ref<ui::Text> text;
+    void Update() override;
 };
 
 struct PlayPieces {

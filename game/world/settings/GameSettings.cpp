@@ -168,7 +168,7 @@ void GameSettings::ShowStrip(bool show) {
 void GameSettings::OnLoadBanner() {
     ShowStrip(false);
     if (banners == nullptr || banners->BannersCount() == 0) return;
-    ShowStrip(true);
+    // The strip shows with its first entry: banners whose icons never come leave no empty box.
     const engine::Ref<GameSettings> self(this);
     for (int i = 0; i < banners->BannersCount(); ++i) {
         const BannerData* banner = banners->Item(i);
@@ -184,6 +184,7 @@ void GameSettings::OnLoadBanner() {
                 const auto sprite = texture ? SpriteFromWholeTexture(name, texture->data) : nullptr;
                 entry->SetImageAndName(sprite, name, link);
                 self->entries.emplace_back(entry);
+                if (self->entries.size() == 1) self->ShowStrip(true);
             },
             nullptr);
     }

@@ -9,7 +9,7 @@
 #include "game/core/events/EventManager.h"
 #include "game/core/loop/GameController.h"
 #include "game/core/state/GameData.h"
-#include "game/standins/MiningLoopScene.h"
+#include "game/core/loop/MainSceneSettings.h"
 #include "game/world/CanvasOrder.h"
 #include "game/world/adapters/DrillServices.h"
 #include "game/world/alerts/AlertScene.h"

@@ -132,6 +132,11 @@ public:
 
     void LoadNextPage();
     void OnScroll(engine::Vector2 position);
+    // Shows a page of a top as its answer does (the first with reload), places counted on.
+    void ShowClans(const std::vector<std::shared_ptr<Clans::Clan>>& clans, const std::shared_ptr<Clans::Clan>& userClan,
+                   bool reload) {
+        UpdateList(&clans, userClan, reload, false);
+    }
 
     void Start() override;
     void OnDestroy() override { disposed = true; }

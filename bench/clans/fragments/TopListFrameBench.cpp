@@ -1,5 +1,6 @@
 // A ranking of 10,000 clans costs per frame what the same list costs at 100: idle and while it
-// scrolls. The floor is the same page with 100 rows, run in the same program, interleaved.
+// scrolls. The floor is the same page with 100 rows, run in the same program, interleaved;
+// each sample is 20 frames of one page, the other page inactive.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -80,11 +81,16 @@ void ScrollFrame(Pair& p, TopPage& t) {
 }
 
 // Median ratio of interleaved repetitions, so a busy neighbour slows both sides alike.
-void Compare(benchmark::State& state, double limit, const std::function<void()>& floor, const std::function<void()>& subject) {
+// Before each sample, untimed, the page of that side is shown and the other hidden (samples alternate
+// floor, subject, floor, ...), so switching pages is never part of a frame's cost.
+void Compare(benchmark::State& state, double limit, Pair& p, const std::function<void()>& floor,
+             const std::function<void()>& subject) {
+    int sample = 0;
+    auto prepare = [&] { p.Show(sample++ % 2 == 0 ? p.small : p.large); };
     std::vector<double> ratios, floors, subjects;
     for (auto _ : state) {
         for (int r = 0; r < (benchsupport::kChecks ? 9 : 1); ++r) {
-            const benchsupport::Figures f = benchsupport::Measure(floor, subject, {}, 0.05);
+            const benchsupport::Figures f = benchsupport::Measure(floor, subject, prepare, 0.05);
             ratios.push_back(f.Ratio());
             floors.push_back(f.floorSeconds);
             subjects.push_back(f.subjectSeconds);
@@ -110,30 +116,16 @@ void BM_TopListIdleFrame10000AgainstTheSameListAt100(benchmark::State& state) {
     Pair p;
     if (p.large->list->Rows().size() != 10000u) benchsupport::Fail(state, "the rows were not placed");
     Compare(
-        state, 2.0,
-        [&] {
-            p.Show(p.small);
-            for (int i = 0; i < 20; ++i) p.engine.Tick(1.0 / 60);
-        },
-        [&] {
-            p.Show(p.large);
-            for (int i = 0; i < 20; ++i) p.engine.Tick(1.0 / 60);
-        });
+        state, 2.0, p, [&] { for (int i = 0; i < 20; ++i) p.engine.Tick(1.0 / 60); },
+        [&] { for (int i = 0; i < 20; ++i) p.engine.Tick(1.0 / 60); });
 }
 BENCHMARK(BM_TopListIdleFrame10000AgainstTheSameListAt100)->Apply(benchsupport::Comparison);
 
 void BM_TopListScrollFrame10000AgainstTheSameListAt100(benchmark::State& state) {
     Pair p;
     Compare(
-        state, 2.0,
-        [&] {
-            p.Show(p.small);
-            for (int i = 0; i < 20; ++i) ScrollFrame(p, *p.small);
-        },
-        [&] {
-            p.Show(p.large);
-            for (int i = 0; i < 20; ++i) ScrollFrame(p, *p.large);
-        });
+        state, 2.0, p, [&] { for (int i = 0; i < 20; ++i) ScrollFrame(p, *p.small); },
+        [&] { for (int i = 0; i < 20; ++i) ScrollFrame(p, *p.large); });
     state.counters["views"] = static_cast<double>(p.large->list->Cells().size());
 }
 BENCHMARK(BM_TopListScrollFrame10000AgainstTheSameListAt100)->Apply(benchsupport::Comparison);

@@ -115,6 +115,10 @@ void Compare(benchmark::State& state, double limit, Pair& p, const std::function
 void BM_TopListIdleFrame10000AgainstTheSameListAt100(benchmark::State& state) {
     Pair p;
     if (p.large->list->Rows().size() != 10000u) benchsupport::Fail(state, "the rows were not placed");
+    // The engine walks the components of inactive objects too, so a view per row would burden the
+    // floor as well: the long page may hold no more views than the short one.
+    if (p.large->list->Cells().size() > p.small->list->Cells().size())
+        benchsupport::Fail(state, "the long list holds more views than the short one");
     Compare(
         state, 2.0, p, [&] { for (int i = 0; i < 20; ++i) p.engine.Tick(1.0 / 60); },
         [&] { for (int i = 0; i < 20; ++i) p.engine.Tick(1.0 / 60); });

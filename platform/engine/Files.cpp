@@ -1,5 +1,6 @@
 #include "platform/engine/Files.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -16,6 +17,12 @@ namespace engine {
 
 namespace {
 constexpr const char* kDamagedSuffix = ".damaged";
+std::atomic<uint64_t> g_fsyncs{0};
+
+int Fsync(int fd) {
+    ++g_fsyncs;
+    return ::fsync(fd);
+}
 
 std::string Reason(const char* step, const std::filesystem::path& path) {
     return fmt::format("{} {} failed: {}", step, path.string(), std::strerror(errno));
@@ -58,7 +65,7 @@ int CreateFresh(const std::filesystem::path& path) {
 void SyncDirectory(const std::filesystem::path& dir) {
     int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd < 0) return;
-    ::fsync(dfd);
+    Fsync(dfd);
     ::close(dfd);
 }
 
@@ -88,8 +95,10 @@ bool EnsurePrivateDirectory(const std::filesystem::path& dir, std::string& error
     return ok;
 }
 
+uint64_t FsyncCount() { return g_fsyncs.load(); }
+
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view data, const std::filesystem::path& staging,
-                     std::string& error) {
+                     std::string& error, FileSync sync) {
     std::error_code ec;
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
     int fd = CreateFresh(staging);
@@ -97,7 +106,7 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view data, c
         error = Reason("creating", staging);
         return false;
     }
-    bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
+    bool ok = WriteAll(fd, data) && (sync == FileSync::Unsynced || Fsync(fd) == 0);
     if (!ok) error = Reason("writing", staging);
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -113,7 +122,7 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view data, c
         ::unlink(staging.c_str());
         return false;
     }
-    SyncDirectory(FolderOf(path));
+    if (sync == FileSync::Durable) SyncDirectory(FolderOf(path));
     return true;
 }
 

@@ -59,13 +59,14 @@ std::optional<Snapshot> ParseSnapshot(const std::string& text, const std::string
     return snapshot;
 }
 
-// Staging file, fsync, rename, directory sync: a crash leaves the old or the new copy, never half of one.
+// Staging file, fsync, rename: a crash leaves the old or the new copy, never half of one. The folder
+// is not synced: a crash that brings the old copy back costs nothing the main file does not keep.
 bool WriteSnapshot(const fs::path& dir, const Snapshot& snapshot) {
     nlohmann::ordered_json meta = {{"playedTimeMillis", snapshot.game.playedTimeMillis},
                                    {"description", snapshot.game.description}};
     std::string text = meta.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n" + snapshot.bytes;
     std::string error;
-    if (engine::WriteFileAtomic(dir / kCurrent, text, dir / kStaging, error)) return true;
+    if (engine::WriteFileAtomic(dir / kCurrent, text, dir / kStaging, error, engine::FileSync::NewOrOld)) return true;
     engine::LogWarning("Game services: " + error);
     return false;
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,8 @@ private:
     bool warned_ = false;
     // Items of live purchases of this run the store has not reported yet.
     std::vector<int> livePurchases_;
+    // The ready chest's text, looked up once: it is shown every frame while the chest waits.
+    std::optional<std::string> openText_;
 };
 
 }  // namespace Korvel::Delvmar

@@ -73,6 +73,12 @@ bool WriteSnapshot(const fs::path& dir, const Snapshot& snapshot) {
 
 // A link in a folder's place is moved aside, never followed (and never chmod-ed through).
 bool EnsurePrivateDirectory(const fs::path& dir) {
+    // Already a private folder of ours (not a link): nothing to change, and no chmod that would
+    // dirty the folder at every save.
+    struct stat info {};
+    if (::lstat(dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && (info.st_mode & 07777) == 0700 &&
+        info.st_uid == ::geteuid())
+        return true;
     std::string error;
     if (engine::EnsurePrivateDirectory(dir, error)) return true;
     engine::LogWarning("Game services: " + error);

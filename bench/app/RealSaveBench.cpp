@@ -22,11 +22,15 @@
 #include "backend/referrals/ReferalsModule.h"
 #include "bench/support/Floor.h"
 #include "foundation/core/InvariantNumber.h"
+#include "framework/core/DOZA.h"
 #include "framework/core/FeatureStorageUtils.h"
 #include "framework/save/SaveFeature.h"
+#include "game/core/attribution/AttributionEvents.h"
 #include "game/core/events/EventManager.h"
 #include "game/core/save/GameSave.h"
 #include "game/core/state/GameData.h"
+#include "game/world/ads/AdvertServices.h"
+#include "game/world/managers/NotificationsManager.h"
 #include "platform/android/AndroidBridge.h"
 #include "platform/android/DesktopAndroidBridge.h"
 #include "platform/engine/Engine.h"
@@ -35,6 +39,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
 #include "platform/sdk/notifications/Notifications.h"
+#include "tests/game/core/GameCoreTestSupport.h"
 
 namespace {
 
@@ -42,10 +47,22 @@ using namespace Korvel::Delvmar;
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
+// What a process of the game holds outside its engine: reset before each game, as a new
+// process would begin.
+void ResetProcessState() {
+    gametest::ResetGameStatics();
+    DOZA::Reset();
+    AttributionEvents::ResetForTests();
+    AdvertAttribution::ResetForTests();
+    NotificationsManager::ResetForTests();
+    TimeModule::Dispose();
+}
+
 // The app as it runs headless, on a manual frame clock, in its own data folder.
 class Game {
 public:
     explicit Game(const fs::path& data) {
+        ResetProcessState();
         fs::remove_all(data);
         for (const char* proxy : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"})
             setenv(proxy, "http://127.0.0.1:9", 1);
@@ -76,7 +93,7 @@ public:
         Referals::ReferalsModule::Dispose();
         platform_.reset();
         engine_.reset();
-        TimeModule::Dispose();
+        ResetProcessState();
     }
     void Frames(int count) {
         for (int i = 0; i < count; ++i) {

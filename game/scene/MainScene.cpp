@@ -244,10 +244,10 @@ void BuildMainScene(engine::Scene& scene, const MainSceneOptions& options) {
         BuildGameWorld(WorldSceneSettings::Load(), {audio.music, audio.tapSound, audio.backgroundMusic}, mineCamera);
     // The shop, its popups (the storage's too) and navigation; the shop's execution order starts it
     // before the game controller, so it hears the first LoadGame.
-    const WorldScreens screens = AddWorldScreens();
+    const WorldScreens screens = AddWorldScreens(economy.storage);
     RouteHudButtons(hud, screens);
     // The locations and beams, before the loop controller starts.
-    const BeamsAndLocations mine = BuildBeamsAndLocations(BeamSettings::FromAssets(), cave);
+    const BeamsAndLocations mine = BuildBeamsAndLocations(BeamSettings::FromAssets(), cave, economy.storage);
     // The mining loop on the real cave and its stones, braking on the economy's storage: its
     // controller starts after the scene's other components, so its start step's offline replay and
     // LoadGame reach them all.
@@ -264,7 +264,8 @@ void BuildMainScene(engine::Scene& scene, const MainSceneOptions& options) {
     BindChargeVibration(hud, loop.power);
     // The game's alert windows: after the HUD, whose root they hide, and the shop, whose way back
     // to the mine they press.
-    BuildGameAlerts(onScreen, hud, screens.shop != nullptr ? screens.shop->goToMineButton.Get() : nullptr);
+    const GameAlerts alerts = BuildGameAlerts(
+        onScreen, hud, screens.shop != nullptr ? screens.shop->goToMineButton.Get() : nullptr, economy.storage);
     // The skeleton pictures' data, before the drill and the garage's picture that show it.
     LoadSkeletonPictures();
     // The drill: it pays the storage and hands the loop its speed; the camera follows it while a
@@ -275,7 +276,14 @@ void BuildMainScene(engine::Scene& scene, const MainSceneOptions& options) {
     // roulette window they replace and through which the garage spends. The garage's LoadGame
     // restores the session flag before the spawner's, so a process start refills the cave for the
     // time away.
-    const PlayPieces play = BuildPlay(PlaySceneSettings::Load(), loop.game);
+    PlayLinks playLinks;
+    playLinks.game = loop.game;
+    playLinks.storage = economy.storage;
+    playLinks.shop = screens.shop;
+    playLinks.locations = mine.locations;
+    playLinks.alerts = alerts.controller;
+    playLinks.hud = hud.canvas;
+    const PlayPieces play = BuildPlay(PlaySceneSettings::Load(), playLinks);
     ConnectGarageToDrill(play, drill);
     const GaragePieces garage = PlaceGaragePieces(play);
     // The cave's loot and its spawner, which the loop's taps and the world's idle points feed.

@@ -77,7 +77,7 @@ void BuildNextLocation(ui::RectTransform* root, GameAlerts& built) {
     built.nextLocationScreen->SetActive(false);
 }
 
-void BuildNotEnoughMoney(ui::RectTransform* root, GameAlerts& built) {
+void BuildNotEnoughMoney(ui::RectTransform* root, GameAlerts& built, StorageController* storage) {
     Controllers::AlertController& c = *built.controller;
     auto* panel = Window(root, "NotEnoughMoneyScreen", "ALERT_MONEY_TITLE", {900, 1000}, 48,
                          built.notEnoughMoneyClose);
@@ -121,7 +121,7 @@ void BuildNotEnoughMoney(ui::RectTransform* root, GameAlerts& built) {
     c.notEnoughtMoneyScreen = built.notEnoughMoneyScreen;
     // The window covers the top bar: its own balance.
     if (auto* screen = built.notEnoughMoneyScreen->GetComponent<ui::RectTransform>())
-        ShowMoneyIn(MoneyText::Alert, MoneyPill(screen, "Money", {-400, 830}));
+        ShowMoneyIn(storage, MoneyText::Alert, MoneyPill(screen, "Money", {-400, 830}));
     built.notEnoughMoneyScreen->SetActive(false);
 }
 
@@ -153,7 +153,7 @@ void OpenFromEnvironment() {
 
 }  // namespace
 
-GameAlerts BuildGameAlerts(bool onScreen, const MineHud& hud, ui::Button* mineButton) {
+GameAlerts BuildGameAlerts(bool onScreen, const MineHud& hud, ui::Button* mineButton, StorageController* storage) {
     GameAlerts built;
     // Built inactive: the links are set before the controller subscribes.
     auto* object = engine::GameObject::Create("AlertController");
@@ -172,7 +172,7 @@ GameAlerts BuildGameAlerts(bool onScreen, const MineHud& hud, ui::Button* mineBu
         built.blocker->SetActive(false);
         built.controller->untouchebleArea = built.blocker;
         BuildNextLocation(root, built);
-        BuildNotEnoughMoney(root, built);
+        BuildNotEnoughMoney(root, built, storage);
     }
     object->SetActive(true);
     OpenFromEnvironment();

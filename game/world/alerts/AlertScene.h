@@ -9,6 +9,7 @@
 namespace Korvel::Delvmar {
 
 struct MineHud;
+class StorageController;
 
 // The game's alert windows of the Main scene and the controller that drives them.
 struct GameAlerts {
@@ -25,7 +26,8 @@ struct GameAlerts {
 // The object "AlertController", on screen with its windows (hidden), a touch blocker over the game
 // (hidden) and the HUD's root as the UI it hides; headless with no windows. `mineButton` (may be
 // null) is pressed before the money window opens, so the window shows over the mine.
+// The money window shows the balance of `storage` (may be null).
 // DELVMAR_OPEN_SCREEN=nextlocation or =notenoughmoney opens a sample once the scene has started.
-GameAlerts BuildGameAlerts(bool onScreen, const MineHud& hud, ui::Button* mineButton);
+GameAlerts BuildGameAlerts(bool onScreen, const MineHud& hud, ui::Button* mineButton, StorageController* storage = nullptr);
 
 }  // namespace Korvel::Delvmar

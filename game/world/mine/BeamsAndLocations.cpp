@@ -148,7 +148,7 @@ void BuildBeamGrounds(BeamSpawner* spawner, const BeamSettings& settings, const 
 }
 
 // The beam HUD: hidden until a beam stands.
-void BuildBeamHud(BeamSpawner* spawner) {
+void BuildBeamHud(BeamSpawner* spawner, StorageController* storage) {
     auto* canvas = ui::CreateCanvas("BeamHud", {1080, 1920}, 1.0f, CanvasOrder::kBeamsBar);
     // Above the mine screen's bottom buttons, which stay while a beam stands.
     auto* bar = ui::CreateRect("BeamTapBar", canvas->GetGameObject(), {1080, 360}, {0, -430});
@@ -174,7 +174,7 @@ void BuildBeamHud(BeamSpawner* spawner) {
     auto* big = ui::CreateRect("BigBeamContainer", bar, {1080, 120}, {0, 120});
     spawner->beamTapBar = bar->GetGameObject();
     // The balance shows with the beam's bar, where the player chooses how to break it.
-    ShowMoneyIn(MoneyText::BeamTopBar, ScreenArt::MoneyPill(bar, "BeamTopBar", {-390, 235}));
+    ShowMoneyIn(storage, MoneyText::BeamTopBar, ScreenArt::MoneyPill(bar, "BeamTopBar", {-390, 235}));
     spawner->smallBeamContainer = small->GetGameObject();
     spawner->bigBeamContainer = big->GetGameObject();
     spawner->beamProgress = slider("BeamProgress", small, {0, 0});
@@ -251,7 +251,7 @@ void OpenBeamFromEnvironment() {
 
 }  // namespace
 
-BeamsAndLocations BuildBeamsAndLocations(const BeamSettings& settings, const CaveHandles& cave) {
+BeamsAndLocations BuildBeamsAndLocations(const BeamSettings& settings, const CaveHandles& cave, StorageController* storage) {
     auto* controller = engine::GameObject::Create("LocationController")->AddComponent<LocationController>();
     BuildLocations(controller, cave);
     auto* spawner = engine::GameObject::Create("BeamSpawner")->AddComponent<BeamSpawner>();
@@ -266,7 +266,7 @@ BeamsAndLocations BuildBeamsAndLocations(const BeamSettings& settings, const Cav
     spawner->smallBeam = BeamTemplate("SmallBeam", settings, "beam_small", touch(0));
     spawner->bigBeam = BeamTemplate("BigBeam", settings, "beam_big", touch(1));
     BuildBeamGrounds(spawner, settings, cave);
-    BuildBeamHud(spawner);
+    BuildBeamHud(spawner, storage);
     BuildDepthBar(settings);
     OpenBeamFromEnvironment();
     return {controller, spawner};

@@ -179,12 +179,14 @@ GarageCell* BuildCell(ui::RectTransform* parent, int index, float y) {
     return cell;
 }
 
-void BuildGarageWindow(ui::RectTransform* root, engine::GameObject* hud, GameController* game, PlayPieces& pieces) {
+void BuildGarageWindow(ui::RectTransform* root, const PlayLinks& links, PlayPieces& pieces) {
+    engine::GameObject* hud = links.hud;
+    GameController* game = links.game;
     auto* window = Panel("GarageWindow", root, {1080, 1920}, {0, 0}, 0x2A1C14FFu);
     auto* windowObject = window->GetGameObject();
     Ribbon(window, "Title", Upper("GARAGE_TITLE"), {560, 150}, {0, 830}, 68);
     // The garage covers the top bar: its own balance beside the prices.
-    ShowMoneyIn(MoneyText::Garage, MoneyPill(window, "Money", {-400, 830}));
+    ShowMoneyIn(links.storage, MoneyText::Garage, MoneyPill(window, "Money", {-400, 830}));
     // The way back to the mine, the shop's round close button.
     auto* mine = CloseButton(window, {460, 830});
     mine->GetGameObject()->SetName("MineButton");
@@ -352,8 +354,7 @@ void BuildRoulette(ui::RectTransform* root, ui::RectTransform* popups, const Pla
 
 // The button the money window presses opens the mine, so a shortfall met in the garage shows the
 // window over the mine and not over the garage.
-void LeaveTheGarageWithTheMineButton(engine::GameObject* alerts, engine::GameObject* garageWindow) {
-    auto* controller = alerts != nullptr ? alerts->GetComponent<Controllers::AlertController>() : nullptr;
+void LeaveTheGarageWithTheMineButton(Controllers::AlertController* controller, engine::GameObject* garageWindow) {
     ui::Button* toMine = controller != nullptr ? controller->mineButton.Get() : nullptr;
     if (toMine == nullptr || garageWindow == nullptr) return;
     const engine::Ref<engine::GameObject> windowRef(garageWindow);
@@ -440,15 +441,13 @@ void AttributionSink::RevenueAllEvent(double amount, const std::string& currency
 }
 void AttributionSink::UniquePlayerEvent() { AttributionEvents::UniquePlayerEvent(); }
 
-PlayPieces BuildPlay(const PlaySceneSettings& settings, GameController* game) {
+PlayPieces BuildPlay(const PlaySceneSettings& settings, const PlayLinks& links) {
     PlayPieces pieces;
+    GameController* game = links.game;
     pieces.attribution = engine::GameObject::Create("AttributionEvents")->AddComponent<AttributionSink>();
-    // Not by name: on screen the HUD's shop button is a "Shop" too.
-    if (auto* shop = Shop::Current()) shop->attribution = pieces.attribution;
-    if (auto* locationsObject = engine::GameObject::Find("LocationController"))
-        if (auto* locations = locationsObject->GetComponent<LocationController>())
-            locations->playerLvlEvent = [](int32_t lvl) { AttributionEvents::PlayerLvlEvent(lvl); };
-    engine::GameObject* alerts = engine::GameObject::Find("AlertController");
+    if (links.shop != nullptr) links.shop->attribution = pieces.attribution;
+    if (links.locations != nullptr)
+        links.locations->playerLvlEvent = [](int32_t lvl) { AttributionEvents::PlayerLvlEvent(lvl); };
 
     // The boost button on the mine screen; the windows above the mine's bars.
     ui::Canvas* canvas = ui::CreateCanvas("PlayCanvas", {1080, 1920}, 0.0f, CanvasOrder::kMineHudFront);
@@ -456,8 +455,8 @@ PlayPieces BuildPlay(const PlaySceneSettings& settings, GameController* game) {
     PinToScreenEdges(canvas->GetGameObject());
     ui::Canvas* windows = ui::CreateCanvas("PlayWindows", {1080, 1920}, 0.0f, CanvasOrder::kWindows);
     auto* root = windows->GetComponent<ui::RectTransform>();
-    BuildGarageWindow(root, engine::GameObject::Find("GameCanvas"), game, pieces);
-    LeaveTheGarageWithTheMineButton(alerts, pieces.garageWindow);
+    BuildGarageWindow(root, links, pieces);
+    LeaveTheGarageWithTheMineButton(links.alerts, pieces.garageWindow);
     auto* popups = ui::CreateCanvas("PlayPopups", {1080, 1920}, 0.0f, CanvasOrder::kPopups)->GetComponent<ui::RectTransform>();
     BuildRoulette(root, popups, settings, game, pieces);
     // For a screenshot: the garage window, or a spin of the roulette, as the scene starts.

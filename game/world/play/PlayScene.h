@@ -23,6 +23,11 @@ struct DrillScene;
 }
 class GameController;
 class Garage;
+class LocationController;
+class StorageController;
+namespace Controllers {
+class AlertController;
+}
 class Roulette;
 namespace Drop {
 class BoostLableController;
@@ -83,11 +88,21 @@ struct PlayPieces {
     AttributionSink* attribution = nullptr;
 };
 
+// The scene's pieces the play pieces link to; each may be null (that link is left out).
+struct PlayLinks {
+    GameController* game = nullptr;                 // the garage spends through it, the roulette is its window
+    StorageController* storage = nullptr;           // the garage's balance
+    Shop* shop = nullptr;                           // its purchases report to the attribution events
+    LocationController* locations = nullptr;        // its player levels too
+    Controllers::AlertController* alerts = nullptr; // its way back to the mine closes the garage
+    engine::GameObject* hud = nullptr;              // the mine HUD's canvas: its garage button opens the garage
+};
+
 // The garage window with its four cells, the click-boost button, the boost labels and their
 // stacking, the roulette and its win window on a canvas of their own, and the attribution events.
 // After the mining loop: the roulette window replaces the loop's own, and the garage spends
 // through the loop. The garage's drill is given by ConnectGarageToDrill.
-PlayPieces BuildPlay(const PlaySceneSettings& settings, GameController* game);
+PlayPieces BuildPlay(const PlaySceneSettings& settings, const PlayLinks& links);
 
 // The garage's drill: the scene's drill and its templates, and its picture in the garage window.
 DrillGarageAdapter* ConnectGarageToDrill(const PlayPieces& play, const Drill::DrillScene& drill);

@@ -221,11 +221,8 @@ ResAlert* BuildResAlert(ui::RectTransform* parent) {
     return alert;
 }
 
-void ShowMoneyIn(MoneyText where, ui::Text* text) {
-    if (text == nullptr) return;
-    auto* object = engine::GameObject::Find("StorageController");
-    auto* storage = object != nullptr ? object->GetComponent<StorageController>() : nullptr;
-    if (storage == nullptr) return;
+void ShowMoneyIn(StorageController* storage, MoneyText where, ui::Text* text) {
+    if (text == nullptr || storage == nullptr) return;
     engine::Ref<ui::Text>* field = nullptr;
     switch (where) {
         case MoneyText::Garage: field = &storage->goldTextInGarage; break;
@@ -237,7 +234,7 @@ void ShowMoneyIn(MoneyText where, ui::Text* text) {
     text->SetText(DrillFormatter::MoneyKFormatter(storage->money));
 }
 
-WorldScreens BuildWorldScreens(const WorldSettings& settings) {
+WorldScreens BuildWorldScreens(const WorldSettings& settings, StorageController* storage) {
     WorldScreens screens;
     ui::Canvas* canvas = ui::CreateCanvas("WorldCanvas", {1080, 1920}, 0.0f, CanvasOrder::kWindows);
     auto* root = canvas->GetComponent<ui::RectTransform>();
@@ -249,13 +246,12 @@ WorldScreens BuildWorldScreens(const WorldSettings& settings) {
     ui::Stretch(screen);
     screens.shopScreen = screen->GetGameObject();
     // The shop lives on an object of its own: the screen is hidden, the shop's work is not.
-    // At the top level under its name, so the scene's stand-in shop sees it is there.
     auto* shop = engine::GameObject::Create("Shop")->AddComponent<Shop>();
     shop->legalHost = settings.legalHost;
     screens.shop = shop;
     Ribbon(screen, "Title", "SHOP", {560, 150}, {0, 830}, 68);
     // The shop covers the top bar: its own balance, where the player decides.
-    ShowMoneyIn(MoneyText::DonateShop, MoneyPill(screen, "Money", {-400, 830}));
+    ShowMoneyIn(storage, MoneyText::DonateShop, MoneyPill(screen, "Money", {-400, 830}));
 
     auto* close = CloseButton(screen, {460, 830});
     close->GetGameObject()->SetName("GoToMine");
@@ -499,14 +495,12 @@ void DressRouletteWin(engine::GameObject* win) {
     }
 }
 
-WorldScreens AddWorldScreens() {
-    WorldScreens screens = BuildWorldScreens(WorldSettings::Current());
+WorldScreens AddWorldScreens(StorageController* storage) {
+    WorldScreens screens = BuildWorldScreens(WorldSettings::Current(), storage);
     // The economy's popups: rewards of chests and packs, newly studied resources.
-    if (auto* storageObject = engine::GameObject::Find("StorageController")) {
-        if (auto* storage = storageObject->GetComponent<StorageController>()) {
-            storage->pickUpChestAlert = screens.reward.popup;
-            storage->unlockResAlert = screens.resAlert;
-        }
+    if (storage != nullptr) {
+        storage->pickUpChestAlert = screens.reward.popup;
+        storage->unlockResAlert = screens.resAlert;
     }
     if (OpenScreenNamed("shop") && screens.shopScreen != nullptr)
         screens.shopScreen->SetActive(true);

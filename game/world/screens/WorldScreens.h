@@ -19,6 +19,7 @@ class PickUpChestAlert;
 class ResAlert;
 class MoveCoin;
 class GameSettings;
+class StorageController;
 
 // The game's own settings ("game" in the settings file) the world screens read.
 struct WorldSettings {
@@ -51,8 +52,9 @@ RewardPopupParts BuildRewardPopup(ui::RectTransform* parent, engine::GameObject*
 // The new-resource popup under parent.
 ResAlert* BuildResAlert(ui::RectTransform* parent);
 // The shop screen (hidden), its navigation buttons, the reward and new-resource popups, on a
-// canvas of their own above the mine screen.
-WorldScreens BuildWorldScreens(const WorldSettings& settings);
+// canvas of their own above the mine screen. The shop's balance shows the money of `storage` (may
+// be null: no balance).
+WorldScreens BuildWorldScreens(const WorldSettings& settings, StorageController* storage = nullptr);
 
 // The settings screen (hidden) under parent.
 struct SettingsScreenParts {
@@ -62,15 +64,15 @@ struct SettingsScreenParts {
 SettingsScreenParts BuildSettingsScreen(ui::RectTransform* parent, const WorldSettings& settings);
 
 // The Main scene's part, after the economy: the world screens, the reward and new-resource popups
-// set on the scene's storage; DELVMAR_OPEN_SCREEN=shop or =settings opens that screen at start,
+// set on the scene's `storage` (may be null); DELVMAR_OPEN_SCREEN=shop or =settings opens that screen at start,
 // =reward the reward popup with a sample gold pack, =partchest with a bought part chest, =newres the
 // new-resource popup.
-WorldScreens AddWorldScreens();
+WorldScreens AddWorldScreens(StorageController* storage);
 
-// The storage's money texts on the screens that cover the HUD's top bar: from now on the scene's
-// storage (when there is one) writes the money into `text`, starting at once.
+// The storage's money texts on the screens that cover the HUD's top bar: from now on `storage`
+// (when there is one) writes the money into `text`, starting at once.
 enum class MoneyText { Garage, DonateShop, Alert, BeamTopBar };
-void ShowMoneyIn(MoneyText where, ui::Text* text);
+void ShowMoneyIn(StorageController* storage, MoneyText where, ui::Text* text);
 
 // Runs `open` once the scene's first frame has passed (the screen switches' samples: by then the
 // garage has set the part levels and the loop has started).

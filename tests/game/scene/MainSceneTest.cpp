@@ -21,7 +21,11 @@
 #include "game/core/save/GameSave.h"
 #include "game/core/spawn/Spawner.h"
 #include "game/core/state/GameData.h"
+#include "game/core/storage/StorageController.h"
+#include "game/core/text/DrillFormatter.h"
 #include "game/scene/MainScene.h"
+#include "game/world/locations/LocationController.h"
+#include "game/world/shop/Shop.h"
 #include "game/world/camera/CameraController.h"
 #include "game/world/ads/AdvertServices.h"
 #include "game/world/loot/TapEffects.h"
@@ -188,6 +192,37 @@ TEST_F(MainScene, EveryPieceIsTheRealOneAndEachIsPlacedOnce) {
     EXPECT_EQ(Named("PowerElement"), nullptr);
     ASSERT_TRUE(loop->rouletteWindow);
     EXPECT_NE(loop->rouletteWindow->Parent(), loop->GetGameObject());
+}
+
+// The scene is wired where its pieces are made: each screen that covers the top bar shows the
+// economy's money, its popups are the economy's, and the shop's and locations' analytics reach the
+// attribution events.
+TEST_F(MainScene, EachPieceIsLinkedToTheOthersAsItIsMade) {
+    Frames(3);
+    auto* storage = Only<StorageController>();
+    ASSERT_NE(storage, nullptr);
+    EventManager::GiveMeMoneyEvent(4321.0);
+    Frames(1);
+    const std::string shown = DrillFormatter::MoneyKFormatter(storage->money);
+    const struct {
+        const char* screen;
+        engine::Ref<ui::Text> StorageController::*text;
+    } covering[] = {{"garage", &StorageController::goldTextInGarage},
+                    {"shop", &StorageController::goldTextInDonateShop},
+                    {"money window", &StorageController::goldTextInAlert},
+                    {"beams' bar", &StorageController::goldTextInBeamTopBar}};
+    for (const auto& c : covering) {
+        ASSERT_NE((storage->*c.text).Get(), nullptr) << c.screen;
+        EXPECT_EQ((storage->*c.text)->GetText(), shown) << c.screen;
+    }
+    EXPECT_NE(storage->pickUpChestAlert, nullptr);
+    EXPECT_NE(storage->unlockResAlert, nullptr);
+    auto* shop = Only<Shop>();
+    ASSERT_NE(shop, nullptr);
+    EXPECT_NE(shop->attribution, nullptr);
+    auto* locations = Only<LocationController>();
+    ASSERT_NE(locations, nullptr);
+    EXPECT_TRUE(locations->playerLvlEvent);
 }
 
 TEST_F(MainScene, ATappedOreFliesToTheStorageCounter) {

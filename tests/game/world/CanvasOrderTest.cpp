@@ -45,8 +45,12 @@ protected:
         screens = dv::BuildWorldScreens(dv::WorldSettings{});
         cave = dv::BuildCave(dv::CaveContent::Load(cavetest::kAssets));
         mine = dv::BuildBeamsAndLocations(dv::BeamSettings{}, cave);
-        dv::BuildGameAlerts(true, hud, nullptr);
-        play = dv::BuildPlay(dv::PlaySceneSettings{}, engine::GameObject::Create("Loop")->AddComponent<dv::GameController>());
+        const dv::GameAlerts alerts = dv::BuildGameAlerts(true, hud, nullptr);
+        play = dv::BuildPlay(dv::PlaySceneSettings{}, {.game = engine::GameObject::Create("Loop")->AddComponent<dv::GameController>(),
+                                                       .shop = screens.shop,
+                                                       .locations = mine.locations,
+                                                       .alerts = alerts.controller,
+                                                       .hud = hud.canvas});
         dv::BuildUpgradeLabelCanvas(1.0f);
         dv::MineHudLinks links;
         links.boost = play.boost;

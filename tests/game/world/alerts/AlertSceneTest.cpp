@@ -107,10 +107,10 @@ TEST_F(AlertSceneTest, HidingTheUiHidesTheHudAndTheFullStorageCardAndShowingBrin
 }
 
 TEST_F(AlertSceneTest, TheGaragesPiecesBuildNoMoneyWindowOfTheirOwn) {
-    BuildGameAlerts(true, hud, mine);
+    const GameAlerts alerts = BuildGameAlerts(true, hud, mine);
     auto* loopObject = engine::GameObject::Create("GameController");
     loopObject->SetActive(false);
-    BuildPlay(PlaySceneSettings{}, loopObject->AddComponent<GameController>());
+    BuildPlay(PlaySceneSettings{}, {.game = loopObject->AddComponent<GameController>(), .alerts = alerts.controller});
     EXPECT_EQ(engine::GameObject::Find("NotEnoughMoney"), nullptr);
 }
 
@@ -120,7 +120,8 @@ TEST_F(AlertSceneTest, AShortfallInTheGarageShowsTheMoneyWindowOverTheMine) {
     const GameAlerts alerts = BuildGameAlerts(true, hud, mine);
     auto* loopObject = engine::GameObject::Create("GameController");
     loopObject->SetActive(false);
-    const PlayPieces play = BuildPlay(PlaySceneSettings{}, loopObject->AddComponent<GameController>());
+    const PlayPieces play =
+        BuildPlay(PlaySceneSettings{}, {.game = loopObject->AddComponent<GameController>(), .alerts = alerts.controller});
     ASSERT_NE(play.garageWindow, nullptr);
     play.garageWindow->SetActive(true);
     EventManager::NotEnoughtMoneyEvent(1500, nullptr, nullptr);

@@ -356,7 +356,7 @@ TEST_F(HudOnScreens, EveryButtonIsWholeInsideTheSafeAreaAndTheDepthClearsTheTopB
                                                 "main_scene.json");
     engine::Screen::SetSize(1080, 1920);
     MineHud hud = BuildMineHud(settings);
-    PlayPieces play = BuildPlay(PlaySceneSettings{}, nullptr);
+    PlayPieces play = BuildPlay(PlaySceneSettings{}, {.hud = hud.canvas});
     MineHudLinks links;
     links.boost = play.boost;
     ConnectMineHud(hud, links);

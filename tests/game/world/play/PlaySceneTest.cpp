@@ -14,6 +14,12 @@
 #include "game/core/garage/Garage.h"
 #include "game/core/loop/GameController.h"
 #include "game/core/roulette/Roulette.h"
+#include "game/core/storage/StorageController.h"
+#include "game/core/text/DrillFormatter.h"
+#include "game/world/alerts/AlertController.h"
+#include "game/world/locations/LocationController.h"
+#include "game/world/shop/Shop.h"
+#include "platform/ui/UiFactory.h"
 #include "game/core/drill/DrillScene.h"
 #include "tests/game/doubles/GarageDrillDouble.h"
 #include "game/world/play/PlayScene.h"
@@ -76,7 +82,7 @@ TEST_F(PlayScene, BuildsTheGarageBoostsAndRouletteAndWiresTheAttribution) {
     game->rouletteWindow = standInWindow;
     const engine::Ref<engine::GameObject> standIn(standInWindow);
 
-    const PlayPieces pieces = BuildPlay(PlaySceneSettings{}, game);
+    const PlayPieces pieces = BuildPlay(PlaySceneSettings{}, {.game = game});
     ASSERT_NE(pieces.garage, nullptr);
     EXPECT_EQ(pieces.garage->cells.size(), 4u);
     EXPECT_FALSE(pieces.garageWindow->ActiveSelf());
@@ -102,6 +108,54 @@ TEST_F(PlayScene, BuildsTheGarageBoostsAndRouletteAndWiresTheAttribution) {
     EXPECT_FLOAT_EQ(pieces.roulette->rotationSpeedForWork, 720.0f);
 }
 
+// The play pieces link to the pieces they are handed, never to objects that merely carry the
+// names the scene gives those pieces.
+TEST_F(PlayScene, LinksThePiecesItIsHandedNotObjectsOfTheirNames) {
+    // Inactive: only their links are looked at.
+    const auto inactive = [](const char* name) {
+        auto* object = engine::GameObject::Create(name);
+        object->SetActive(false);
+        return object;
+    };
+    auto* decoyLocations = inactive("LocationController")->AddComponent<LocationController>();
+    auto* decoyStorage = inactive("StorageController")->AddComponent<StorageController>();
+    auto* locations = inactive("Locations")->AddComponent<LocationController>();
+    auto* storage = inactive("Economy")->AddComponent<StorageController>();
+    storage->money = 1234.0;
+    auto* shop = inactive("Shops")->AddComponent<Shop>();
+    auto* alerts = inactive("Alerts")->AddComponent<Controllers::AlertController>();
+    auto* toMine = ui::AddButton(ui::CreateRect("ToMine", inactive("AlertWindows")));
+    alerts->mineButton = toMine;
+    // A decoy HUD of the scene's name first, then the one handed over.
+    for (const char* name : {"GameCanvas", "Hud"}) {
+        auto* canvas = ui::CreateCanvas(name, {1080, 1920})->GetComponent<ui::RectTransform>();
+        ui::AddButton(ui::CreateRect("Garage", ui::CreateRect("Buttons", canvas)));
+    }
+    engine::GameObject* hud = engine::GameObject::Find("Hud");
+    auto* loopObject = inactive("GameController");
+
+    const PlayPieces play = BuildPlay(PlaySceneSettings{}, {.game = loopObject->AddComponent<GameController>(),
+                                                            .storage = storage,
+                                                            .shop = shop,
+                                                            .locations = locations,
+                                                            .alerts = alerts,
+                                                            .hud = hud});
+    EXPECT_EQ(shop->attribution, static_cast<IPurchaseAttribution*>(play.attribution));
+    EXPECT_TRUE(locations->playerLvlEvent);
+    EXPECT_FALSE(decoyLocations->playerLvlEvent);
+    ASSERT_NE(storage->goldTextInGarage.Get(), nullptr) << "the garage shows the handed storage's money";
+    EXPECT_EQ(storage->goldTextInGarage->GetText(), DrillFormatter::MoneyKFormatter(1234.0));
+    EXPECT_EQ(decoyStorage->goldTextInGarage.Get(), nullptr);
+
+    // The handed HUD's garage button opens the garage; the alerts' way to the mine closes it.
+    engine::GameObject::Find("GameCanvas")->FindChild("Buttons")->FindChild("Garage")->GetComponent<ui::Button>()->onClick.Invoke();
+    EXPECT_FALSE(play.garageWindow->ActiveSelf());
+    hud->FindChild("Buttons")->FindChild("Garage")->GetComponent<ui::Button>()->onClick.Invoke();
+    EXPECT_TRUE(play.garageWindow->ActiveSelf());
+    toMine->onClick.Invoke();
+    EXPECT_FALSE(play.garageWindow->ActiveSelf());
+}
+
 TEST_F(PlayScene, AGarageUpgradeLetsTheLoopRunAgainThroughItsDrill) {
     auto* loopObject = engine::GameObject::Create("GameController");
     loopObject->SetActive(false);
@@ -110,7 +164,7 @@ TEST_F(PlayScene, AGarageUpgradeLetsTheLoopRunAgainThroughItsDrill) {
     std::vector<bool> states;
     EventManager::UpStorage.Subscribe([&](int32_t lvl) { storageLevels.push_back(lvl); });
     EventManager::UpgradeState.Subscribe([&](bool up) { states.push_back(up); });
-    const PlayPieces pieces = BuildPlay(PlaySceneSettings{}, game);
+    const PlayPieces pieces = BuildPlay(PlaySceneSettings{}, {.game = game});
     Garage* garage = pieces.garage;
     auto* drill = engine::GameObject::Create("GarageDrill")->AddComponent<GarageDrillDouble>();
     drill->gameController = game;
@@ -141,7 +195,7 @@ TEST_F(PlayScene, TheGarageWorksTheDrillOfTheSceneAndShowsItsPicture) {
     auto* loopObject = engine::GameObject::Create("GameController");
     loopObject->SetActive(false);
     auto* game = loopObject->AddComponent<GameController>();
-    const PlayPieces play = BuildPlay(PlaySceneSettings{}, game);
+    const PlayPieces play = BuildPlay(PlaySceneSettings{}, {.game = game});
     const Drill::DrillScene drill = Drill::BuildDrill(Drill::DrillSceneSettings{}, GameConfigurationManager::Instance().detailData);
     DrillGarageAdapter* adapter = ConnectGarageToDrill(play, drill);
     ASSERT_NE(adapter, nullptr);
@@ -171,7 +225,7 @@ TEST_F(PlayScene, TheGaragesDrillPictureShowsTheShippedArtOfEachLevel) {
     auto* loopObject = engine::GameObject::Create("GameController");
     loopObject->SetActive(false);
     auto* game = loopObject->AddComponent<GameController>();
-    const PlayPieces play = BuildPlay(PlaySceneSettings{}, game);
+    const PlayPieces play = BuildPlay(PlaySceneSettings{}, {.game = game});
     const Drill::DrillScene drill = Drill::BuildDrill(Drill::DrillSceneSettings{}, GameConfigurationManager::Instance().detailData);
     DrillGarageAdapter* adapter = ConnectGarageToDrill(play, drill);
     Korvel::GameCore::Graphic::UICache::Instance().UnregisterAtlas("game");
@@ -212,7 +266,7 @@ TEST_F(PlayScene, TheGarageWindowIsDrawnFromTheShippedScreenArt) {
     Korvel::GameCore::Graphic::UICache::Instance().RegisterAtlas("game", atlas);
     auto* loopObject = engine::GameObject::Create("GameController");
     loopObject->SetActive(false);
-    const PlayPieces play = BuildPlay(PlaySceneSettings{}, loopObject->AddComponent<GameController>());
+    const PlayPieces play = BuildPlay(PlaySceneSettings{}, {.game = loopObject->AddComponent<GameController>()});
     Korvel::GameCore::Graphic::UICache::Instance().UnregisterAtlas("game");
 
     size_t pictures = 0;

@@ -384,7 +384,7 @@ protected:
     ClanInfoFragmentWithoutAlerts() { withAlerts = false; }
 };
 
-TEST_F(ClanInfoFragmentWithoutAlerts, AJoinFromAnotherClanCountsAsCancelledAndTheExitSendsNothing) {
+TEST_F(ClanInfoFragmentWithoutAlerts, AJoinFromAnotherClanCountsAsCancelled) {
     ClanSpec own{"c1"};
     own.members = Json::array({Member("p1", 1, 10)});
     SetClan(own);

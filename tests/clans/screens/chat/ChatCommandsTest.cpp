@@ -276,6 +276,29 @@ TEST_F(RequestControllerTest, CountsDownAndShowsTheRequestButtonWithinASecondAft
     EXPECT_FALSE(bar->requestLocked->ActiveSelf());
 }
 
+TEST_F(RequestControllerTest, AtExactlyZeroTheCountdownStillShowsThenTheButtonReturns) {
+    FeedController& feed = OpenFeed();
+    RequestController* bar = feed.requestControl.Get();
+    ASSERT_NE(bar, nullptr);
+    fake.Respond("clan-user/request-resource", {{"requested", true}});
+    bool requested = false;
+    const auto& resources = core->Warehouse()->GenerateAvailableResourcesList();
+    ASSERT_FALSE(resources.empty());
+    core->Warehouse()->RequestResource(&resources.front(), 50, [&] { requested = true; }, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return requested; }));
+    Frames(1);
+    ASSERT_TRUE(bar->requestLocked->ActiveSelf());
+    now = core->Warehouse()->State().RequestBlockingTime();
+    Seconds(1.1);
+    EXPECT_EQ(bar->timerText->GetText(), "00:00:00");
+    EXPECT_TRUE(bar->requestLocked->ActiveSelf());
+    EXPECT_FALSE(bar->requestButton->GetGameObject()->ActiveSelf());
+    now += 1;
+    Seconds(1.1);
+    EXPECT_FALSE(bar->requestLocked->ActiveSelf());
+    EXPECT_TRUE(bar->requestButton->GetGameObject()->ActiveSelf());
+}
+
 TEST_F(RequestControllerTest, OnlyTheTakeButtonShowsWhileDonationsWait) {
     FeedController& feed = OpenFeed();
     resourceGame.acceptsResources = false;  // donations stay with the clans until taken

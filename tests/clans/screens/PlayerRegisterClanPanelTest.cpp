@@ -128,7 +128,7 @@ TEST_F(PlayerRegisterClanPanelTest, BackWhileTheRegistrationWaitsIsConsumedAndLe
         SCOPED_TRACE(press);
         EXPECT_TRUE(panel->OnBackPress());
         Seconds(0.5);  // longer than a slide-out
-        EXPECT_EQ(Controller().CurrentPanel(), panel);
+        ASSERT_EQ(Controller().CurrentPanel(), panel);  // a closed panel is gone: nothing more to read
         EXPECT_FLOAT_EQ(panel->contentRoot->AnchoredPosition().y, shownY);
         EXPECT_TRUE(Controller().IsShowed());
     }

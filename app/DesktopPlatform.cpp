@@ -55,8 +55,15 @@ DesktopPlatform::DesktopPlatform(bool headless, std::string launchLink) {
         if (auto live = weak.lock()) live->Update(engine::Time::UnscaledDeltaTime());
     });
 
-    sdk::notifications::SetActive(std::make_shared<sdk::notifications::DesktopNotificationsManager>(
-        data, [] { return std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()); }));
+    auto notifications = std::make_shared<sdk::notifications::DesktopNotificationsManager>(
+        data, [] { return std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()); });
+    // A save replaces every notification: their file is written once, at the end of the frame.
+    notifications->SetWritesDeferred(true);
+    notificationsHook_ = engine::Engine::Current().AddFrameHook(
+        engine::FramePhase::Destroy, [weak = std::weak_ptr(notifications)] {
+            if (auto live = weak.lock()) live->Flush();
+        });
+    sdk::notifications::SetActive(std::move(notifications));
     sdk::vibration::SetActive(std::make_shared<sdk::vibration::DesktopVibrator>());
 
     // The test store sells the game's products: at a window the player chooses how each purchase
@@ -121,6 +128,7 @@ DesktopPlatform::~DesktopPlatform() {
     if (engine::Engine::HasCurrent()) {
         engine::Engine::Current().RemoveFrameHook(adsHook_);
         engine::Engine::Current().RemoveFrameHook(storeHook_);
+        engine::Engine::Current().RemoveFrameHook(notificationsHook_);
         engine::Application::SetUrlOpener(nullptr);
     }
     sdk::store::SetActive(nullptr);

@@ -40,6 +40,7 @@ private:
     std::shared_ptr<sdk::store::DesktopStore> store_;
     std::shared_ptr<sdk::store::IPurchaseProcessor> scriptedShop_;
     int storeHook_ = 0;
+    int notificationsHook_ = 0;
 };
 
 }  // namespace app

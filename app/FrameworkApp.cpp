@@ -1,9 +1,8 @@
 #include "app/FrameworkApp.h"
 
-#include "app/MainScene.h"
 #include "app/OpenClansOnLaunch.h"
 #include "game/world/screens/WorldScreens.h"
-#include "app/StandInScreen.h"
+#include "app/StartupCamera.h"
 #include "app/StartupCaches.h"
 
 #include <chrono>
@@ -21,13 +20,14 @@
 #include "framework/core/DOZA.h"
 #include "framework/core/FeatureStorageUtils.h"
 #include "framework/core/Settings.h"
-#include "framework/standins/StandInServices.h"
+#include "framework/core/ExternalServices.h"
 #include "framework/startup/AppController.h"
 #include "framework/startup/GCBehaviour.h"
 #include "framework/startup/HeadlessStartupGuard.h"
 #include "framework/startup/ServiceCanvasController.h"
 #include "game/core/start/ApplicationController.h"
 #include "game/core/start/SceneControllers.h"
+#include "game/scene/MainScene.h"
 #include "game/world/player/GamePlayersManager.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
@@ -78,8 +78,9 @@ std::string TextSetting(const nlohmann::ordered_json& app, const char* key, cons
 
 // The loading screen: the three pictures the background controller chooses from by the shape of
 // the start-up camera (the loader's own one in a headless run, which has none).
-engine::GameObject* MakeLoader() {
+engine::GameObject* MakeLoader(bool onScreen) {
     auto* loader = engine::GameObject::Create("Loader");
+    if (onScreen) MakeStartupSplash(loader);
     auto* camera = render2d::Camera::Main();
     if (camera == nullptr) camera = engine::GameObject::Create("LoaderCamera", loader)->AddComponent<render2d::Camera>();
     auto* background = loader->AddComponent<Korvel::Delvmar::LoadBackgroundController>();
@@ -88,10 +89,6 @@ engine::GameObject* MakeLoader() {
     background->iPadBackground = engine::GameObject::Create("tabletBackground", loader);
     background->cam = camera;
     return loader;
-}
-
-int64_t DeviceUtcNow() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace
@@ -117,12 +114,13 @@ std::optional<FrameworkApp> MakeFrameworkApp(const AppOptions& options, std::str
     const bool openClans = options.openClans;
     const std::optional<FragmentKind> openClansPage = options.openClansPage;
     result.startUp.registerScenes = [settings, exitCode, headless, bundles, openClans, openClansPage] {
-        RegisterMainScene(/*onScreen=*/!headless);
+        Korvel::Delvmar::RegisterMainScene({/*onScreen=*/!headless});
         engine::SceneManager::RegisterScene("Startup", [settings, exitCode, headless, bundles, openClans,
                                                         openClansPage](engine::Scene&) {
             const auto& app = settings->app;
             engine::Application::SetVersion(TextSetting(app, "version", engine::Application::Version()));
-            ExternalServices services = MakeStandInServices(&DeviceUtcNow);
+            ExternalServices services;
+            services.textAssets = std::make_shared<EngineTextAssets>();
             services.ovra = std::make_shared<Korvel::OVRA::OVRAAdapter>();
             services.clock = std::make_shared<TimeModuleAdapter>();
             services.gameServer = std::make_shared<GameServer::ConnectionService>();
@@ -151,7 +149,7 @@ std::optional<FrameworkApp> MakeFrameworkApp(const AppOptions& options, std::str
             Korvel::Delvmar::WorldSettings::Current() = Korvel::Delvmar::WorldSettings::From(settings->game);
             Korvel::Delvmar::ConfigureAttribution(settings->game);
             controller->makePlayersManager = [] { return std::make_unique<Korvel::Delvmar::GamePlayersManager>(); };
-            controller->loader = MakeLoader();
+            controller->loader = MakeLoader(!headless);
             if (openClans || openClansPage) {
                 controller->GetGameObject()->AddComponent<OpenClansOnLaunch>(controller, openClansPage);
             }

@@ -32,8 +32,8 @@ set(DELVMAR_UNITY_ALONE
   tests/game/core/StorageTest.cpp
   tests/game/core/garage/GarageTest.cpp
   tests/game/core/loot/LootTest.cpp
-  tests/game/standins/MiningLoopSceneTest.cpp
-  tests/game/standins/SkeletonPicturesTest.cpp
+  tests/game/scene/MiningLoopTest.cpp
+  tests/game/scene/SkeletonPicturesTest.cpp
   tests/game/world/GamePurchasesTest.cpp
   tests/game/world/ShopTest.cpp
   tests/game/world/adapters/DrillServicesTest.cpp

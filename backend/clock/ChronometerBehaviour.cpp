@@ -1,6 +1,8 @@
 #include "backend/clock/ChronometerBehaviour.h"
 
+#include <algorithm>
 #include <chrono>
+#include <limits>
 #include <memory>
 
 #include "backend/clock/TimeModule.h"
@@ -105,7 +107,22 @@ bool ChronometerBehaviour::IsValidAnswer(const std::optional<ServerAnswer>& answ
     if (!answer || !answer->response || !moduleParams_) return false;
     const auto& response = *answer->response;
     const std::string expected = GenerateMD5(response.time + salt + moduleParams_->apiKey);
-    return Lower(response.out_key) == expected && response.IsTimeValid();
+    if (Lower(response.out_key) != expected || !response.IsTimeValid()) return false;
+    const int64_t deviceNow = TimeModule::DeviceUtcNow();
+    if (!IsSaneTime(response.Time(), *moduleParams_, deviceNow)) {
+        engine::LogWarning("Chronometer: the server's time " + response.time + " lies outside the sane window (device " +
+                           std::to_string(deviceNow) + "), the answer is refused");
+        return false;
+    }
+    return true;
+}
+
+bool ChronometerBehaviour::IsSaneTime(int64_t time, const TimeModuleParams& params, int64_t deviceNow) {
+    if (time < params.releaseEpoch) return false;
+    const int64_t ahead = std::max<int64_t>(params.maxAheadOfDevice, 0);
+    int64_t latest = 0;
+    if (__builtin_add_overflow(deviceNow, ahead, &latest)) latest = std::numeric_limits<int64_t>::max();
+    return time <= latest;
 }
 
 std::string ChronometerBehaviour::GenerateMD5(std::string_view data) {

@@ -39,6 +39,9 @@ public:
     void RequestServerTime();
     engine::Routine RequestServerTimeAsync();
     bool IsValidAnswer(const std::optional<ServerAnswer>& answer, const std::string& salt) const;
+    // A signed time is believed only from the release on and at most the setting's span ahead of
+    // the device's clock: one wild answer would otherwise reach every sum of times.
+    static bool IsSaneTime(int64_t time, const TimeModuleParams& params, int64_t deviceNow);
     // 32 lower-case hex digits of the MD5 of the text's UTF-8 bytes.
     static std::string GenerateMD5(std::string_view data);
 

@@ -1,5 +1,6 @@
 #include "backend/clock/TimeModule.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -161,6 +162,7 @@ ordered_json TimeModule::ToJson() {
     json["ltsvtmsss"] = Text(TimeSinceSystemStartup());
     json["tt"] = Text(totalTime);
     json["stofft"] = startOfflineTime;
+    json["pltm"] = Text(playedTime);
     return json;
 }
 
@@ -171,6 +173,8 @@ void TimeModule::FromJson(const ordered_json& json) {
         return value != nullptr && !value->is_null() ? StoredNumber(*value) : absent;
     };
     totalTime = read("tt", 0);
+    // A record from before the played time was kept starts it at the total of that time.
+    playedTime = std::max<int64_t>(read("pltm", totalTime), 0);
     oldSessionsOnlineTime = read("ldsnsnntn", 0);
     const auto* saved = JSONNodeExtension::Member(json, "ltsvtm");
     const bool savedNull = saved != nullptr && saved->is_string() &&
@@ -266,6 +270,7 @@ void TimeModule::Tick(ChronometerBehaviour* behaviour, double dt, bool) {
     spendedTime = Plus(spendedTime, n);
     sessionTime = Plus(sessionTime, n);
     totalTime = Plus(totalTime, n);
+    playedTime = Plus(playedTime, n);
 }
 
 void TimeModule::SetServerTime(ChronometerBehaviour* behaviour, int64_t time) {

@@ -35,6 +35,9 @@ public:
     static bool IsOffline() { return instance_ && instance_->moduleParams.workWithoutInternet; }
     static int64_t ActualTime();
     static int64_t TotalTime();
+    // Seconds the game has run, measured by the frames and the device's uptime only: the played
+    // time of the save and its cloud copy, which no server time can move.
+    static int64_t PlayedTime() { return instance_ ? instance_->playedTime : 0; }
     static int64_t SessionTime() { return instance_ ? instance_->sessionTime : 0; }
     static int64_t AfterResumeTime() { return instance_ ? instance_->afterResumeTime : 0; }
     static int64_t OnlineTime() { return instance_ ? instance_->CalculateOnlineTime() : 0; }
@@ -104,6 +107,7 @@ private:
     int64_t sessionTime = 0;
     int64_t afterResumeTime = 0;
     int64_t totalTime = 0;
+    int64_t playedTime = 0;
     bool totalTimeCalculated = false;
     int64_t startOfflineTime = -1;
     int64_t oldSessionsOnlineTime = 0;

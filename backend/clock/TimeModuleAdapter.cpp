@@ -18,6 +18,7 @@ void TimeModuleAdapter::RemoveChronometerUpdate(uint64_t token) { TimeModule::Re
 std::function<void(bool)> TimeModuleAdapter::RequestPauseHandler() { return TimeModule::RequestPauseHandler(); }
 int64_t TimeModuleAdapter::ActualTime() { return TimeModule::ActualTime(); }
 int64_t TimeModuleAdapter::TotalTime() { return TimeModule::TotalTime(); }
+int64_t TimeModuleAdapter::PlayedTime() { return TimeModule::PlayedTime(); }
 int64_t TimeModuleAdapter::SessionTime() { return TimeModule::SessionTime(); }
 int64_t TimeModuleAdapter::AfterResumeTime() { return TimeModule::AfterResumeTime(); }
 int64_t TimeModuleAdapter::OnlineTime() { return TimeModule::OnlineTime(); }

@@ -13,6 +13,7 @@ public:
     std::function<void(bool)> RequestPauseHandler() override;
     int64_t ActualTime() override;
     int64_t TotalTime() override;
+    int64_t PlayedTime() override;
     int64_t SessionTime() override;
     int64_t AfterResumeTime() override;
     int64_t OnlineTime() override;

@@ -1,5 +1,7 @@
 #include "backend/ovra/ShoppingManager.h"
 
+#include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "backend/ovra/FailCode.h"
@@ -46,7 +48,9 @@ void OVRAShoppingManager::Init(std::vector<Item> items, const std::string&) {
     localization = FeatureStorageUtils::Get<LocalizationFeature>();
     int64_t totalTime = 0;
     if (auto* chronometer = FeatureStorageUtils::Get<ChronometerFeature>()) totalTime = chronometer->TotalTime();
-    currentDay = DateUtils::SecondsToFullDays(totalTime) + 1;
+    // Days in 64 bits: a saturated total must not step past the largest int.
+    currentDay = static_cast<int>(std::min<int64_t>(int64_t{DateUtils::SecondsToFullDays(totalTime)} + 1,
+                                                    std::numeric_limits<int>::max()));
     auto* provider = SaveProvider();
     if (provider != nullptr) provider->SetSaveable(this);
     int savedDay = 0;
@@ -56,8 +60,13 @@ void OVRAShoppingManager::Init(std::vector<Item> items, const std::string&) {
             shopItemInQueue = ShopItemInQueue{GetIntOrDefault(Member(*queued, "id"), -1),
                                               GetStringOrDefault(Member(*queued, "iap"), "")};
     }
-    for (int day = savedDay; day < currentDay; ++day)
-        if (analytics != nullptr) analytics->DayHardCurrency(std::to_string(day), HardCurrencyText());
+    // One event per day missed, each day once, and only the latest kMaxDayEvents of them: a clock
+    // far ahead must not send an event for every day in between.
+    constexpr int64_t kMaxDayEvents = 31;
+    const int64_t firstDay = std::max<int64_t>(savedDay, int64_t{currentDay} - kMaxDayEvents);
+    if (analytics != nullptr)
+        for (int64_t day = firstDay; day < currentDay; ++day)
+            analytics->DayHardCurrency(std::to_string(day), HardCurrencyText());
 }
 
 void OVRAShoppingManager::OnOvraPurchasesInitialized() {

@@ -28,6 +28,15 @@ double Time(const std::function<void()>& fn, int batch) {
 }
 }  // namespace
 
+namespace {
+double Quantile(std::vector<double> values, double q) {
+    if (values.empty()) return 0;
+    const size_t at = std::min(values.size() - 1, static_cast<size_t>(q * static_cast<double>(values.size() - 1) + 0.5));
+    std::nth_element(values.begin(), values.begin() + static_cast<ptrdiff_t>(at), values.end());
+    return values[at];
+}
+}  // namespace
+
 Figures Measure(const std::function<void()>& floor, const std::function<void()>& subject,
                 const std::function<void()>& prepare, double seconds) {
     Figures f;
@@ -36,6 +45,8 @@ Figures Measure(const std::function<void()>& floor, const std::function<void()>&
         f.floorSeconds = Time(floor, 1);
         if (prepare) prepare();
         f.subjectSeconds = Time(subject, 1);
+        f.ratio = f.ratioLow = f.ratioHigh = f.floorSeconds > 0 ? f.subjectSeconds / f.floorSeconds : 0;
+        f.pairs = 1;
         return f;
     }
     // Warm both up, then size a batch so that a sample of the floor takes about 200 microseconds.
@@ -45,35 +56,52 @@ Figures Measure(const std::function<void()>& floor, const std::function<void()>&
     subject();
     int batch = 1;
     while (!prepare && batch < (1 << 20) && Time(floor, batch) < 2e-4) batch *= 2;
-    double bestFloor = std::numeric_limits<double>::infinity();
-    double bestSubject = bestFloor;
+    std::vector<double> floors, subjects, ratios;
+    const auto sample = [&](const std::function<void()>& side) {
+        if (prepare) prepare();
+        return Time(side, batch) / batch;
+    };
     const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-    for (int round = 0; (round < 5 || Clock::now() < end) && round < 100000; ++round) {
-        if (prepare) prepare();
-        bestFloor = std::min(bestFloor, Time(floor, batch) / batch);
-        if (prepare) prepare();
-        bestSubject = std::min(bestSubject, Time(subject, batch) / batch);
+    for (int round = 0; (round < 9 || Clock::now() < end) && round < 100000; ++round) {
+        double a = 0, b = 0;
+        if (round % 2 == 0) {
+            a = sample(floor);
+            b = sample(subject);
+        } else {
+            b = sample(subject);
+            a = sample(floor);
+        }
+        floors.push_back(a);
+        subjects.push_back(b);
+        if (a > 0) ratios.push_back(b / a);
     }
-    f.floorSeconds = bestFloor;
-    f.subjectSeconds = bestSubject;
+    f.floorSeconds = Quantile(floors, 0.5);
+    f.subjectSeconds = Quantile(subjects, 0.5);
+    f.ratio = Quantile(ratios, 0.5);
+    f.ratioLow = Quantile(ratios, 0.25);
+    f.ratioHigh = Quantile(ratios, 0.75);
+    f.pairs = static_cast<int>(ratios.size());
     return f;
 }
 
 void CompareToFloor(benchmark::State& state, double limit, const std::function<void()>& floor,
-                    const std::function<void()>& subject, const std::function<void()>& prepare) {
+                    const std::function<void()>& subject, const std::function<void()>& prepare, double seconds) {
     Figures f;
     for (auto _ : state) {
-        f = Measure(floor, subject, prepare);
+        f = Measure(floor, subject, prepare, seconds);
         state.SetIterationTime(f.subjectSeconds);
     }
     state.counters["floor_ns"] = f.floorSeconds * 1e9;
     state.counters["subject_ns"] = f.subjectSeconds * 1e9;
     state.counters["ratio"] = f.Ratio();
+    state.counters["ratio_p25"] = f.ratioLow;
+    state.counters["ratio_p75"] = f.ratioHigh;
     state.counters["limit"] = limit;
     if (kChecks && f.Ratio() > limit) {
-        char message[160];
-        std::snprintf(message, sizeof message, "ratio %.2f (%.0f ns against a floor of %.0f ns) is above its limit %.2f",
-                      f.Ratio(), f.subjectSeconds * 1e9, f.floorSeconds * 1e9, limit);
+        char message[200];
+        std::snprintf(message, sizeof message,
+                      "ratio %.2f (quartiles %.2f-%.2f over %d pairs; %.0f ns against a floor of %.0f ns) is above its limit %.2f",
+                      f.Ratio(), f.ratioLow, f.ratioHigh, f.pairs, f.subjectSeconds * 1e9, f.floorSeconds * 1e9, limit);
         Fail(state, message);
     }
 }

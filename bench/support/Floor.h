@@ -22,21 +22,27 @@ namespace benchsupport {
 inline constexpr bool kChecks = DELVMAR_BENCH_CHECKS != 0;
 
 struct Figures {
-    double floorSeconds = 0;    // fastest sample of the floor, per call
-    double subjectSeconds = 0;  // fastest sample of the subject, per call
-    double Ratio() const { return floorSeconds > 0 ? subjectSeconds / floorSeconds : 0; }
+    double floorSeconds = 0;    // median sample of the floor, per call
+    double subjectSeconds = 0;  // median sample of the subject, per call
+    // Median of the ratios of samples taken back to back, and its quartiles: a busy neighbour
+    // slows both samples of a pair, so it moves their ratio far less than either time.
+    double ratio = 0, ratioLow = 0, ratioHigh = 0;
+    int pairs = 0;
+    double Ratio() const { return ratio; }
 };
 
-// Times floor and subject (each called `batch` times per sample, samples alternating) for about
-// `seconds` in all, and returns the fastest sample of each: interference only ever adds time.
+// Times floor and subject (each called `batch` times per sample, samples alternating, which side
+// goes first alternating too) for about `seconds` in all, and returns the medians.
 // `prepare`, when given, runs untimed before each sample of either side (one call per sample).
 Figures Measure(const std::function<void()>& floor, const std::function<void()>& subject,
                 const std::function<void()>& prepare = {}, double seconds = 0.4);
 
-// Measure, then set the counters "floor_ns", "subject_ns", "ratio" and "limit", the iteration time
-// (the subject's), and fail when checks are on and the ratio exceeds limit.
+// Measure, then set the counters "floor_ns", "subject_ns", "ratio" (with its quartiles "ratio_p25"
+// and "ratio_p75") and "limit", the iteration time (the subject's), and fail when checks are on
+// and the ratio exceeds limit.
 void CompareToFloor(benchmark::State& state, double limit, const std::function<void()>& floor,
-                    const std::function<void()>& subject, const std::function<void()>& prepare = {});
+                    const std::function<void()>& subject, const std::function<void()>& prepare = {},
+                    double seconds = 0.4);
 
 // Fails the benchmark, and with it the program, with a message (any SkipWithError does).
 void Fail(benchmark::State& state, const std::string& message);

@@ -103,6 +103,14 @@ void BaseCountrySelector::Select(const std::optional<std::string>& code) {
     SelectIndex(index);
 }
 
+void BaseCountrySelector::Step(int direction) {
+    ScrollPaginator* pages = paginator.Get();
+    if (pages == nullptr || direction == 0 || !adapter) return;
+    // The carousel's pages run the other way: the next flag lies one page to the left.
+    const int page = pages->SelectedPageIndex() + (direction > 0 ? -1 : 1);
+    pages->MoveToIndex(-page, false);
+}
+
 void BaseCountrySelector::SelectIndex(int index) {
     if (!adapter) return;
     const std::string code = adapter->GetCountryByIndex(index);

@@ -85,6 +85,8 @@ public:
     engine::Ref<HorizontalInfiniteController> infiniteController;
     engine::Ref<ScrollPaginator> paginator;
     engine::Ref<ui::Text> countryText;
+    // The arrows beside the flag, which tell that the flags swipe and step one flag each.
+    engine::Ref<ui::Button> previousButton, nextButton;
     bool needAnyCountry = false;
     StringEvent onCountryChange;
 
@@ -98,6 +100,8 @@ public:
     void Initiate(const std::optional<std::string>& code);
     // Moves an initiated picker to a code without animation.
     void Select(const std::optional<std::string>& code);
+    // Snaps the carousel one flag on (direction > 0) or back (< 0), as a swipe would.
+    void Step(int direction);
 
     void OnDestroy() override;
 

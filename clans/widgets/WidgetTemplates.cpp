@@ -68,6 +68,18 @@ Selector* BuildSelector(engine::GameObject* parent, const char* name, bool needA
     selector->paginator = pages;
     selector->countryText = Label(root, "CountryName", {kFlag.x + 200, 48}, {0, -(kFlag.y / 2 + 6)}, 30);
     selector->needAnyCountry = needAnyCountry;
+    const engine::Ref<BaseCountrySelector> self(selector);
+    const auto arrow = [&](const char* arrowName, const char* sprite, float x, int direction) {
+        auto* rect = ui::CreateRect(arrowName, root, {80, 80}, {x, 30});
+        SpriteImage(rect, sprite);
+        auto* button = ui::AddButton(rect);
+        button->onClick.AddListener([self, direction] {
+            if (self) self->Step(direction);
+        });
+        return button;
+    };
+    selector->previousButton = arrow("Previous", "clan_btn_prev", -(kFlag.x / 2 + 56), -1);
+    selector->nextButton = arrow("Next", "clan_btn_next", kFlag.x / 2 + 56, 1);
     return selector;
 }
 

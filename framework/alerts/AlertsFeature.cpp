@@ -205,16 +205,17 @@ std::shared_ptr<AlertView> AlertsFeature::HeadlessViews(AlertsFeature& feature, 
     return nullptr;
 }
 
-std::shared_ptr<ErrorAlert> AlertsFeature::MakeInitErrorAlert(int64_t code, Block<> onAccept) {
+std::shared_ptr<ErrorAlert> AlertsFeature::MakeInitErrorAlert(int64_t code, Block<> onAccept, InitErrorCause cause) {
     auto* localization = FeatureStorageUtils::Get<LocalizationFeature>();
     auto text = [localization](const char* key) {
         return localization ? localization->Get(key, LocalizationMode::DontModify) : std::string(key);
     };
-    return std::make_shared<ErrorAlert>(text("DOZA_INIT_ERROR_TITLE"), text("DOZA_INIT_ERROR_DESC"),
+    const char* desc = cause == InitErrorCause::Installation ? "DOZA_INIT_ERROR_LOCAL_DESC" : "DOZA_INIT_ERROR_DESC";
+    return std::make_shared<ErrorAlert>(text("DOZA_INIT_ERROR_TITLE"), text(desc),
                                         text("DOZA_INIT_ERROR_BTN"), std::move(onAccept), code);
 }
 
-void AlertsFeature::ShowInitError(int64_t code, const AlertsRoot& root, Block<> retry) {
-    AddAlert(MakeInitErrorAlert(code, std::move(retry)));
+void AlertsFeature::ShowInitError(int64_t code, InitErrorCause cause, const AlertsRoot& root, Block<> retry) {
+    AddAlert(MakeInitErrorAlert(code, std::move(retry), cause));
     if (!root_ && root) SetRoot(root);
 }

@@ -148,9 +148,11 @@ public:
     static std::shared_ptr<AlertView> HeadlessViews(AlertsFeature& feature, const std::shared_ptr<Alert>& alert);
 
     // The start-up error alert with localised "DOZA_INIT_ERROR_*" texts; without a root yet the
-    // given one is taken, so the player sees it.
-    void ShowInitError(int64_t code, const AlertsRoot& root, Block<> retry) override;
-    static std::shared_ptr<ErrorAlert> MakeInitErrorAlert(int64_t code, Block<> onAccept);
+    // given one is taken, so the player sees it. A failed request asks to check the connection
+    // ("DOZA_INIT_ERROR_DESC"), a damaged installation to reinstall ("DOZA_INIT_ERROR_LOCAL_DESC").
+    void ShowInitError(int64_t code, InitErrorCause cause, const AlertsRoot& root, Block<> retry) override;
+    static std::shared_ptr<ErrorAlert> MakeInitErrorAlert(int64_t code, Block<> onAccept,
+                                                          InitErrorCause cause = InitErrorCause::Connection);
 
 private:
     std::optional<AlertsFeatureConfig> config_;

@@ -55,6 +55,8 @@ public:
 
     virtual int64_t ActualTime() = 0;
     virtual int64_t TotalTime() = 0;
+    // The measured running time (frames and uptime), not moved by the server's time.
+    virtual int64_t PlayedTime() { return TotalTime(); }
     virtual int64_t SessionTime() = 0;
     virtual int64_t AfterResumeTime() = 0;
     virtual int64_t OnlineTime() = 0;

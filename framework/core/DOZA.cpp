@@ -50,21 +50,25 @@ void DOZA::Initialize(const FeaturesInitData& initData, Block<> onInitComplete) 
         GameCore::Logger::Warning(kTag, kNoRoot);
         return;
     }
-    FailBlock onFail = [initData, onInitComplete](int64_t code, const std::string& message) {
-        auto* presenter = instance_ ? instance_->features_->GetFeature<IInitErrorPresenter>() : nullptr;
-        if (presenter != nullptr) {
-            presenter->ShowInitError(code, initData.alertsRoot, [initData, onInitComplete] { DOZA::Initialize(initData, onInitComplete); });
-        } else {
-            GameCore::Logger::Warning(kTag, "No alerts feature to show the start-up error: " + message);
-        }
-        DelegateUtils::SafeInvoke(initData.onError, code, message);
+    const auto failWith = [initData, onInitComplete](InitErrorCause cause) {
+        return FailBlock([initData, onInitComplete, cause](int64_t code, const std::string& message) {
+            auto* presenter = instance_ ? instance_->features_->GetFeature<IInitErrorPresenter>() : nullptr;
+            if (presenter != nullptr) {
+                presenter->ShowInitError(code, cause, initData.alertsRoot,
+                                         [initData, onInitComplete] { DOZA::Initialize(initData, onInitComplete); });
+            } else {
+                GameCore::Logger::Warning(kTag, "No alerts feature to show the start-up error: " + message);
+            }
+            DelegateUtils::SafeInvoke(initData.onError, code, message);
+        });
     };
     instance_->behaviour_->LoadCache();
-    WaitCache(initData, std::move(onInitComplete), std::move(onFail));
+    WaitCache(initData, std::move(onInitComplete), failWith(InitErrorCause::Installation),
+              failWith(InitErrorCause::Connection));
 }
 
 // Checked in the calling frame, then once per frame until the caches are ready or have failed.
-void DOZA::WaitCache(FeaturesInitData initData, Block<> onInitComplete, FailBlock onFail) {
+void DOZA::WaitCache(FeaturesInitData initData, Block<> onInitComplete, FailBlock onCacheFail, FailBlock onFail) {
     if (!instance_) return;
     FrameworkRoot* root = instance_->behaviour_;
     if (root->IsCacheReady()) {
@@ -72,12 +76,12 @@ void DOZA::WaitCache(FeaturesInitData initData, Block<> onInitComplete, FailBloc
         return;
     }
     if (root->IsAllCacheProcessed() && root->IsHasErrors()) {
-        DelegateUtils::SafeInvoke(onFail, -1, root->TakeErrors());
+        DelegateUtils::SafeInvoke(onCacheFail, -1, root->TakeErrors());
         return;
     }
     root->WaitOneFrame([initData = std::move(initData), onInitComplete = std::move(onInitComplete),
-                        onFail = std::move(onFail)]() mutable {
-        WaitCache(std::move(initData), std::move(onInitComplete), std::move(onFail));
+                        onCacheFail = std::move(onCacheFail), onFail = std::move(onFail)]() mutable {
+        WaitCache(std::move(initData), std::move(onInitComplete), std::move(onCacheFail), std::move(onFail));
     });
 }
 

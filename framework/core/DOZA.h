@@ -20,10 +20,14 @@ public:
 // Shows the start-up error alert (code appended when not 0) whose button runs `retry`.
 // Implemented by the alerts feature; DOZA finds it in the registry. A failure can come before
 // the alerts feature has initialised (a resource cache), so the start-up's root comes along.
+// What a start-up failure came from, so its text blames the right thing: the app's own files (the
+// resource caches, the bundles, the settings) or a request that did not get through.
+enum class InitErrorCause { Installation, Connection };
+
 class IInitErrorPresenter {
 public:
     virtual ~IInitErrorPresenter() = default;
-    virtual void ShowInitError(int64_t code, const AlertsRoot& root, Block<> retry) = 0;
+    virtual void ShowInitError(int64_t code, InitErrorCause cause, const AlertsRoot& root, Block<> retry) = 0;
 };
 
 // Builds the registry from the settings; the builder of the start-up folder.
@@ -50,7 +54,8 @@ public:
 
 private:
     DOZA(FrameworkRoot* behaviour, std::unique_ptr<FeatureStorage> features);
-    static void WaitCache(FeaturesInitData initData, Block<> onInitComplete, FailBlock onFail);
+    // The caches' failure is the installation's; a feature's is its request's.
+    static void WaitCache(FeaturesInitData initData, Block<> onInitComplete, FailBlock onCacheFail, FailBlock onFail);
 
     FrameworkRoot* behaviour_;
     std::unique_ptr<FeatureStorage> features_;

@@ -127,6 +127,8 @@ void Read(Reader& r, TimeModuleParams& p) {
     r.Integer("maxOfflinePauseTime", p.maxOfflinePauseTime);
     r.Integer("maxOfflineTime", p.maxOfflineTime);
     r.Flag("workWithoutInternet", p.workWithoutInternet);
+    r.Integer("releaseEpoch", p.releaseEpoch);
+    r.Integer("maxAheadOfDevice", p.maxAheadOfDevice);
 }
 
 void Read(Reader& r, OVRAConfiguration& c) {

@@ -21,6 +21,10 @@ struct TimeModuleParams {
     int64_t maxOfflinePauseTime = 120;
     int64_t maxOfflineTime = 172800;
     bool workWithoutInternet = true;
+    // The sane window of an answer: not before the game's release (Unix seconds, 2023-01-01) and
+    // not more than this many seconds ahead of the device's clock (one year).
+    int64_t releaseEpoch = 1672531200;
+    int64_t maxAheadOfDevice = 31536000;
     nlohmann::ordered_json raw;
 };
 

@@ -1,5 +1,6 @@
 #include "framework/coredefaults/CoreDefaultsFeature.h"
 
+#include <limits>
 #include <utility>
 
 #include "foundation/core/InvariantNumber.h"
@@ -122,7 +123,11 @@ void CoreDefaultsFeature::CheckNewSession(int64_t lastSaveTime) {
         FeatureStorageUtils::WarnAbsentOnce(Name(), ChronometerFeature::kName, "sessions are not counted");
         return;
     }
-    if (chronometer_->ActualTime() - lastSaveTime > params_.sessionOfflineTime) {
+    // Both times may come from a damaged record or a wild answer: the gap saturates.
+    int64_t away = 0;
+    if (__builtin_sub_overflow(chronometer_->ActualTime(), lastSaveTime, &away))
+        away = lastSaveTime < 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+    if (away > params_.sessionOfflineTime) {
         ++state_.sessionCount;
         chronometer_->ResetSessionTime();
     }

@@ -1,6 +1,7 @@
 #include "framework/save/SaveFeature.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "foundation/core/InvariantNumber.h"
@@ -253,7 +254,14 @@ bool SaveFeature::CloudUsable() const {
 // Without a trusted clock nothing is saved, so no other time source is read.
 int64_t SaveFeature::ActualTime() const { return chronometer_ != nullptr ? chronometer_->ActualTime() : 0; }
 
-int64_t SaveFeature::TotalTime() const { return chronometer_ != nullptr ? chronometer_->TotalTime() : 0; }
+int64_t SaveFeature::PlayedTime() const { return chronometer_ != nullptr ? chronometer_->PlayedTime() : 0; }
+
+int64_t SaveFeature::PlayedMillis(int64_t seconds) {
+    if (seconds <= 0) return 0;
+    int64_t millis = 0;
+    if (__builtin_mul_overflow(seconds, int64_t{1000}, &millis)) return std::numeric_limits<int64_t>::max();
+    return millis;
+}
 
 std::string SaveFeature::GenerateDocument() {
     // Room for both members first: an ordered object that grows copies its members (their keys
@@ -308,7 +316,7 @@ void SaveFeature::Save(const std::optional<std::string>& externalState, bool ext
 
     // Every save while signed in, also when the load skipped the cloud; never over another account's copy.
     if (connectionStatus_ != SaveConnectionStatus::InvalidAccount && SaveCloudHelper::CloudActive()) {
-        SaveCloudHelper::Save(fileText, TotalTime() * 1000);
+        SaveCloudHelper::Save(fileText, PlayedMillis(PlayedTime()));
         std::string playerId = SaveCloudHelper::PlayerId();
         if (engine::PlayerPrefs::GetString(kPlayerIdKey, "") != playerId) {
             engine::PlayerPrefs::SetString(kPlayerIdKey, playerId);

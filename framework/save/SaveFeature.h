@@ -79,7 +79,10 @@ public:
 
     // Read by the save manager.
     int64_t ActualTime() const;
-    int64_t TotalTime() const;
+    // The clock's measured running time: the document's "time" and the cloud copy's played time.
+    int64_t PlayedTime() const;
+    // The played time in milliseconds, saturated at the largest value.
+    static int64_t PlayedMillis(int64_t seconds);
     const std::string& DeviceId() const { return deviceId_; }
 
     // Text keys of the wrong-account alert.

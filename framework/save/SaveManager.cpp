@@ -65,7 +65,7 @@ nlohmann::ordered_json SaveManager::ToJson() {
     state_.saveTime = feature_.ActualTime();
     nlohmann::ordered_json gm = nlohmann::ordered_json::object();
     gm.get_ref<nlohmann::ordered_json::object_t&>().reserve(4);
-    gm["time"] = std::to_string(feature_.TotalTime());
+    gm["time"] = std::to_string(feature_.PlayedTime());
     gm["version"] = std::to_string(state_.currentVersion);
     gm["deviceId"] = feature_.DeviceId();
     gm["save"] = std::move(save);

@@ -56,6 +56,7 @@ int64_t ChronometerFeature::OnlineTime() const { return clock_ ? clock_->OnlineT
 int64_t ChronometerFeature::LastSaveTime() const { return clock_ ? clock_->LastSaveTime() : 0; }
 int64_t ChronometerFeature::AfterResumeTime() const { return clock_ ? clock_->AfterResumeTime() : 0; }
 int64_t ChronometerFeature::TotalTime() const { return clock_ ? clock_->TotalTime() : 0; }
+int64_t ChronometerFeature::PlayedTime() const { return clock_ ? clock_->PlayedTime() : 0; }
 bool ChronometerFeature::IsValid() const { return clock_ && clock_->IsValid(); }
 bool ChronometerFeature::IsOffline() const { return clock_ && clock_->IsOffline(); }
 

@@ -29,6 +29,8 @@ public:
     int64_t LastSaveTime() const;
     int64_t AfterResumeTime() const;
     int64_t TotalTime() const;
+    // The running time the save and its cloud copy record.
+    int64_t PlayedTime() const;
     bool IsValid() const;
     bool IsOffline() const;
     void CheckOffline(Block<> onSuccess);

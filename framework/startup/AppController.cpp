@@ -124,7 +124,7 @@ void AppController::BundleStep() {
         bundler->RemoveCachingStateChanged(bundleToken_);
         bundleToken_ = 0;
         if (state == BundleCachingState::Error) {
-            ShowErrorAlert(Guard([this] { BundleStep(); }));
+            ShowErrorAlert(Guard([this] { BundleStep(); }), InitErrorCause::Installation);
         } else {
             GameStep();
         }
@@ -233,13 +233,13 @@ void AppController::QuitStep() {
     saveFeature_->Save(std::nullopt, true);
 }
 
-void AppController::ShowErrorAlert(Block<> callback) {
+void AppController::ShowErrorAlert(Block<> callback, InitErrorCause cause) {
     auto* alerts = FeatureStorageUtils::Get<AlertsFeature>();
     if (alerts == nullptr) {
         FeatureStorageUtils::WarnAbsentOnce(kTag, AlertsFeature::kName, "start-up errors are not shown");
         return;
     }
-    alerts->AddAlert(AlertsFeature::MakeInitErrorAlert(0, std::move(callback)));
+    alerts->AddAlert(AlertsFeature::MakeInitErrorAlert(0, std::move(callback), cause));
 }
 
 void AppController::PrepareClansLayer() {

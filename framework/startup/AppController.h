@@ -11,6 +11,7 @@
 #include "foundation/core/Delegates.h"
 #include "framework/core/AppEvents.h"
 #include "framework/core/ClansServices.h"
+#include "framework/core/DOZA.h"
 #include "framework/core/GameInterfaces.h"
 #include "framework/startup/ServiceCanvasController.h"
 #include "platform/engine/Component.h"
@@ -53,7 +54,7 @@ public:
     // Runs the chain once; later calls do nothing.
     void StartInitialize();
     // Queues the start-up error alert (code 0) whose button runs callback.
-    void ShowErrorAlert(Block<> callback);
+    void ShowErrorAlert(Block<> callback, InitErrorCause cause = InitErrorCause::Connection);
 
     void OpenClans();
     void OpenClanFragment(FragmentKind kind);

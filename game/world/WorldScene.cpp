@@ -27,6 +27,9 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// Over the cave (walls 5), its loot (7) and the drill (10, 11).
+constexpr int kTapEffectsOrder = 25;
+
 // Reads values of one section; a value of the wrong kind is reported and the default kept.
 struct Reader {
     const Json& section;
@@ -142,13 +145,15 @@ WorldSceneSettings WorldSceneSettings::Load() {
     return s;
 }
 
-void BuildGameWorld(const WorldSceneSettings& s, const WorldAudio& audio, render2d::Camera* mineCamera) {
+WorldPieces BuildGameWorld(const WorldSceneSettings& s, const WorldAudio& audio, render2d::Camera* mineCamera) {
+    WorldPieces pieces;
     engine::GameObject::Create("TimeManager")->AddComponent<TimeManager>();
     engine::GameObject::Create("NotificationsManager")->AddComponent<NotificationsManagerHook>();
     IsPointerOverUIObject::Install();
-    engine::GameObject::Create("Advert")->AddComponent<Advert>();
+    pieces.advert = engine::GameObject::Create("Advert")->AddComponent<Advert>();
     engine::GameObject::Create("Analytic")->AddComponent<Analytic>();
     auto* sound = engine::GameObject::Create("SoundManager")->AddComponent<SoundManager>();
+    pieces.sound = sound;
     sound->_gameSound = s.gameSound;
     sound->_gameMixerGroup = audio.mixerGroup;
     sound->_tapSound = audio.tapSound;
@@ -164,10 +169,14 @@ void BuildGameWorld(const WorldSceneSettings& s, const WorldAudio& audio, render
     smallTap->lifeTime = s.tapLifeTime;
     auto* bigTap = Template<TouchReactElement>("BigTap", templates);
     bigTap->lifeTime = s.tapLifeTime;
+    // The flying icons and counts are drawn over the cave, its loot and the drill.
     auto* icon = Template<ResTapReact>("ResIcon", templates);
-    icon->GetGameObject()->AddComponent<render2d::SpriteRenderer>();
+    icon->GetGameObject()->AddComponent<render2d::SpriteRenderer>()->sortingOrder = kTapEffectsOrder;
     auto* number = Template<ResTapTextReact>("ResNumber", templates);
     number->textMesh = number->GetGameObject()->AddComponent<render2d::TextMesh>();
+    number->textMesh->sortingOrder = kTapEffectsOrder;
+    pieces.tapIcon = icon->GetGameObject();
+    pieces.tapText = number->GetGameObject();
     auto* uiHand = MakeUiHand(templates);
     auto* caveHand = MakeCaveHand(templates);
 
@@ -196,6 +205,7 @@ void BuildGameWorld(const WorldSceneSettings& s, const WorldAudio& audio, render
     controller->bigTap = bigTap->GetGameObject();
     if (mineCamera != nullptr) PlaceInCameraFrame(*controller, rest);
     camObj->SetActive(mineCamera == nullptr || wasActive);
+    pieces.camera = controller;
 
     int index = 0;
     for (const auto& p : s.idlePoints) {
@@ -204,12 +214,15 @@ void BuildGameWorld(const WorldSceneSettings& s, const WorldAudio& audio, render
         auto* spawn = point->AddComponent<SpawnResPoint>();
         spawn->resTapReact = icon;
         spawn->lootCount = s.idleLootCount;
+        (index == 1 ? pieces.leftIdlePoint : pieces.rightIdlePoint) = spawn;
     }
 
     auto* tutorial = engine::GameObject::Create("Tutorial")->AddComponent<Tutorial::TutorialController>();
     tutorial->uiHand = uiHand;
     tutorial->caveHand = caveHand;
     tutorial->cam = camera;
+    pieces.tutorial = tutorial;
+    return pieces;
 }
 
 render2d::Camera* MineCameraOf(const CaveHandles& cave) {

@@ -47,8 +47,27 @@ struct WorldAudio {
     render2d::AudioSource* backgroundMusic = nullptr;
 };
 
+class Advert;
 class CameraController;
+class SpawnResPoint;
+class SoundManager;
 struct CaveHandles;
+namespace Tutorial {
+class TutorialController;
+}
+
+// What BuildGameWorld made, for the pieces that link to it.
+struct WorldPieces {
+    Advert* advert = nullptr;
+    SoundManager* sound = nullptr;
+    CameraController* camera = nullptr;
+    // The flying icon and count text templates of a picked-up loot.
+    engine::GameObject* tapIcon = nullptr;
+    engine::GameObject* tapText = nullptr;
+    SpawnResPoint* leftIdlePoint = nullptr;
+    SpawnResPoint* rightIdlePoint = nullptr;
+    Tutorial::TutorialController* tutorial = nullptr;
+};
 
 // The camera the cave draws through (the one its scaler sizes), or null.
 render2d::Camera* MineCameraOf(const CaveHandles& cave);
@@ -59,8 +78,8 @@ render2d::Camera* MineCameraOf(const CaveHandles& cave);
 // template, the floating-number template and the tutorial with its hands.
 // With `mineCamera` (the camera the cave draws through) the touch controller goes on it, so taps,
 // marks and the tutorial's search see what is drawn; without, the world makes a camera of its own.
-void BuildGameWorld(const WorldSceneSettings& settings, const WorldAudio& audio = {},
-                    render2d::Camera* mineCamera = nullptr);
+WorldPieces BuildGameWorld(const WorldSceneSettings& settings, const WorldAudio& audio = {},
+                           render2d::Camera* mineCamera = nullptr);
 
 // Puts the controller's positions into the frame of a camera standing at `rest`: `rest` stands for
 // (xCamPosition, confines.yMin, zCamPosition) of a usual screen, and every limit and return point

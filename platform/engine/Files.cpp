@@ -1,5 +1,6 @@
 #include "platform/engine/Files.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -21,6 +22,12 @@ int OpenInDataFolder(const std::filesystem::path& path, int flags, unsigned mode
 
 namespace {
 constexpr const char* kDamagedSuffix = ".damaged";
+std::atomic<uint64_t> g_fsyncs{0};
+
+int Fsync(int fd) {
+    ++g_fsyncs;
+    return ::fsync(fd);
+}
 
 std::string Reason(const char* step, const std::filesystem::path& path) {
     return fmt::format("{} {} failed: {}", step, path.string(), std::strerror(errno));
@@ -194,7 +201,7 @@ bool EnsureDataFolder(const std::filesystem::path& dir, std::string& error, bool
 void SyncDirectory(const std::filesystem::path& dir) {
     int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd < 0) return;
-    ::fsync(dfd);
+    Fsync(dfd);
     ::close(dfd);
 }
 
@@ -211,8 +218,10 @@ bool EnsurePrivateDirectory(const std::filesystem::path& dir, std::string& error
     return ok;
 }
 
+uint64_t FsyncCount() { return g_fsyncs.load(); }
+
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view data, const std::filesystem::path& staging,
-                     std::string& error) {
+                     std::string& error, FileSync sync) {
     std::error_code ec;
     if (path.has_parent_path()) {
         // Below the data folder no folder on the way is followed through a link.
@@ -228,7 +237,7 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view data, c
         error = Reason("creating", staging);
         return false;
     }
-    bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
+    bool ok = WriteAll(fd, data) && (sync == FileSync::Unsynced || Fsync(fd) == 0);
     if (!ok) error = Reason("writing", staging);
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -244,7 +253,7 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view data, c
         ::unlink(staging.c_str());
         return false;
     }
-    SyncDirectory(FolderOf(path));
+    if (sync == FileSync::Durable) SyncDirectory(FolderOf(path));
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -15,8 +16,16 @@ namespace engine {
 // either the old or the new file, never a mix; a failed write removes its staging file. False
 // (with the reason in `error`, or logged when no `error` is given) on failure; path is then untouched.
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view data);
+// How much of a replacement must survive a crash, each fsync costing a disk round trip:
+//   Durable: the new bytes and the rename (the file and then its folder are fsynced);
+//   NewOrOld: never half a file, but a crash may bring the old one back (no folder fsync);
+//   Unsynced: nothing fsynced, for files rebuilt anyway (a crash may leave the old, the new or an
+//   empty file, which their readers take as damaged).
+enum class FileSync { Durable, NewOrOld, Unsynced };
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view data, const std::filesystem::path& staging,
-                     std::string& error);
+                     std::string& error, FileSync sync = FileSync::Durable);
+// fsyncs made by this process's atomic writes and folder syncs (for tests that count them).
+uint64_t FsyncCount();
 
 // Whole file, or nullopt when it does not exist or cannot be read. Follows links: for settings
 // and assets, not for the data folder.

@@ -12,6 +12,9 @@ namespace window {
 
 namespace {
 
+// Pixels a turned textured quad may span before it is drawn in pieces.
+constexpr float kMaxTurnedQuadSpan = 256.0f;
+
 SDL_Color ToSdl(engine::Color c) {
     auto byte = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
     return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
@@ -171,9 +174,25 @@ void Presenter::Impl::DrawQuads(SDL_Texture* texture, const std::vector<Quad>& q
         }
         const float u0 = q.sx0 / static_cast<float>(tw), u1 = q.sx1 / static_cast<float>(tw);
         const float v0 = q.sy0 / static_cast<float>(th), v1 = q.sy1 / static_cast<float>(th);
-        DrawPolygon(texture, {{q.lx0, q.ly0}, {q.lx0, q.ly1}, {q.lx1, q.ly1}, {q.lx1, q.ly0}},
-                    texture ? std::vector<SDL_FPoint>{{u0, v1}, {u0, v0}, {u1, v0}, {u1, v1}} : std::vector<SDL_FPoint>{},
-                    m, color);
+        // SDL's software triangles go wrong (and read outside the texture) once a turned triangle
+        // spans several hundred pixels: a big quad is drawn as a grid of smaller ones.
+        const ui::Vector2 c0 = m.Apply({q.lx0, q.ly0}), c1 = m.Apply({q.lx1, q.ly1}), c2 = m.Apply({q.lx0, q.ly1});
+        const float span = std::max(std::hypot(c1.x - c2.x, c1.y - c2.y), std::hypot(c2.x - c0.x, c2.y - c0.y));
+        const int n = std::clamp(static_cast<int>(std::ceil(span / kMaxTurnedQuadSpan)), 1, 16);
+        for (int iy = 0; iy < n; ++iy)
+            for (int ix = 0; ix < n; ++ix) {
+                const float fx0 = static_cast<float>(ix) / n, fx1 = static_cast<float>(ix + 1) / n;
+                const float fy0 = static_cast<float>(iy) / n, fy1 = static_cast<float>(iy + 1) / n;
+                const float x0 = q.lx0 + (q.lx1 - q.lx0) * fx0, x1 = q.lx0 + (q.lx1 - q.lx0) * fx1;
+                const float y0 = q.ly0 + (q.ly1 - q.ly0) * fy0, y1 = q.ly0 + (q.ly1 - q.ly0) * fy1;
+                const float a0 = u0 + (u1 - u0) * fx0, a1 = u0 + (u1 - u0) * fx1;
+                // Local y grows upwards, the texture's v downwards.
+                const float b0 = v1 + (v0 - v1) * fy0, b1 = v1 + (v0 - v1) * fy1;
+                DrawPolygon(texture, {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}},
+                            texture ? std::vector<SDL_FPoint>{{a0, b0}, {a0, b1}, {a1, b1}, {a1, b0}}
+                                    : std::vector<SDL_FPoint>{},
+                            m, color);
+            }
     }
 }
 

@@ -39,6 +39,7 @@
 #include "game/world/shop/Shop.h"
 #include "game/world/managers/NotificationsManager.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Files.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
@@ -270,6 +271,10 @@ TEST_F(GameCoreE2E, AColdStartPlaysSavesAndIsRestoredByTheNextProcess) {
         auto* save = FeatureStorageUtils::Get<SaveFeature>();
         ASSERT_NE(save, nullptr);
         save->Save(std::nullopt, true);
+        // Again: the main file and its folder, the cloud copy's file are all a save syncs.
+        const uint64_t fsyncs = engine::FsyncCount();
+        save->Save(std::nullopt, true);
+        EXPECT_EQ(engine::FsyncCount() - fsyncs, 3u);
         saved = Observe(*garage, *storage);
         EXPECT_GT(saved.wholeMetres, 0);
         EXPECT_EQ(Lines(log, engine::LogLevel::Error), "");

@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -92,6 +93,13 @@ void BM_NotificationRunAgainstFloatLoop(benchmark::State& state) {
             controller->CalcTimeFromNotifications();
             benchmark::DoNotOptimize(controller->nfFullStorTime);
         });
+    // The same run second by second, once, for the note.
+    OfflineController::stepNotificationRuns = false;
+    const auto start = std::chrono::steady_clock::now();
+    controller->CalcTimeFromNotifications();
+    state.counters["second_by_second_ns"] =
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    OfflineController::stepNotificationRuns = true;
     if (!horizon && std::abs(controller->nfFullStorTime - static_cast<double>(seconds)) > 0.01 * static_cast<double>(seconds))
         benchsupport::Fail(state, "the storage did not fill near the chosen second: " + std::to_string(controller->nfFullStorTime));
     controller.reset();

@@ -6,11 +6,11 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/support/Floor.h"
 #include "platform/engine/Engine.h"
 #include "platform/pictures/Png.h"
 #include "platform/ui/UiFactory.h"
@@ -131,8 +131,8 @@ struct BareScreen {
     }
 };
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
+// Interleaved samples of both sides, their ratio the median of back-to-back pairs: a loaded
+// machine slows both sides of a pair alike.
 void BM_PresenterAgainstBareLoop(benchmark::State& state) {
     PresenterScreen screen;  // starts SDL and its fonts for the bare screen too
     BareScreen bare;
@@ -140,34 +140,16 @@ void BM_PresenterAgainstBareLoop(benchmark::State& state) {
         bare.Draw();
         screen.presenter->Draw();
     }
-    double bareTime = 0, presenterTime = 0;
     int rendered = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        bare.Draw();
-        const auto t1 = std::chrono::steady_clock::now();
-        screen.presenter->Draw();
-        const auto t2 = std::chrono::steady_clock::now();
-        bareTime += Seconds(t1 - t0);
-        presenterTime += Seconds(t2 - t1);
-        rendered += screen.presenter->LastFrame().textsRendered;
-    }
-    const double ratio = bareTime > 0 ? presenterTime / bareTime : 0;
-    const double frames = static_cast<double>(state.iterations());
-    state.counters["bare_ms"] = bareTime / frames * 1e3;
-    state.counters["presenter_ms"] = presenterTime / frames * 1e3;
-    state.counters["ratio"] = ratio;
+    benchsupport::CompareToFloor(
+        state, kAllowedRatio, [&] { bare.Draw(); },
+        [&] {
+            screen.presenter->Draw();
+            rendered += screen.presenter->LastFrame().textsRendered;
+        });
     state.counters["texts_rendered"] = rendered;
-    if (rendered != 0) state.SkipWithError("unchanged texts were laid out again");
-#if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
-    if (ratio > kAllowedRatio) {
-        const std::string why = "the presenter costs " + std::to_string(ratio) + " times the bare loop (" +
-                                std::to_string(presenterTime / frames * 1e3) + " ms against " +
-                                std::to_string(bareTime / frames * 1e3) + " ms), more than 1.5";
-        state.SkipWithError(why.c_str());
-    }
-#endif
+    if (rendered != 0) benchsupport::Fail(state, "unchanged texts were laid out again");
 }
-BENCHMARK(BM_PresenterAgainstBareLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PresenterAgainstBareLoop)->Apply(benchsupport::Comparison);
 
 }  // namespace

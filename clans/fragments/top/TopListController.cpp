@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "clans/core/ClanCore.h"
 #include "clans/core/model/ValidateHelper.h"
 #include "clans/fragments/top/ClanTopFragment.h"
@@ -11,6 +14,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Routine.h"
 #include "platform/tween/Tween.h"
+#include "platform/ui/UiFactory.h"
 
 namespace Clans::UI {
 
@@ -128,6 +132,11 @@ void TopListController::SetShown(const engine::Ref<engine::GameObject>& object, 
 void TopListController::DeactivateRows() {
     for (const auto& cell : cells)
         if (auto* row = cell.Get()) row->GetGameObject()->SetActive(false);
+    rows.clear();
+    userRow = -1;
+    firstRow = 0;
+    userClanCell = nullptr;
+    PlaceSpacers();
 }
 
 void TopListController::HideMarks(bool force) {
@@ -202,9 +211,7 @@ engine::Routine TopListController::OnTopLoadFinished(std::shared_ptr<TopResponse
     }
     static const std::vector<std::shared_ptr<Clans::Clan>> kNone;
     UpdateList(response ? &response->clans : &kNone, response ? response->userClan : nullptr, reload, false);
-    if (reload) {
-        if (auto* cell = userClanCell.Get()) cell->ShowUserClanMoveMark();
-    }
+    if (reload) OnFocus();
     if (auto* world = dynamic_cast<WorldTopResponse*>(response.get()); world != nullptr && page == 1) {
         if (auto* owner = fragment.Get()) owner->OnCountriesTopCome(&world->countries);
     }
@@ -234,7 +241,6 @@ void TopListController::UpdateList(const std::vector<std::shared_ptr<Clans::Clan
         CheckMarksForShow();
         return;
     }
-    size_t index = 0;
     if (reload) {
         userClan = userClanValue;
         if (userClan) {
@@ -245,38 +251,173 @@ void TopListController::UpdateList(const std::vector<std::shared_ptr<Clans::Clan
                 if (auto* contents = mark.Get()) contents->SetClan(*userClan, markPlace);
         }
         place = 0;
-        for (; index < clans->size() && index < cells.size(); ++index)
-            PrepareCell(cells[index].Get(), (*clans)[index], userClanValue, true, useWorldPlace);
+        rows.clear();
+        userRow = -1;
     }
-    for (size_t i = index; i < clans->size(); ++i) {
+    rows.reserve(rows.size() + clans->size());
+    for (const auto& clan : *clans) {
+        if (!useWorldPlace) ++place;
+        const bool isUserClan = clan && userClanValue && clan->Id() == userClanValue->Id();
+        const int64_t shownPlace = useWorldPlace ? (clan ? clan->WorldPlace() : 0) : place;
+        // A later page shows the own clan's mark at once; a reload slides it in afterwards.
+        rows.push_back({clan, shownPlace, isUserClan, isUserClan && !reload});
+        if (isUserClan) userRow = static_cast<std::ptrdiff_t>(rows.size()) - 1;
+    }
+    if (reload) {
+        // Surplus views go, the rest are reused.
+        const size_t keep = std::min(rows.size(), cells.size());
+        while (cells.size() > keep) {
+            if (auto* row = cells.back().Get()) engine::Destroy(row->GetGameObject());
+            cells.pop_back();
+        }
+    }
+    UpdateWindow(true);
+    CheckMarksForShow();
+    if (auto* end = loaderTransform.Get()) end->GetGameObject()->SetAsLastSibling();
+}
+
+namespace {
+// Rows with a view besides those on screen: enough to scroll a screen either way between rebinds.
+constexpr size_t kMinBoundRows = 24;
+
+float PreferredOrOwnHeight(const engine::GameObject* object) {
+    if (const auto* element = object->GetComponent<ui::LayoutElement>(); element != nullptr && element->preferredHeight >= 0)
+        return element->preferredHeight;
+    const auto* rect = object->GetComponent<ui::RectTransform>();
+    return rect != nullptr ? rect->GetRect().height : 0.0f;
+}
+}  // namespace
+
+float TopListController::RowHeight() const {
+    float height = 0;
+    if (auto* prefab = cellPrefab.Get()) height = PreferredOrOwnHeight(prefab->GetGameObject());
+    const auto* parent = root.Get();
+    const auto* group = parent != nullptr ? parent->GetGameObject()->GetComponent<ui::VerticalLayoutGroup>() : nullptr;
+    return std::max(1.0f, height + (group != nullptr ? group->spacing : 0.0f));
+}
+
+float TopListController::RowsTop() const {
+    const auto* parent = root.Get();
+    if (parent == nullptr) return 0;
+    const auto* group = parent->GetGameObject()->GetComponent<ui::VerticalLayoutGroup>();
+    float top = group != nullptr ? static_cast<float>(group->padding.top) : 0.0f;
+    const float spacing = group != nullptr ? group->spacing : 0.0f;
+    const engine::GameObject* above = spacerAbove ? spacerAbove->GetGameObject() : nullptr;
+    const engine::GameObject* first = !cells.empty() && cells.front() ? cells.front()->GetGameObject() : nullptr;
+    for (const engine::GameObject* child : parent->GetGameObject()->Children()) {
+        if (child == above || child == first) break;
+        if (child->ActiveSelf()) top += PreferredOrOwnHeight(child) + spacing;
+    }
+    return top;
+}
+
+ui::RectTransform* TopListController::Spacer(engine::Ref<ui::LayoutElement>& spacer, const char* name) {
+    if (!spacer) {
+        auto* parent = root.Get();
+        if (parent == nullptr) return nullptr;
+        auto* rect = ui::CreateRect(name, parent, {0, 0});
+        spacer = rect->GetGameObject()->AddComponent<ui::LayoutElement>();
+        rect->GetGameObject()->SetActive(false);
+    }
+    return spacer->GetComponent<ui::RectTransform>();
+}
+
+bool TopListController::PlaceSpacers() {
+    const auto* parent = root.Get();
+    const auto* group = parent != nullptr ? parent->GetGameObject()->GetComponent<ui::VerticalLayoutGroup>() : nullptr;
+    const float spacing = group != nullptr ? group->spacing : 0.0f;
+    const float stride = RowHeight();
+    size_t bound = 0;
+    for (const auto& cell : cells)
+        if (cell && cell->GetGameObject()->ActiveSelf()) ++bound;
+    const size_t below = rows.size() > firstRow + bound ? rows.size() - firstRow - bound : 0;
+    const std::pair<engine::Ref<ui::LayoutElement>*, size_t> spacers[] = {{&spacerAbove, firstRow}, {&spacerBelow, below}};
+    bool created = false;
+    for (const auto& [spacer, count] : spacers) {
+        if (count == 0 && !*spacer) continue;
+        created = created || !*spacer;
+        if (Spacer(*spacer, spacer == &spacerAbove ? "RowsAbove" : "RowsBelow") == nullptr) return created;
+        // A spacer takes the place of its rows and of the spacing between them.
+        const float height = count > 0 ? static_cast<float>(count) * stride - spacing : 0.0f;
+        if ((*spacer)->preferredHeight != height) (*spacer)->SetPreferredHeight(height);
+        if ((*spacer)->GetGameObject()->ActiveSelf() != (count > 0)) (*spacer)->GetGameObject()->SetActive(count > 0);
+    }
+    return created;
+}
+
+size_t TopListController::WindowRows() const {
+    size_t windowRows = kMinBoundRows;
+    if (auto* view = scroll.Get())
+        if (auto* viewport = view->Viewport())
+            windowRows = std::max(windowRows, static_cast<size_t>(std::ceil(3 * viewport->GetRect().height / RowHeight())) + 2);
+    return std::min(rows.size(), windowRows);
+}
+
+void TopListController::BindWindow(size_t first) {
+    const size_t count = WindowRows();
+    first = std::min(first, rows.size() - count);
+    bool made = false;
+    while (cells.size() < count) {
         auto* prefab = cellPrefab.Get();
         auto* parent = root.Get();
         if (prefab == nullptr || parent == nullptr) break;
         ClanCellController* row = engine::Instantiate(prefab, parent->GetGameObject());
         row->Inject(this, clanIcons, scorePack ? &*scorePack : nullptr);
         cells.emplace_back(row);
-        PrepareCell(row, (*clans)[i], userClanValue, reload, useWorldPlace);
+        made = true;
     }
-    if (reload) {
-        const size_t keep = std::max(index, clans->size());
-        while (cells.size() > keep) {
-            if (auto* row = cells.back().Get()) engine::Destroy(row->GetGameObject());
-            cells.pop_back();
+    firstRow = first;
+    userClanCell = nullptr;
+    for (size_t j = 0; j < cells.size(); ++j) {
+        ClanCellController* view = cells[j].Get();
+        if (view == nullptr) continue;
+        if (j >= count) {
+            if (view->GetGameObject()->ActiveSelf()) view->GetGameObject()->SetActive(false);
+            continue;
         }
+        const RowData& row = rows[first + j];
+        view->SetData(row.clan, row.place, row.isUserClan, row.markShown);
+        if (!view->GetGameObject()->ActiveSelf()) view->GetGameObject()->SetActive(true);
+        if (row.isUserClan) userClanCell = view;
     }
-    CheckMarksForShow();
-    if (auto* end = loaderTransform.Get()) end->GetGameObject()->SetAsLastSibling();
+    if (PlaceSpacers() || made) {
+        // Sibling order is list order: spacer, views, spacer, then the loader.
+        if (spacerAbove) spacerAbove->GetGameObject()->SetAsLastSibling();
+        for (const auto& cell : cells)
+            if (cell) cell->GetGameObject()->SetAsLastSibling();
+        if (spacerBelow) spacerBelow->GetGameObject()->SetAsLastSibling();
+        if (auto* end = loaderTransform.Get()) end->GetGameObject()->SetAsLastSibling();
+    }
 }
 
-void TopListController::PrepareCell(ClanCellController* row, const std::shared_ptr<Clans::Clan>& clan,
-                                    const std::shared_ptr<Clans::Clan>& userClanValue, bool reload, bool useWorldPlace) {
-    if (row == nullptr) return;
-    if (!useWorldPlace) ++place;
-    const bool isUserClan = clan && userClanValue && clan->Id() == userClanValue->Id();
-    const int64_t shownPlace = useWorldPlace ? (clan ? clan->WorldPlace() : 0) : place;
-    row->SetData(clan, shownPlace, isUserClan, !reload);
-    row->GetGameObject()->SetActive(true);
-    if (isUserClan) userClanCell = row;
+void TopListController::UpdateWindow(bool force) {
+    if (rows.empty()) {
+        for (const auto& cell : cells)
+            if (auto* row = cell.Get(); row != nullptr && row->GetGameObject()->ActiveSelf()) row->GetGameObject()->SetActive(false);
+        firstRow = 0;
+        userClanCell = nullptr;
+        PlaceSpacers();
+        return;
+    }
+    auto* view = scroll.Get();
+    auto* content = view != nullptr ? view->Content() : nullptr;
+    auto* viewport = view != nullptr ? view->Viewport() : nullptr;
+    const float stride = RowHeight();
+    const float offset = (content != nullptr ? content->AnchoredPosition().y : 0.0f) - RowsTop();
+    const float height = viewport != nullptr ? viewport->GetRect().height : 0.0f;
+    const auto n = static_cast<std::ptrdiff_t>(rows.size());
+    const auto seenFirst = std::clamp(static_cast<std::ptrdiff_t>(std::floor(offset / stride)), std::ptrdiff_t{0}, n);
+    const auto seenEnd = std::clamp(static_cast<std::ptrdiff_t>(std::ceil((offset + height) / stride)), seenFirst, n);
+    size_t bound = 0;
+    for (const auto& cell : cells)
+        if (cell && cell->GetGameObject()->ActiveSelf()) ++bound;
+    const auto first = static_cast<std::ptrdiff_t>(firstRow);
+    const size_t wanted = WindowRows();
+    const bool covered = seenFirst >= first && seenEnd <= first + static_cast<std::ptrdiff_t>(bound);
+    if (!force && covered && bound == wanted) return;
+    // The rows on screen sit in the middle of the bound ones.
+    const std::ptrdiff_t margin = std::max<std::ptrdiff_t>(0, (static_cast<std::ptrdiff_t>(wanted) - (seenEnd - seenFirst)) / 2);
+    BindWindow(static_cast<size_t>(std::max<std::ptrdiff_t>(0, seenFirst - margin)));
 }
 
 void TopListController::CheckMarksForShow() {
@@ -285,8 +426,16 @@ void TopListController::CheckMarksForShow() {
     auto* bottom = bottomEdgeMark.Get();
     auto* cell = userClanCell.Get();
     if (cell == nullptr || !cell->GetGameObject()->ActiveSelf()) {
-        if (bottom != nullptr) bottom->Show(false);
-        if (top != nullptr) top->Hide(false);
+        // A row without a view lies beyond the rows near the viewport.
+        const bool above = userRow >= 0 && static_cast<size_t>(userRow) < firstRow;
+        if (bottom != nullptr) {
+            if (above) bottom->Hide(false);
+            else bottom->Show(false);
+        }
+        if (top != nullptr) {
+            if (above) top->Show(false);
+            else top->Hide(false);
+        }
         return;
     }
     auto* view = scroll.Get();
@@ -307,10 +456,12 @@ void TopListController::CheckMarksForShow() {
 }
 
 void TopListController::OnFocus() {
+    if (userRow >= 0) rows[static_cast<size_t>(userRow)].markShown = true;
     if (auto* cell = userClanCell.Get()) cell->ShowUserClanMoveMark();
 }
 
 void TopListController::OnLostFocus() {
+    if (userRow >= 0) rows[static_cast<size_t>(userRow)].markShown = false;
     if (auto* cell = userClanCell.Get()) cell->HideUserClanMoveMark();
 }
 
@@ -319,6 +470,7 @@ void TopListController::OnClanSelected(const std::shared_ptr<Clans::Clan>& clan)
 }
 
 void TopListController::OnScroll(engine::Vector2 position) {
+    UpdateWindow(false);
     CheckMarksForShow();
     auto* spinner = loader.Get();
     if (!onLoad && position.y <= 0.01f && !allLoaded && spinner != nullptr && !spinner->IsWork()) spinner->Show();

@@ -77,6 +77,8 @@ public:
 };
 
 // The rankings list: pages of a top as the player scrolls, or of a search while one runs.
+// Every loaded row is kept as data; only the rows near the viewport have a view, and two spacers
+// stand for the rows above and below them, so the content keeps the height of the whole list.
 class TopListController : public engine::Component {
 public:
     static constexpr float loaderBaseHeightDefault = 68;
@@ -113,13 +115,28 @@ public:
     bool OnLoad() const { return onLoad; }
     bool OnSearchMode() const { return onSearchMode; }
     const std::vector<engine::Ref<ClanCellController>>& Cells() const { return cells; }
-    // The active rows in order.
+    // The active row views in order (the rows near the viewport).
     std::vector<ClanCellController*> ActiveCells() const;
+    // Every loaded row, in list order, with or without a view.
+    struct RowData {
+        std::shared_ptr<Clans::Clan> clan;
+        int64_t place = 0;
+        bool isUserClan = false;
+        bool markShown = false;
+    };
+    const std::vector<RowData>& Rows() const { return rows; }
+    // The row index of the first view in ActiveCells.
+    size_t FirstShownRow() const { return firstRow; }
     ClanCellController* UserClanCell() const { return userClanCell.Get(); }
     bool HasCachedRecommendations() const { return recomendationsResponse != nullptr; }
 
     void LoadNextPage();
     void OnScroll(engine::Vector2 position);
+    // Shows a page of a top as its answer does (the first with reload), places counted on.
+    void ShowClans(const std::vector<std::shared_ptr<Clans::Clan>>& clans, const std::shared_ptr<Clans::Clan>& userClan,
+                   bool reload) {
+        UpdateList(&clans, userClan, reload, false);
+    }
 
     void Start() override;
     void OnDestroy() override { disposed = true; }
@@ -132,8 +149,6 @@ private:
     void OnPageLoadFailed(int64_t code, const std::string& message, TopType top, bool reload);
     void UpdateList(const std::vector<std::shared_ptr<Clans::Clan>>* clans, const std::shared_ptr<Clans::Clan>& userClan,
                     bool reload, bool useWorldPlace);
-    void PrepareCell(ClanCellController* row, const std::shared_ptr<Clans::Clan>& clan,
-                     const std::shared_ptr<Clans::Clan>& userClan, bool reload, bool useWorldPlace);
     void HideMarks(bool force);
     void HideLoader();
     void OnStartSearching();
@@ -145,6 +160,15 @@ private:
     void OnSearchFailed(int64_t code, const std::string& message, const Clans::ClanSearch& search, int page, bool reload);
     bool SearchApplies(const Clans::ClanSearch& search, int page) const;
     void SetShown(const engine::Ref<engine::GameObject>& object, bool value);
+    // Binds the views to the rows around the viewport, when the viewport left the bound rows.
+    void UpdateWindow(bool force);
+    void BindWindow(size_t first);
+    float RowHeight() const;
+    float RowsTop() const;
+    ui::RectTransform* Spacer(engine::Ref<ui::LayoutElement>& spacer, const char* name);
+    // Sizes the spacers to the rows without a view; true when one was made.
+    bool PlaceSpacers();
+    size_t WindowRows() const;
 
     ClanCore* core = nullptr;
     std::shared_ptr<const PredefinedIconsContainer> clanIcons;
@@ -162,6 +186,10 @@ private:
     std::shared_ptr<Clans::Clan> userClan;
     engine::Ref<ClanCellController> userClanCell;
     std::vector<engine::Ref<ClanCellController>> cells;
+    std::vector<RowData> rows;
+    size_t firstRow = 0;
+    std::ptrdiff_t userRow = -1;  // the row of the player's clan, -1 without one
+    engine::Ref<ui::LayoutElement> spacerAbove, spacerBelow;
     bool disposed = false;
 };
 

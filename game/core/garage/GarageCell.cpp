@@ -35,8 +35,10 @@ void GarageCell::SetNeedEngineLvlState(bool state, int32_t needLvl) {
     Show(needEngineBackImage, state);
     Show(inactiveBtnState, state);
     Show(engineLvlLable, state);
-    if (auto* t = engineLvlText.Get())
-        t->SetText(std::to_string(needLvl) + " " + DelvmarLocalizator::GetLocalizationString("BEAM_PRE_LVL", Modificator::ToUpper));
+    if (auto* t = engineLvlText.Get()) {
+        if (!levelWord_) levelWord_ = DelvmarLocalizator::GetLocalizationString("BEAM_PRE_LVL", Modificator::ToUpper);
+        t->SetText(std::to_string(needLvl) + " " + *levelWord_);
+    }
     if (auto* p = progressImage.Get()) p->color = kGrey;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Ref.h"
@@ -32,6 +35,10 @@ public:
     void SetAdsUpgradeState(bool state);
     // The need-engine label is up.
     bool NeedEngineShown() const;
+
+private:
+    // The level word, looked up once: a waiting cell names its level every frame.
+    std::optional<std::string> levelWord_;
 };
 
 }  // namespace Korvel::Delvmar

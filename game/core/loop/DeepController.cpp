@@ -100,6 +100,9 @@ void DeepController::NewMetre() {
 
 void DeepController::KilometreCheck(double metres) {
     const double km = metres / 1000.0;
+    // A larger kilometre re-arms the event before the test, so it fires at the kilometre's first
+    // metre (2000 m), where the depth bar ends and the location starting at 2 km asks for its beam.
+    if (oldDeepKM < metres) counter = 0;
     if (metres != 0 && std::fmod(metres, 1000.0) == 0 && counter == 0) {
         oldDeepKM = metres;
         counter = 1;
@@ -118,7 +121,6 @@ void DeepController::KilometreCheck(double metres) {
             }
         }
     }
-    if (oldDeepKM < metres) counter = 0;
 }
 
 void DeepController::CheckResFarm() {

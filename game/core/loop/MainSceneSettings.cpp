@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "platform/engine/Files.h"
 #include "platform/engine/JsonReader.h"
+#include "platform/engine/Log.h"
 
 namespace Korvel::Delvmar {
 
@@ -60,6 +62,18 @@ MainSceneSettings MainSceneSettings::Read(std::string_view text, std::vector<std
     r.Number(clips, "clips", "SlideDown", 0, 60, s.slideDownClip);
     r.Number(clips, "clips", "ChargeBatteryWhenStorageIsFull", 0, 60, s.chargeBatteryClip);
     return s;
+}
+
+MainSceneSettings ReadMainSceneSettings(const std::filesystem::path& file) {
+    const auto text = engine::ReadFile(file);
+    if (!text) {
+        engine::LogWarning(file.string() + " cannot be read; the scene's built-in values apply");
+        return {};
+    }
+    std::vector<std::string> problems;
+    MainSceneSettings settings = MainSceneSettings::Read(*text, &problems);
+    for (const auto& problem : problems) engine::LogWarning(file.string() + ": " + problem + "; its default applies");
+    return settings;
 }
 
 }  // namespace Korvel::Delvmar

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,5 +26,8 @@ struct MainSceneSettings {
     // gives the defaults.
     static MainSceneSettings Read(std::string_view text, std::vector<std::string>* problems = nullptr);
 };
+
+// Reads the scene's values from a file (a missing or damaged file: the defaults, with a warning).
+MainSceneSettings ReadMainSceneSettings(const std::filesystem::path& file);
 
 }  // namespace Korvel::Delvmar

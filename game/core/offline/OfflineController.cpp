@@ -7,6 +7,7 @@
 #include "foundation/core/JSONNodeExtension.h"
 #include "game/core/events/EventManager.h"
 #include "game/core/offline/GameNotifications.h"
+#include "game/core/offline/ReplaySteps.h"
 #include "game/core/save/GameSave.h"
 #include "game/core/state/GameData.h"
 #include "game/core/state/SaveKeys.h"
@@ -158,6 +159,23 @@ void OfflineController::CalcBigChestSpawnDeep(float deep) {
     bigChestSpawnDeep = kNever;
 }
 
+// The replay's working values, shared with the stretches a notification run takes at once.
+struct OfflineController::Working {
+    float& d;
+    const float speed, rigidity, ladle;
+    const int32_t boundary;
+    bool &bigSet, &smallSet;
+    float &bigHealth, &smallHealth, &gas;
+    const float fullBigHealth;
+    int32_t& smallTimer;
+    double& filled;
+    const double free;
+    const std::vector<double>* const production;
+    const double rowLow, rowHigh, futureMin, chestStart, boosterStart, boxesStart;
+    std::vector<double>& amounts;  // the production list times the ladle multiplier
+    const std::vector<double>*& amountsFor;
+};
+
 void OfflineController::CalcOfflineDeep(bool notificationCalc) {
     if (notificationCalc) {
         nfFullStorTime = nfNewResTime = nfKingOfBeamTime = 0.0;
@@ -202,7 +220,8 @@ void OfflineController::CalcOfflineDeep(bool notificationCalc) {
     float smallHealth = smallSet && savedBeamHealth_ != 0.0f
                             ? savedBeamHealth_
                             : static_cast<float>(LocationAt(actualLocationNumber).smallBeamHealth);
-    float gas = bigBeamGasTime;
+    // A big beam reached during the replay starts with its full gas time, not a count left over.
+    float gas = bigSet ? bigBeamGasTime : bigBeamGasTimeStart;
 
     double stored = 0.0, capacity = 0.0;
     for (const auto& item : loadStorageData_) {
@@ -266,7 +285,18 @@ void OfflineController::CalcOfflineDeep(bool notificationCalc) {
     double filled = 0.0;
     const double free = freeStorageSpace;
     const int32_t seconds = tick;
+    std::vector<double> amounts;
+    const std::vector<double>* amountsFor = nullptr;
+    const auto skipQuiet = [&](int64_t limit) {
+        return SkipQuietSeconds(limit, Working{d, speed, rigidity, ladle, boundary, bigSet, smallSet, bigHealth, smallHealth,
+                                               gas, fullBigHealth, smallTimer, filled, free, production, rowLow, rowHigh,
+                                               futureMin, chestStart, boosterStart, boxesStart, amounts, amountsFor});
+    };
     for (int32_t s = 0; s < seconds; ++s) {
+        if (notificationCalc && stepNotificationRuns) {
+            s += static_cast<int32_t>(skipQuiet(seconds - s));
+            if (s >= seconds) break;
+        }
         if (smallTimer >= 1 && !bigSet && filled >= free && !isReload) break;
         if (notificationCalc && !nfNewResTimeIsCalc) {
             nfNewResTime += 1.0;
@@ -327,13 +357,19 @@ void OfflineController::CalcOfflineDeep(bool notificationCalc) {
                 } else {
                     const int32_t oldBoundary = boundary;
                     actualLocationNumber = std::min(actualLocationNumber + 1, last);
+                    // The next big beam is the new location's own: its health, the health a gas
+                    // reset restores and its full gas time.
                     if (actualLocationNumber >= last) {
                         boundary = kNoBoundary;
                         bigHealth = kEndlessHealth;
+                        bigBeamGasTimeStart = kEndlessHealth;
                     } else {
                         boundary = boundaryAfter(actualLocationNumber);
                         bigHealth = static_cast<float>(LocationAt(actualLocationNumber + 1).kingBeamHealth);
+                        bigBeamGasTimeStart = LocationAt(actualLocationNumber + 1).bigBeamFuckupTime;
                     }
+                    fullBigHealth = bigHealth;
+                    gas = bigBeamGasTimeStart;
                     rigidity = LocationAt(actualLocationNumber).rigidity;
                     bigSet = false;
                     d = static_cast<float>(oldBoundary);
@@ -376,6 +412,160 @@ void OfflineController::CalcOfflineDeep(bool notificationCalc) {
     ladleBoostTime = minusTick(ladleBoostTime);
     ladleRefreshTime = minusTick(ladleRefreshTime);
     bigBeamGasTimeL = gas;
+}
+
+// Seconds in which each one does the same as the one before (drilling between two depths that
+// matter, standing at a beam, whole small-beam or gas cycles, production inside one binade of
+// the filled amount), taken at once with the results of taking them one by one. Returns how many
+// were taken; the next second is then done on its own.
+int64_t OfflineController::SkipQuietSeconds(int64_t limit, const Working& w) {
+    namespace R = ReplaySteps;
+    float& d = w.d;
+    if (limit <= 0) return 0;
+    if (d > 1000.0f && !(d >= w.rowLow && d < w.rowHigh)) return 0;
+    const std::vector<double>& list = *w.production;
+    if (resCounts.size() < list.size()) return 0;
+    if (w.amountsFor != w.production) {
+        w.amounts.clear();
+        for (double e : list) w.amounts.push_back(e * static_cast<double>(w.ladle));
+        w.amountsFor = w.production;
+    }
+    const bool producing = w.filled < w.free;
+    int64_t window = limit;
+    if (producing) {
+        double probe = w.filled;
+        window = R::QuietProduction(probe, w.amounts, w.free, limit);
+        if (window == 0) return 0;
+    }
+
+    const float effective = w.speed - w.speed * w.rigidity;
+    const float step = effective / 60.0f;
+    const float boundary = static_cast<float>(w.boundary);
+    const double atMostBoundary = std::nextafter(static_cast<double>(boundary), kNever);
+    const int32_t beamSpawnTime = config_.spawnData.beamSpawnTime;
+    const float smallFull = static_cast<float>(LocationAt(actualLocationNumber).smallBeamHealth);
+    const SpawnData& spawn = config_.spawnData;
+    constexpr float kExactHealth = 8388608.0f;  // below 2^23 whole decrements stay exact
+    // How many steps of the drill from d keep the depth below stop, at most cap.
+    const auto stepsBelow = [&](double stop, int64_t cap) {
+        float x = d;
+        return R::Walk(x, step, stop, cap);
+    };
+    const auto drill = [&](int64_t k) {
+        const float from = d;
+        R::Walk(d, step, kNever, k);
+        const auto timer = [&](int32_t& t, double start, int32_t period) {
+            t = from < start ? -1 : R::CountDown(t, period, k);
+        };
+        timer(chestSpawnTick, w.chestStart, spawn.chestsSpawnTime);
+        timer(boostSpawnTick, w.boosterStart, spawn.boosterSpawnTime);
+        timer(boxesSpawnTick, w.boxesStart, spawn.boxesSpawnTime);
+    };
+
+    int64_t done = 0;
+    while (done < window) {
+        const int64_t left = window - done;
+        if (w.smallTimer >= 1 && !w.bigSet && !producing && !isReload) break;  // the early stop
+        double stopEvery = d > 1000.0f ? w.rowHigh : std::nextafter(1000.0, kNever);
+        if (!nfNewResTimeIsCalc) stopEvery = std::min(stopEvery, w.futureMin);
+        if (!(static_cast<double>(d) < stopEvery)) break;
+        int64_t n = 0;
+        if (w.bigSet) {
+            if (d != boundary || !nfKingOfBeamTimeIsCalc) break;
+            const float damage = std::trunc(effective);
+            if (!(damage >= 0.0f && damage < 16777216.0f) || !(w.gas >= 1.0f && w.gas < kExactHealth)) break;
+            if (damage > 0.0f && !(w.bigHealth > 0.0f && w.bigHealth < 16777216.0f)) break;
+            // Seconds in which the health stays above 0 (from health h), and in which the gas does.
+            const auto healthy = [&](float h) {
+                if (damage == 0.0f) return std::numeric_limits<int64_t>::max();
+                return R::CountLeading(static_cast<R::Wide>(h) / damage, std::numeric_limits<int32_t>::max(), [&](int64_t j) {
+                    return static_cast<double>(h) - static_cast<double>(j + 1) * static_cast<double>(damage) > 0.0;
+                });
+            };
+            const int64_t gasQuiet = static_cast<int64_t>(std::ceil(w.gas)) - 1;
+            const int64_t healthQuiet = healthy(w.bigHealth);
+            const auto standFor = [&](int64_t k) {
+                w.gas = static_cast<float>(static_cast<double>(w.gas) - static_cast<double>(k));
+                w.bigHealth = static_cast<float>(static_cast<double>(w.bigHealth) -
+                                                 static_cast<double>(k) * static_cast<double>(damage));
+            };
+            if (healthQuiet < gasQuiet || gasQuiet >= left) {
+                n = std::min({healthQuiet, gasQuiet, left});
+                standFor(n);
+            } else {
+                // The quiet seconds, the one in which the gas restarts the beam, then whole cycles.
+                n = gasQuiet + 1;
+                w.gas = bigBeamGasTimeStart;
+                w.bigHealth = w.fullBigHealth;
+                const float g = w.gas;
+                if (g >= 1.0f && g < kExactHealth && (damage == 0.0f || (w.bigHealth > 0.0f && w.bigHealth < 16777216.0f))) {
+                    const int64_t cycle = static_cast<int64_t>(std::ceil(g));
+                    if (healthy(w.bigHealth) >= cycle - 1) n += (left - n) / cycle * cycle;
+                }
+            }
+        } else if (d + step > boundary) {
+            break;
+        } else if (w.smallTimer <= 0) {
+            const float h = w.smallHealth;
+            if (std::isnan(h) || !(h < kExactHealth)) break;
+            const int64_t quiet = h >= 1.0f ? static_cast<int64_t>(std::ceil(h)) - 1 : 0;
+            if (quiet >= left) {
+                n = left;
+                w.smallHealth = static_cast<float>(static_cast<double>(h) - static_cast<double>(n));
+                w.smallSet = true;
+            } else {
+                n = quiet + 1;
+                w.smallSet = false;
+                w.smallTimer = beamSpawnTime;
+                w.smallHealth = smallFull;
+            }
+        } else {
+            if (!(step >= 0.0f)) break;
+            double stopDrill = stopEvery;
+            if (!bigChestIsSet) stopDrill = std::min(stopDrill, bigChestSpawnDeep);
+            for (double start : {w.chestStart, w.boosterStart, w.boxesStart})
+                if (static_cast<double>(d) < start) stopDrill = std::min(stopDrill, start);
+            // Whole cycles from a small beam just broken: the drilling, then the beam.
+            if (w.smallTimer == beamSpawnTime && w.smallHealth == smallFull && smallFull < kExactHealth) {
+                const int64_t drilling = beamSpawnTime;
+                const int64_t cycle = drilling + (smallFull >= 1.0f ? static_cast<int64_t>(std::ceil(smallFull)) : 1);
+                const int64_t most = left / cycle;
+                if (most >= 1) {
+                    // The depths from which the seconds start, and the one after the last, count.
+                    const int64_t cap = most * drilling + 2;
+                    const int64_t below = stepsBelow(stopDrill, cap);
+                    const int64_t inside = stepsBelow(atMostBoundary, cap);
+                    const int64_t cycles = std::min({most, (below - 1) / drilling, (inside - 2) / drilling});
+                    if (cycles >= 1) {
+                        drill(cycles * drilling);
+                        w.smallTimer = beamSpawnTime;
+                        w.smallHealth = smallFull;
+                        w.smallSet = false;
+                        n = cycles * cycle;
+                    }
+                }
+            }
+            if (n == 0) {
+                const int64_t most = std::min<int64_t>(w.smallTimer, left);
+                n = std::min(stepsBelow(stopDrill, most), stepsBelow(atMostBoundary, most + 1) - 1);
+                if (n <= 0) break;
+                drill(n);
+                w.smallTimer -= static_cast<int32_t>(n);
+            }
+        }
+        if (n <= 0) break;
+        done += n;
+    }
+    if (done == 0) return 0;
+    if (producing) {
+        R::QuietProduction(w.filled, w.amounts, w.free, done);
+        nfFullStorTime += static_cast<double>(done);
+        for (size_t i = 0; i < w.amounts.size(); ++i) {
+            if (w.amounts[i] != 0.0) R::Walk(resCounts[i], w.amounts[i], kNever, done);
+        }
+    }
+    if (!nfNewResTimeIsCalc) nfNewResTime += static_cast<double>(done);
+    return done;
 }
 
 void OfflineController::LoadGame() {

@@ -51,6 +51,9 @@ public:
     bool isReload = false;
     float bigBeamGasTime = 0.0f, bigBeamGasTimeL = 0.0f, bigBeamGasTimeStart = 0.0f;
 
+    // Notification runs take quiet stretches at once (false: every second on its own).
+    static inline bool stepNotificationRuns = true;
+
     double nfFullStorTime = 0.0, nfNewResTime = 0.0, nfKingOfBeamTime = 0.0;
     bool nfFullStorTimeIsCalc = false, nfNewResTimeIsCalc = false, nfKingOfBeamTimeIsCalc = false;
 
@@ -68,6 +71,8 @@ private:
     void CalcBigChestSpawnDeep(float deep);
     const LocationData::Location& LocationAt(int32_t index) const;
     int32_t LastLocation() const;
+    struct Working;
+    int64_t SkipQuietSeconds(int64_t limit, const Working& w);
 
     const GameConfigurationManager& config_;
     Json loadDrillData_, loadGarageData_, loadGameControllerData_, loadShopData_, loadLocationsData_, loadStorageData_,

@@ -13,17 +13,22 @@ namespace Korvel::Delvmar::Save {
 using Json = nlohmann::ordered_json;
 using Managers::EventManager;
 
-SaveData::SaveData(std::string k, const std::vector<SaveData>& list) : key(std::move(k)) {
+SaveData::SaveData(std::string k, std::vector<SaveData> list) : key(std::move(k)) {
     Json array = Json::array();
-    for (const auto& element : list) array.push_back(element.AsJSONNode());
+    array.get_ref<Json::array_t&>().reserve(list.size());
+    for (auto& element : list) {
+        Json node = Json::object();
+        node[std::move(element.key)] = std::move(element.data);
+        array.push_back(std::move(node));
+    }
     data = Json::object();
     data[key] = std::move(array);
 }
 
-void SaveCreator::Save(const std::string& key, const std::vector<SaveData>& values) {
+void SaveCreator::Save(const std::string& key, std::vector<SaveData> values) {
     downloadReady_ = false;
     ++redySaveCount_;
-    dataForSave_.emplace_back(key, values);
+    dataForSave_.emplace_back(key, std::move(values));
     if (redySaveCount_ != EventManager::GetSaveSubscribersCount()) return;
 
     saveTime_ = TrustedTime::ActualTime();
@@ -34,8 +39,7 @@ void SaveCreator::Save(const std::string& key, const std::vector<SaveData>& valu
     Json lists = Json::array();
     for (auto& list : dataForSave_) lists.push_back(std::move(list.data));
     entry["save"] = std::move(lists);
-    save_ = entry;
-    resave_ = std::move(entry);
+    save_ = resave_ = Share(std::move(entry));
     redySaveCount_ = 0;
     dataForSave_.clear();
     ++assembled_;
@@ -48,7 +52,7 @@ void SaveCreator::StartCollection() {
 }
 
 void SaveCreator::Load(const Json& entry) {
-    save_ = entry;
+    save_ = Share(entry);
     firstStartTime_ = entry.is_null() ? TrustedTime::ActualTime()
                                       : JSONNodeExtension::GetLongOrDefault(entry, "fst", 0);
     downloadReady_ = true;
@@ -78,12 +82,12 @@ Json SaveCreator::GetLoadData(const std::string& key) {
         engine::LogInfo("Save not found!");
         return Json::object();
     }
-    return Find(save_, key);
+    return Find(*save_, key);
 }
 
 Json SaveCreator::GetReloadData(const std::string& key) {
     downloadReady_ = true;
-    return Find(resave_, key);
+    return Find(*resave_, key);
 }
 
 void SaveCreator::ResetForTests() {
@@ -91,8 +95,7 @@ void SaveCreator::ResetForTests() {
     dataForSave_.clear();
     saveTime_ = -1;
     downloadReady_ = false;
-    save_ = nullptr;
-    resave_ = nullptr;
+    save_ = resave_ = Share(nullptr);
     firstStartTime_ = 0;
     assembled_ = 0;
 }
@@ -135,13 +138,13 @@ Features::Save::SaveData MySaveManager::ToSaveData() {
     // Each save counts its lists afresh; one that misses a list keeps the previous entry.
     SaveCreator::StartCollection();
     const uint64_t before = SaveCreator::AssembledCount();
-    const nlohmann::ordered_json previous = SaveCreator::save();
+    const auto previous = SaveCreator::SharedSave();
     Managers::EventManager::SaveGameEvent();
     if (SaveCreator::AssembledCount() == before) {
         SaveCreator::StartCollection();
         if (Managers::EventManager::GetSaveSubscribersCount() > 0)
             GameCore::Logger::Warning("MySaveManager", "A saving component handed in no list; the previous game entry is kept");
-        return {kKey, previous};
+        return {kKey, *previous};
     }
     return {kKey, SaveCreator::save()};
 }

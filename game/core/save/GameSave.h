@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,7 @@ class SaveData {
 public:
     SaveData(std::string key, nlohmann::ordered_json data) : key(std::move(key)), data(std::move(data)) {}
     // A value that is itself a list: data = {key: [each element as {its key: its data}]}.
-    SaveData(std::string key, const std::vector<SaveData>& list);
+    SaveData(std::string key, std::vector<SaveData> list);
 
     nlohmann::ordered_json AsJSONNode() const { return nlohmann::ordered_json{{key, data}}; }
 
@@ -33,7 +34,7 @@ public:
     SaveCreator() = delete;
     static constexpr int32_t kVersion = 1;
 
-    static void Save(const std::string& key, const std::vector<SaveData>& values);
+    static void Save(const std::string& key, std::vector<SaveData> values);
     // entry: null when there is none.
     static void Load(const nlohmann::ordered_json& entry);
     static void SetFirstStartTime(const ISaveProvider& provider);
@@ -45,10 +46,12 @@ public:
     // Starts a new collection: lists of an unfinished one are dropped.
     static void StartCollection();
 
-    static const nlohmann::ordered_json& save() { return save_; }
-    static void setSave(nlohmann::ordered_json entry) { save_ = std::move(entry); }
-    static const nlohmann::ordered_json& resave() { return resave_; }
-    static void setResave(nlohmann::ordered_json entry) { resave_ = std::move(entry); }
+    static const nlohmann::ordered_json& save() { return *save_; }
+    static void setSave(nlohmann::ordered_json entry) { save_ = Share(std::move(entry)); }
+    static const nlohmann::ordered_json& resave() { return *resave_; }
+    static void setResave(nlohmann::ordered_json entry) { resave_ = Share(std::move(entry)); }
+    // The current entry itself: it stays as it is while held, whatever is saved or loaded next.
+    static std::shared_ptr<const nlohmann::ordered_json> SharedSave() { return save_; }
     static int64_t FirstStartTime() { return firstStartTime_; }
     static void SetFirstStartTime(int64_t time) { firstStartTime_ = time; }
     static int32_t RedySaveCount() { return redySaveCount_; }
@@ -61,13 +64,17 @@ public:
 
 private:
     static nlohmann::ordered_json Find(const nlohmann::ordered_json& entry, const std::string& key);
+    static std::shared_ptr<const nlohmann::ordered_json> Share(nlohmann::ordered_json entry) {
+        return std::make_shared<const nlohmann::ordered_json>(std::move(entry));
+    }
 
     static inline int32_t redySaveCount_ = 0;
     static inline std::vector<SaveData> dataForSave_;
     static inline int64_t saveTime_ = -1;
     static inline bool downloadReady_ = false;
-    static inline nlohmann::ordered_json save_;
-    static inline nlohmann::ordered_json resave_;
+    // The entry just assembled is both: shared, not copied.
+    static inline std::shared_ptr<const nlohmann::ordered_json> save_ = Share(nullptr);
+    static inline std::shared_ptr<const nlohmann::ordered_json> resave_ = save_;
     static inline int64_t firstStartTime_ = 0;
     static inline uint64_t assembled_ = 0;
 };

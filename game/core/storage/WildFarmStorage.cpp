@@ -1,12 +1,16 @@
 #include "game/core/storage/WildFarmStorage.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <initializer_list>
+#include <string>
 #include <memory>
 
 #include "foundation/core/InvariantNumber.h"
 #include "game/core/events/EventManager.h"
 #include "game/core/state/GameData.h"
+#include "game/core/text/DelvmarLocalizator.h"
 
 namespace Korvel::Delvmar {
 
@@ -17,6 +21,29 @@ namespace {
 double WholeMoney(double sum) {
     if (!(sum > 0)) return 0.0;
     return std::trunc(sum);
+}
+
+// The localised text of key (the English one where the table lacks it) with {0}, {1}, ...
+// replaced by the values in turn.
+std::string HaulText(const char* key, const char* english, std::initializer_list<std::string> values) {
+    std::string text = DelvmarLocalizator::GetLocalizationString(key, Modificator::DontModify);
+    if (text.empty() || text == key) text = english;
+    size_t index = 0;
+    for (const std::string& value : values) {
+        const std::string mark = "{" + std::to_string(index++) + "}";
+        for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size()))
+            text.replace(at, mark.size(), value);
+    }
+    return text;
+}
+
+// A resource's localised name: its "RES_" key of the game's table (its type's name without one).
+std::string HaulResourceName(LootType type) {
+    const std::string name(ToString(type));
+    std::string key = "RES_" + name;
+    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    const std::string text = DelvmarLocalizator::GetLocalizationString(key, Modificator::DontModify);
+    return text.empty() || text == key ? name : text;
 }
 }  // namespace
 
@@ -51,11 +78,12 @@ void WildFarmStorage::StopWildFarmMode() {
     std::string text;
     for (const Haul& h : lootDictionary) {
         const double value = h.amount * h.lootPrice;
-        text += std::string(ToString(h.type)) + ": " + InvariantNumber::FormatDouble(h.amount) + "шт! = " +
-                InvariantNumber::FormatDouble(value) + "\n";
+        text += HaulText("WILD_FARM_PIECES", "{0}: {1} pcs = {2}", {HaulResourceName(h.type), InvariantNumber::FormatDouble(h.amount),
+                                              InvariantNumber::FormatDouble(value)}) +
+                "\n";
         sum += value;
     }
-    text += "Общая сумма добычи = " + InvariantNumber::FormatDouble(sum);
+    text += HaulText("WILD_FARM_TOTAL", "Total haul = {0}", {InvariantNumber::FormatDouble(sum)});
 
     engine::Ref<WildFarmStorage> self(this);
     const double multiple = sum * static_cast<double>(boost);

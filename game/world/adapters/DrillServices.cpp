@@ -1,16 +1,19 @@
 #include "game/world/adapters/DrillServices.h"
 
+#include <algorithm>
 #include <string>
 
 #include "game/core/drill/Drill.h"
-#include "game/core/drill/DrillSceneSettings.h"
-#include "game/core/loop/MainSceneSettings.h"
+#include "game/core/text/DelvmarLocalizator.h"
+#include "game/world/CanvasOrder.h"
+#include "game/world/hud/MineHud.h"
+#include "game/world/screens/ScreenArt.h"
 #include "game/world/managers/NotificationsManager.h"
-#include "platform/engine/Files.h"
 #include "platform/engine/GameObject.h"
-#include "platform/engine/Paths.h"
+#include "platform/engine/Time.h"
 #include "platform/render2d/Animator.h"
 #include "platform/ui/Graphics.h"
+#include "platform/ui/UiFactory.h"
 
 namespace Korvel::Delvmar {
 
@@ -20,18 +23,72 @@ void UpgradeLabelsAdapter::StartUpdate(int32_t elementIndex, int32_t elementLvl,
 
 void RateCallerAdapter::RateCall() { RateManager::RateCall(); }
 
+namespace {
+
+// The part names of the labels, in the labels' order: engine, drill bit, ladles, storage.
+constexpr const char* kPartNames[4] = {"GARAGE_ENGINE", "GARAGE_BOER", "GARAGE_LADLES", "GARAGE_STORAGE"};
+constexpr float kPopSeconds = 0.25f;
+
+ui::Text* LabelText(ui::RectTransform* parent, const std::string& name, const std::string& text, engine::Vector2 size,
+                    engine::Vector2 at, int fontSize, engine::Color color) {
+    auto* label = ui::CreateRect(name, parent, size, at)->GetGameObject()->AddComponent<ui::Text>();
+    label->text = text;
+    label->fontSize = fontSize;
+    label->alignment = ui::TextAnchor::MiddleCenter;
+    label->raycastTarget = false;
+    label->SetColor(color);
+    return label;
+}
+
+}  // namespace
+
+void LabelPop::OnEnable() {
+    elapsed_ = 0.0f;
+    GetGameObject()->SetLocalScale({0.4f, 0.4f, 1.0f});
+}
+
+void LabelPop::Update() {
+    if (elapsed_ >= kPopSeconds) return;
+    elapsed_ += static_cast<float>(engine::Time::DeltaTime());
+    const float t = std::min(1.0f, elapsed_ / kPopSeconds);
+    const float s = 0.4f + 0.6f * ScreenArt::BackOut(t);
+    GetGameObject()->SetLocalScale({s, s, 1.0f});
+}
+
 UI::UpgradeLabelCanvas* BuildUpgradeLabelCanvas(float showLabelLength) {
-    auto* object = engine::GameObject::Create("UpgradeLabelCanvas");
+    // A canvas of its own over the mine: during a swap the HUD is hidden and the label is what
+    // tells the player the wait is the upgrade.
+    ui::Canvas* root = ui::CreateCanvas("UpgradeLabelCanvas", {1080, 1920}, 0.0f, CanvasOrder::kLevelUpLabels);
+    auto* object = root->GetGameObject();
     auto* canvas = object->AddComponent<UI::UpgradeLabelCanvas>();
     const float half = showLabelLength * 0.5f;
+    auto* rootRect = root->GetComponent<ui::RectTransform>();
     for (size_t i = 0; i < canvas->labels.size(); ++i) {
-        auto* labelObject = engine::GameObject::Create("UpgradeLabel" + std::to_string(i), object);
+        auto* labelRect = ui::CreateRect("UpgradeLabel" + std::to_string(i), rootRect, {760, 300}, {0, 640});
+        auto* labelObject = labelRect->GetGameObject();
         auto* label = labelObject->AddComponent<UI::UpgradeLabel>();
-        label->lvlText = labelObject->AddComponent<ui::Text>();
+        // The plate shows only while the label's clip plays; the label's animator stays awake.
+        auto* plate = ScreenArt::Board("Plate", labelRect, {760, 300}, {0, 0}, "screen_ribbon");
+        if (auto* image = plate->GetComponent<ui::Image>()) {
+            image->raycastTarget = false;
+            if (!image->sprite) image->color = ScreenArt::Hex(kLabelPlateColor);
+        }
+        plate->GetGameObject()->AddComponent<LabelPop>();
+        LabelText(plate, "PartName", DelvmarLocalizator::GetLocalizationString(kPartNames[i], Modificator::ToUpper),
+                  {700, 90}, {0, 70}, 56, {1.0f, 0.9f, 0.55f, 1.0f});
+        label->lvlText = LabelText(plate, "LvlText", "", {700, 120}, {0, -40}, 84, {1, 1, 1, 1});
+        plate->GetGameObject()->SetActive(false);
+        const engine::Ref<engine::GameObject> plateRef(plate->GetGameObject());
+        const auto show = [plateRef](bool on) {
+            return [plateRef, on](render2d::Animator&) { engine::SetActiveIfAlive(plateRef, on); };
+        };
         auto* animator = labelObject->AddComponent<render2d::Animator>();
         animator->AddState(render2d::AnimationClip("Hidden", 0.0f));
-        animator->AddState(render2d::AnimationClip("ShowLabel", showLabelLength)).At(half, "LvlUp");
-        animator->AddState(render2d::AnimationClip("UpLabel", half)).At(0.0f, "TextWithUr").At(half, "EndAnimations");
+        animator->AddState(render2d::AnimationClip("ShowLabel", showLabelLength)).Call(0.0f, show(true)).At(half, "LvlUp");
+        animator->AddState(render2d::AnimationClip("UpLabel", half))
+            .At(0.0f, "TextWithUr")
+            .Call(half, show(false))
+            .At(half, "EndAnimations");
         animator->SetDefaultState("Hidden");
         animator->AddTransition({"Hidden", "ShowLabel", "ShowLabel", {}, false});
         animator->AddTransition({"ShowLabel", "UpLabel", "UpTrigger", {}, false});
@@ -39,29 +96,16 @@ UI::UpgradeLabelCanvas* BuildUpgradeLabelCanvas(float showLabelLength) {
         label->animator = animator;
         canvas->labels[i] = label;
     }
+    PinToScreenEdges(object);
     return canvas;
 }
 
-DrillScenePieces UseWorldDrillServices(DrillScenePieces drill, float showLabelLength) {
-    Drill::Drill* d = drill.scene.drill;
-    if (d == nullptr) return drill;
+void UseWorldDrillServices(Drill::Drill& drill, float showLabelLength) {
     auto* services = engine::GameObject::Create("RateManager");
     auto* labels = services->AddComponent<UpgradeLabelsAdapter>();
     labels->canvas = BuildUpgradeLabelCanvas(showLabelLength);
-    d->upgradeLabelCanvas = engine::Ref<engine::Component>(labels);
-    d->rateManager = engine::Ref<engine::Component>(services->AddComponent<RateCallerAdapter>());
-    if (drill.labels != nullptr) engine::DestroyImmediate(drill.labels->GetGameObject());
-    if (drill.rate != nullptr) engine::DestroyImmediate(drill.rate->GetGameObject());
-    drill.labels = nullptr;
-    drill.rate = nullptr;
-    return drill;
-}
-
-DrillScenePieces UseWorldDrillServices(DrillScenePieces drill) {
-    Drill::DrillSceneSettings settings;
-    if (const auto text = engine::ReadFile(engine::Paths::AssetsDir() / "settings" / MainSceneSettings::kFileName))
-        settings = Drill::DrillSceneSettings::Read(*text);
-    return UseWorldDrillServices(std::move(drill), settings.labelClip);
+    drill.upgradeLabelCanvas = engine::Ref<engine::Component>(labels);
+    drill.rateManager = engine::Ref<engine::Component>(services->AddComponent<RateCallerAdapter>());
 }
 
 }  // namespace Korvel::Delvmar

@@ -4,7 +4,6 @@
 
 #include "game/core/drill/IRateCaller.h"
 #include "game/core/drill/IUpgradeLabels.h"
-#include "game/standins/DrillStandIns.h"
 #include "game/world/hud/GameUiPieces.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
@@ -25,17 +24,32 @@ public:
     void RateCall() override;
 };
 
-// The four level-up labels (engine, drill bit, ladles, storage) under one canvas object. Each
+// The plate of a level-up label pops in when shown.
+class LabelPop : public engine::Component {
+public:
+    void OnEnable() override;
+    void Update() override;
+
+private:
+    float elapsed_ = 0.0f;
+};
+
+// The plate's colour where the atlas has no ribbon picture (headless runs, tests).
+inline constexpr uint32_t kLabelPlateColor = 0x2B6FD0FFu;
+
+// The four level-up labels (engine, drill bit, ladles, storage) on a canvas of their own over the
+// mine, each the part's name over its level on a ribbon that shows while its clip plays. Each
 // label's "ShowLabel" clip shows the old level, steps up to the new one half way ("LvlUp", then
 // "UpLabel" with "TextWithUr") and ends in "EndAnimations", so the drill goes back down after
 // showLabelLength seconds.
 UI::UpgradeLabelCanvas* BuildUpgradeLabelCanvas(float showLabelLength);
 
-// The drill of the scene answered by the world's labels and rate manager in place of its
-// stand-ins, which are destroyed. The pieces are returned with the stand-ins cleared.
-DrillScenePieces UseWorldDrillServices(DrillScenePieces drill, float showLabelLength);
-// The same with the label clip's length of the scene's drill values (main_scene.json, whose
-// problems the drill's builder has logged already).
-DrillScenePieces UseWorldDrillServices(DrillScenePieces drill);
+namespace Drill {
+class Drill;
+}
+
+// The drill's level-up labels are the world's label canvas and its rate prompt the world's rate
+// manager (both on the object "RateManager").
+void UseWorldDrillServices(Drill::Drill& drill, float showLabelLength);
 
 }  // namespace Korvel::Delvmar

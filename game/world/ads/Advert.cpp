@@ -128,6 +128,15 @@ bool Advert::AdsPresent() { return ads && ads->Present(); }
 void Advert::BeforeAdvert() {
     Attribute(&IAdvertAttribution::RewardedStartEvent);
     GameData::AdvertiseLoad = true;
+    if (advertTimeout_.IsRunning()) StopRoutine(advertTimeout_);
+    advertTimeout_ = StartRoutine(AdvertTimeout());
+}
+
+engine::Routine Advert::AdvertTimeout() {
+    co_await engine::WaitForSecondsRealtime(kAdvertTimeout);
+    if (!GameData::AdvertiseLoad) co_return;
+    engine::LogWarning(kTimeoutWarning);
+    GameData::AdvertiseLoad = false;
 }
 
 void Advert::ShowRewardedAdvertWithCallBack(Block<> action) {
@@ -183,6 +192,7 @@ void Advert::RewardedAdvEnd() {
 void Advert::PostAdvertState() {
     NotificationsManager::ClearAllNotif();
     GameData::AdvertiseLoad = false;
+    if (advertTimeout_.IsRunning()) StopRoutine(advertTimeout_);
 }
 
 void Advert::ShowInterstitialAdvert() {

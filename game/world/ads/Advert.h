@@ -8,6 +8,7 @@
 #include "game/core/timers/CountupTimer.h"
 #include "game/world/ads/AdvertServices.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Routine.h"
 
 namespace Korvel::Delvmar {
 
@@ -20,6 +21,11 @@ class Advert : public engine::Component {
 public:
     static constexpr const char* kSource = "unknown";
     static constexpr float kDoublePressGuard = 3.0f;
+    // Seconds an advert may go without any answer from the ads service; then it counts as ended,
+    // so resumes replay again and saves schedule their notifications.
+    static constexpr double kAdvertTimeout = 120.0;
+    static constexpr const char* kTimeoutWarning =
+        "Advert: the ads service did not answer within 120 s; the advert counts as ended";
 
     // Set before the component is created; the framework's ads feature when null.
     std::shared_ptr<IAdvertAds> ads;
@@ -55,6 +61,9 @@ private:
     void PostAdvertState();
     void StartInterstitialPause();
     bool AdsPresent();
+    engine::Routine AdvertTimeout();
+
+    engine::RoutineHandle advertTimeout_;
 };
 
 }  // namespace Korvel::Delvmar

@@ -105,10 +105,13 @@ void BeamSpawner::CreateBigBeam() {
     // A configured health of 0 or less would leave the percentages undefined.
     beam->StartBeamHealthTick(engine::Guarded(engine::Ref<BeamSpawner>(this), [this] { HideButtons(); }), true,
                               next.kingBeamHealth > 0 ? next.kingBeamHealth : 1);
-    if (actualHealth != 0.0) beam->SetActualHealth(actualHealth, false);
-    if (actualGasTime != 0.0) beam->SetActualGasTime(actualGasTime);
+    // Values a resume kept hold only for the beam made during that same load.
+    const bool kept = resumeKeptFrame_ < 0 || resumeKeptFrame_ == engine::Time::FrameCount();
+    if (kept && actualHealth != 0.0) beam->SetActualHealth(actualHealth, false);
+    if (kept && actualGasTime != 0.0) beam->SetActualGasTime(actualGasTime);
     actualHealth = 0.0;
     actualGasTime = 0.0;
+    resumeKeptFrame_ = -1;
 }
 
 void BeamSpawner::CreateSmallBeam() {
@@ -179,7 +182,16 @@ void BeamSpawner::Load(const OfflineCalcData& ocd) {
         if (beam != nullptr) beam->CrashBeam();
         return;
     }
-    if (beam == nullptr) return;
+    if (beam == nullptr) {
+        // The replay reached a big beam that the location controller makes later in this load: it
+        // gets the replayed health and gas, not a fresh beam's.
+        if (ocd.bigBeamIsSet) {
+            actualHealth = ocd.bigBeamHealth;
+            actualGasTime = ocd.bigBeamGasTime;
+            resumeKeptFrame_ = engine::Time::FrameCount();
+        }
+        return;
+    }
     if (ocd.bigBeamIsSet) {
         beam->SetActualHealth(ocd.bigBeamHealth, true);
         beam->SetActualGasTime(ocd.bigBeamGasTime);

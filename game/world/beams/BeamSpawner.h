@@ -62,6 +62,7 @@ private:
     const GameConfigurationManager& Config() const;
 
     int64_t keptFrame_ = -1;  // the frame of the first load that kept a small beam's health
+    int64_t resumeKeptFrame_ = -1;  // the frame of a later load that kept a big beam's health
 };
 
 }  // namespace Korvel::Delvmar

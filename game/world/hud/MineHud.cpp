@@ -15,16 +15,16 @@
 #include "game/core/storage/StorageController.h"
 #include "game/core/text/DrillFormatter.h"
 #include "game/core/timers/TimerUnitWithAnimationController.h"
+#include "game/world/CanvasOrder.h"
 #include "game/world/hud/GameUiPieces.h"
 #include "game/world/loot/TapEffects.h"
 #include "game/world/popups/MoveCoin.h"
 #include "game/world/popups/PickUpChestAlert.h"
 #include "game/world/play/PlayScene.h"
 #include "game/world/screens/WorldScreens.h"
-#include "game/standins/EconomyScene.h"
-#include "game/standins/MiningLoopScene.h"
 #include "platform/engine/Paths.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Screen.h"
 #include "platform/engine/Time.h"
 #include "platform/render2d/Animator.h"
 #include "platform/render2d/AudioSource.h"
@@ -290,9 +290,65 @@ void RollingDigit::Update() {
     rect->SetAnchoredPosition({base_.x, base_.y + height * left});
 }
 
-MineHud BuildMineHud(const MainSceneSettings& settings, render2d::AudioSource* tap) {
+namespace {
+constexpr float kFrameHalfHeight = 960.0f;
+
+float CanvasScaleOf(const engine::GameObject* object) {
+    for (const engine::GameObject* o = object; o != nullptr; o = o->Parent())
+        if (auto* canvas = o->GetComponent<ui::Canvas>(); canvas != nullptr && canvas->IsRootCanvas())
+            return canvas->ScaleFactor() > 0.0f ? canvas->ScaleFactor() : 1.0f;
+    return 1.0f;
+}
+}  // namespace
+
+void EdgePin::Update() { Apply(); }
+
+void EdgePin::Apply() {
+    auto* rect = GetGameObject()->GetComponent<ui::RectTransform>();
+    if (rect == nullptr) return;
+    const engine::Rect safe = engine::Screen::SafeArea();
+    const float scale = CanvasScaleOf(GetGameObject());
+    const float inset = edge == Edge::Top ? static_cast<float>(engine::Screen::Height()) - safe.YMax() : safe.YMin();
+    const float shift = std::max(0.0f, inset) / scale;
+    const engine::Vector2 at{position.x, edge == Edge::Top ? position.y - shift : position.y + shift};
+    if (rect->AnchoredPosition() != at) rect->SetAnchoredPosition(at);
+}
+
+void PinToEdge(ui::RectTransform* piece) {
+    if (piece == nullptr || piece->GetGameObject()->GetComponent<EdgePin>() != nullptr) return;
+    const engine::Vector2 min = piece->AnchorMin(), max = piece->AnchorMax();
+    auto* pin = piece->GetGameObject()->AddComponent<EdgePin>();
+    if (min.y == 1.0f && max.y == 1.0f) {  // already hangs from the top
+        pin->edge = EdgePin::Edge::Top;
+        pin->position = piece->AnchoredPosition();
+    } else if (min.y == 0.0f && max.y == 0.0f) {
+        pin->edge = EdgePin::Edge::Bottom;
+        pin->position = piece->AnchoredPosition();
+    } else {
+        const engine::Vector2 at = piece->AnchoredPosition();
+        const bool top = at.y >= 0.0f;
+        pin->edge = top ? EdgePin::Edge::Top : EdgePin::Edge::Bottom;
+        piece->SetAnchors({min.x, top ? 1.0f : 0.0f}, {max.x, top ? 1.0f : 0.0f});
+        pin->position = {at.x, top ? at.y - kFrameHalfHeight : at.y + kFrameHalfHeight};
+    }
+    pin->Apply();
+}
+
+void PinToScreenEdges(engine::GameObject* canvas) {
+    if (canvas == nullptr) return;
+    if (auto* scaler = canvas->GetComponent<ui::CanvasScaler>())
+        scaler->screenMatchMode = ui::CanvasScaler::ScreenMatchMode::Expand;
+    for (auto* child : canvas->Children())
+        if (auto* rect = child->GetComponent<ui::RectTransform>()) {
+            // A piece that covers the whole screen stays stretched.
+            if (rect->AnchorMin() == engine::Vector2{0, 0} && rect->AnchorMax() == engine::Vector2{1, 1}) continue;
+            PinToEdge(rect);
+        }
+}
+
+MineHud BuildMineHud(const MainSceneSettings& settings) {
     MineHud hud;
-    ui::Canvas* canvas = ui::CreateCanvas("GameCanvas", {1080, 1920});
+    ui::Canvas* canvas = ui::CreateCanvas("GameCanvas", {1080, 1920}, 0.0f, CanvasOrder::kMineHud);
     hud.canvas = canvas->GetGameObject();
     auto* root = canvas->GetComponent<ui::RectTransform>();
     BuildTopBar(root, hud);
@@ -330,39 +386,16 @@ MineHud BuildMineHud(const MainSceneSettings& settings, render2d::AudioSource* t
     hud.storageProgress->upgradeText = engine::Ref<ui::Text>(count);
     hud.storageProgress->fullUpCounter = engine::Ref<engine::GameObject>(badge->GetGameObject());
     hud.storageProgress->CheckUpCount(0);
+    PinToScreenEdges(hud.canvas);
 
-    if (tap == nullptr) return hud;
-    engine::Ref<render2d::AudioSource> sound(tap);
-    for (auto* button : hud.canvas->GetComponentsInChildren<ui::Button>(true))
-        button->onClick.AddListener([sound] {
-            if (auto* s = sound.Get()) s->Play();
-        });
+    // A touch that begins on a button plays the tap through the sound manager, which obeys the
+    // sound switch.
+    TagUnpermeableUI(hud.canvas);
     return hud;
 }
 
-MineHud BuildMineHud(render2d::AudioSource* tap) {
-    return BuildMineHud(ReadMainSceneSettings(engine::Paths::AssetsDir() / "settings" / MainSceneSettings::kFileName), tap);
-}
-
-void ConnectMineHud(const MineHud& hud, const EconomyScene& economy, const MiningLoopPieces& loop, const PlayPieces& play,
-                    const WorldScreens& screens) {
-    MineHudLinks links;
-    links.storage = economy.storage != nullptr ? economy.storage : loop.storage;
-    links.game = loop.game;
-    links.depth = loop.depth;
-    links.power = loop.power;
-    if (auto* spawner = engine::GameObject::Find("Spawner")) links.spawner = spawner->GetComponent<Spawner>();
-    links.boost = play.boost;
-    // The world's icon template, which the idle points and the loop's taps copy.
-    for (const char* name : {"LeftIdlePoint", "RightIdlePoint"})
-        if (auto* point = engine::GameObject::Find(name))
-            if (auto* spawn = point->GetComponent<SpawnResPoint>()) links.icons.push_back(spawn->resTapReact.Get());
-    if (loop.game != nullptr && loop.game->resTapReact)
-        links.icons.push_back(loop.game->resTapReact->GetComponent<ResTapReact>());
-    links.coinMovers = {screens.reward.chestCoins, screens.reward.packCoins};
-    links.storageWindow = economy.storageWindow;
-    links.resAlert = screens.resAlert;
-    ConnectMineHud(hud, links);
+MineHud BuildMineHud() {
+    return BuildMineHud(ReadMainSceneSettings(engine::Paths::AssetsDir() / "settings" / MainSceneSettings::kFileName));
 }
 
 void ConnectMineHud(const MineHud& hud, const MineHudLinks& links) {
@@ -370,8 +403,6 @@ void ConnectMineHud(const MineHud& hud, const MineHudLinks& links) {
     if (auto* storage = links.storage) {
         storage->goldText = engine::Ref<ui::Text>(hud.moneyText);
         hud.moneyText->SetText(DrillFormatter::MoneyKFormatter(storage->money));
-        // The HUD's storage display writes the full-storage flag; the scene's stand-in of it goes.
-        if (auto* standIn = engine::GameObject::Find("StorageProgress")) engine::Destroy(standIn);
         const engine::Ref<StorageController> paying(storage);
         const engine::Ref<engine::GameObject> button(hud.bigChest->GetGameObject());
         // Hidden at once, so a second press cannot pay the same chest again.
@@ -411,6 +442,12 @@ void ConnectMineHud(const MineHud& hud, const MineHudLinks& links) {
     }
     if (links.resAlert != nullptr) links.resAlert->storageButton = engine::Ref<ui::Button>(hud.storage);
     StyleBoostButton(links.boost);
+    // The click boost is one of the HUD's buttons: it hides with the HUD and hangs from its edge.
+    if (auto* button = links.boost != nullptr ? links.boost->clickBoostButton.Get() : nullptr) {
+        auto* rect = button->GetGameObject()->GetComponent<ui::RectTransform>();
+        button->GetGameObject()->SetParent(hud.canvas, false);
+        PinToEdge(rect);
+    }
 }
 
 }  // namespace Korvel::Delvmar

@@ -24,10 +24,6 @@ class Spawner;
 class ResTapReact;
 class MoveCoin;
 class ResAlert;
-struct EconomyScene;
-struct MiningLoopPieces;
-struct PlayPieces;
-struct WorldScreens;
 namespace UI {
 class StorageProgressManager;
 }
@@ -62,6 +58,25 @@ class HiddenWhileBeamStands : public engine::Component {
 public:
     void Awake() override;
 };
+
+// Keeps a screen piece at its distance from the top or bottom edge of the screen's safe area. The
+// pieces are placed in a 1080 x 1920 frame; a taller screen, a wider one or a notch only moves the
+// edge they hang from.
+class EdgePin : public engine::Component {
+public:
+    enum class Edge { Top, Bottom };
+    Edge edge = Edge::Top;
+    engine::Vector2 position;  // anchored position from the edge, without the safe-area inset
+    void Update() override;
+    void Apply();
+};
+
+// The canvas keeps the whole 1080 x 1920 frame on every screen (3:4 to 9:21 and beyond: the spare
+// room goes to the sides or to the top and bottom) and each piece at its root hangs from the
+// nearer of the two edges.
+void PinToScreenEdges(engine::GameObject* canvas);
+// One piece of a canvas root, placed from the frame's centre, hung from the nearer edge.
+void PinToEdge(ui::RectTransform* piece);
 
 // A digit that rolls into its cell: from `height` above it down onto it, in `seconds`.
 class RollingDigit : public engine::Component {
@@ -100,10 +115,11 @@ struct MineHud {
     ui::Text* rollingDigit = nullptr;   // inactive template
 };
 
-// Builds the HUD canvas "GameCanvas" from the "game" atlas; its buttons play `tap` when given.
-// Without settings, the scene's values under the assets folder.
-MineHud BuildMineHud(const MainSceneSettings& settings, render2d::AudioSource* tap = nullptr);
-MineHud BuildMineHud(render2d::AudioSource* tap = nullptr);
+// Builds the HUD canvas "GameCanvas" from the "game" atlas; its buttons are tagged "UnpermeableUI",
+// so a touch on them plays the tap sound through the sound manager. Without settings, the scene's
+// values under the assets folder.
+MineHud BuildMineHud(const MainSceneSettings& settings);
+MineHud BuildMineHud();
 
 // What the HUD shows and drives once the scene's pieces exist.
 struct MineHudLinks {
@@ -128,8 +144,5 @@ struct MineHudLinks {
 // window (the new-resource popup's button presses the storage button), and the click-boost button gets its look. Links left null
 // are skipped; a HUD without a canvas binds nothing.
 void ConnectMineHud(const MineHud& hud, const MineHudLinks& links);
-// The same with the links of the built Main scene.
-void ConnectMineHud(const MineHud& hud, const EconomyScene& economy, const MiningLoopPieces& loop, const PlayPieces& play,
-                    const WorldScreens& screens);
 
 }  // namespace Korvel::Delvmar

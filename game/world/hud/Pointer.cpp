@@ -64,10 +64,13 @@ engine::Routine Pointer::Progress() {
                 continue;
             }
             slider->SetValue(static_cast<float>(deep));
-            const float span = slider->MaxValue() - slider->MinValue();
-            const float share = span > 0.0f ? (slider->Value() - slider->MinValue()) / span * 100.0f : 0.0f;
+            // In double and multiplied before the division: a depth exactly at the threshold's share
+            // is exactly the threshold, not a rounding step above or below it.
+            const double low = slider->MinValue();
+            const double span = static_cast<double>(slider->MaxValue()) - low;
+            const double share = span > 0.0 ? (static_cast<double>(slider->Value()) - low) * 100.0 / span : 0.0;
             auto* flasher = progressFlasher.Get();
-            if (flasher != nullptr) flasher->FlashWork(flasher->flashStartPercentConfine < share);
+            if (flasher != nullptr) flasher->FlashWork(static_cast<double>(flasher->flashStartPercentConfine) < share);
             if (slider->Value() >= slider->MaxValue()) {
                 redy = true;
                 if (flasher != nullptr) flasher->FlashWork(false);

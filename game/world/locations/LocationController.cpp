@@ -104,7 +104,15 @@ void LocationController::Save() {
 
 void LocationController::Load(const OfflineCalcData& ocd) {
     engine::LogInfo("LocationController");
-    if (!GameData::firstStart) return;
+    // A saved location past the scene's last one (a shorter configuration) stays at the last.
+    int32_t number = ocd.locationNumber;
+    if (number < 0) number = 0;
+    if (!locations.empty() && static_cast<size_t>(number) >= locations.size())
+        number = static_cast<int32_t>(locations.size()) - 1;
+    if (!GameData::firstStart) {
+        FollowReplay(number, ocd.bigBeamIsSet);
+        return;
+    }
     const auto list = Save::SaveCreator::GetLoadData(kSaveKey);
     if (!list.is_array()) return;
     for (const auto& element : list) {
@@ -115,16 +123,36 @@ void LocationController::Load(const OfflineCalcData& ocd) {
             if (std::isfinite(value) && value >= 1 && value <= 1e9) lvl = static_cast<int32_t>(value);
         }
     }
-    // A saved location past the scene's last one (a shorter configuration) stays at the last.
-    int32_t number = ocd.locationNumber;
-    if (number < 0) number = 0;
-    if (!locations.empty() && static_cast<size_t>(number) >= locations.size())
-        number = static_cast<int32_t>(locations.size()) - 1;
     locationNumber = GameData::locationNumber = number;
     SetLocationConditions();
     loadBeamSpawn = ocd.bigBeamIsSet;
     SetAllPreview();
     SetPointText();
+}
+
+void LocationController::FollowReplay(int32_t number, bool bigBeamIsSet) {
+    // The replay broke the big beams in between: each location gained takes the steps of a broken
+    // beam, so the next replay starts from here and not from the old boundary. The standing big
+    // beam (if any) is accounted for: its crash must not move the game on once more.
+    if (number > locationNumber) {
+        isBigBeam = false;
+        if (auto* o = fakeSidesForSpawn.Get()) engine::Destroy(o);
+        if (auto* o = fakeBG.Get()) engine::Destroy(o);
+        fakeSidesForSpawn = nullptr;
+        fakeBG = nullptr;
+        while (locationNumber < number) {
+            ++locationNumber;
+            ++lvl;
+            GameData::locationNumber = locationNumber;
+            if (playerLvlEvent) playerLvlEvent(locationNumber + 1);
+            SetLocationConditions();
+            if (const Location* location = At(locationNumber)) EventManager::NextLocationEvent(*location);
+        }
+        SetAllPreview();
+        SetPointText();
+    }
+    // A big beam the replay reached is drawn as a restored one.
+    if (!fakeBG) loadBeamSpawn = bigBeamIsSet;
 }
 
 void LocationController::CheckBigBeamSpawn() {
@@ -134,7 +162,8 @@ void LocationController::CheckBigBeamSpawn() {
         engine::LogInfo("GameOver");
         return;
     }
-    if (km == rows[static_cast<size_t>(locationNumber) + 1].startKm) EventManager::BeamSpawnEvent(true, false);
+    // At or past the start: a depth restored beyond it (a replay, a resume) still meets its beam.
+    if (km >= rows[static_cast<size_t>(locationNumber) + 1].startKm) EventManager::BeamSpawnEvent(true, false);
 }
 
 void LocationController::BeamCreate(bool isBig, bool /*isLoad*/) {

@@ -15,7 +15,7 @@ class OfflineCalcData;
 class GameConfigurationManager;
 
 // Keeps the current location: applies its conditions to the mining loop, asks for the big beam at
-// the next location's start kilometre, draws the next location behind that beam and moves the game
+// (or past) the next location's start kilometre, follows the location of every replay, draws the next location behind that beam and moves the game
 // on when it breaks. Hands in the save list "LC".
 class LocationController : public engine::Component {
 public:
@@ -53,6 +53,8 @@ private:
     void SetAllPreview();
     void SetPointText();
     void NextLocationNumber();
+    // A later load: moves on to the replayed location when it grew.
+    void FollowReplay(int32_t number, bool bigBeamIsSet);
 };
 
 }  // namespace Korvel::Delvmar

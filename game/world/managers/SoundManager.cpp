@@ -14,6 +14,8 @@ void SoundManager::Set(const std::string& name, float dB) {
 
 void SoundManager::Start() {
     Set(_gameMusicExposedName, _gameSound);
+    // The music switch as it stands now (the settings screen may have read a saved "off" already).
+    MuteMusic();
     Managers::EventManager::MuteMusic.Subscribe(this, &SoundManager::MuteMusic);
     Managers::EventManager::PlaySound.Subscribe(this, &SoundManager::PlaySound);
 }

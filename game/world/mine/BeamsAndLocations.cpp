@@ -8,8 +8,10 @@
 #include "foundation/assets/UICache.h"
 #include "game/core/config/GameConfiguration.h"
 #include "game/core/events/EventManager.h"
+#include "game/world/CanvasOrder.h"
 #include "game/world/beams/Beam.h"
 #include "game/world/beams/BeamSpawner.h"
+#include "game/world/hud/MineHud.h"
 #include "game/world/hud/Pointer.h"
 #include "game/world/hud/ProgressFlasher.h"
 #include "game/world/locations/LocationController.h"
@@ -147,7 +149,7 @@ void BuildBeamGrounds(BeamSpawner* spawner, const BeamSettings& settings, const 
 
 // The beam HUD: hidden until a beam stands.
 void BuildBeamHud(BeamSpawner* spawner) {
-    auto* canvas = ui::CreateCanvas("BeamHud", {1080, 1920}, 1.0f, 10);
+    auto* canvas = ui::CreateCanvas("BeamHud", {1080, 1920}, 1.0f, CanvasOrder::kBeamsBar);
     // Above the mine screen's bottom buttons, which stay while a beam stands.
     auto* bar = ui::CreateRect("BeamTapBar", canvas->GetGameObject(), {1080, 360}, {0, -430});
     auto text = [](const std::string& name, ui::RectTransform* parent, engine::Vector2 at) {
@@ -198,11 +200,15 @@ void BuildBeamHud(BeamSpawner* spawner) {
     for (const auto& object : {spawner->startGasAlert, spawner->fuckupGasAlert, spawner->alertEffect})
         object->SetActive(false);
     bar->GetGameObject()->SetActive(false);
+    PinToScreenEdges(canvas->GetGameObject());
 }
 
 // The depth bar to the next big beam, with its flasher.
 void BuildDepthBar(const BeamSettings& settings) {
-    auto* canvas = ui::CreateCanvas("DepthHud", {1080, 1920}, 1.0f, 9);
+    auto* canvas = ui::CreateCanvas("DepthHud", {1080, 1920}, 1.0f, CanvasOrder::kMineHudFront);
+    // The whole frame on every screen: the bar at the right edge stays on a narrow one.
+    if (auto* scaler = canvas->GetComponent<ui::CanvasScaler>())
+        scaler->screenMatchMode = ui::CanvasScaler::ScreenMatchMode::Expand;
     auto* bar = ui::CreateRect("DepthFlasher", canvas->GetGameObject(), {44, 900}, {500, 0});
     auto* flasher = bar->GetGameObject()->AddComponent<ProgressFlasher>();
     flasher->flashStartPercentConfine = settings.depthFlasherThreshold;
@@ -238,11 +244,9 @@ private:
 };
 
 void OpenBeamFromEnvironment() {
-    const char* open = std::getenv("DELVMAR_OPEN_SCREEN");
-    if (open == nullptr) return;
-    const std::string_view kind(open);
-    if (kind != "bigbeam" && kind != "smallbeam") return;
-    engine::GameObject::Create("OpenBeamOnStart")->AddComponent<OpenBeamOnStart>()->big = kind == "bigbeam";
+    const bool big = OpenScreenNamed("bigbeam");
+    if (!big && !OpenScreenNamed("smallbeam")) return;
+    engine::GameObject::Create("OpenBeamOnStart")->AddComponent<OpenBeamOnStart>()->big = big;
 }
 
 }  // namespace

@@ -7,16 +7,19 @@
 #include "game/core/boost/BoostLableController.h"
 #include "game/core/boost/BoostManager.h"
 #include "game/core/config/GameConfiguration.h"
+#include "game/core/drill/DrillScene.h"
 #include "game/core/drop/Booster.h"
+#include "game/core/events/EventManager.h"
 #include "game/core/garage/DrillGarageAdapter.h"
 #include "game/core/garage/Garage.h"
 #include "game/core/loop/GameController.h"
 #include "game/core/roulette/Roulette.h"
+#include "game/core/state/GameData.h"
+#include "game/core/text/DrillFormatter.h"
 #include "game/core/text/DelvmarLocalizator.h"
-#include "game/standins/DrillStandIns.h"
-#include "game/standins/StandInGarageDrill.h"
-#include "game/standins/StandInNotEnoughMoney.h"
+#include "game/world/CanvasOrder.h"
 #include "game/world/alerts/AlertController.h"
+#include "game/world/hud/MineHud.h"
 #include "game/world/locations/LocationController.h"
 #include "game/world/screens/RouletteWinArt.h"
 #include "game/world/screens/ScreenArt.h"
@@ -151,7 +154,7 @@ GarageCell* BuildCell(ui::RectTransform* parent, int index, float y) {
     cell->inactiveBtnState = ButtonFace(price.rect, "InactiveState", kButtonSize, kBrown)->GetGameObject();
     auto* moneyBar = ui::CreateRect("MoneyBar", price.rect, kButtonSize, {0, 0});
     cell->moneyBar = moneyBar->GetGameObject();
-    Picture(moneyBar, "Coin", "icon_gold", {60, 60}, {-100, 4});
+    Picture(moneyBar, "Coin", "icon_money", {60, 60}, {-100, 4});
     cell->priceText = Label(moneyBar, "Price", "", {200, 100}, {30, 4}, 42);
     auto* adsState = ButtonFace(price.rect, "AdsState", kButtonSize, kGold);
     cell->adsBtnState = adsState->GetGameObject();
@@ -200,8 +203,6 @@ void BuildGarageWindow(ui::RectTransform* root, engine::GameObject* hud, GameCon
                 if (auto* w = windowRef.Get()) w->SetActive(true);
             });
 
-    auto* drill = engine::GameObject::Create("GarageDrill")->AddComponent<StandInGarageDrill>();
-    drill->gameController = game;
     // Built inactive so the cells and links are set before the garage wakes up; on an object of its
     // own, since nothing under the hidden window runs.
     auto* garageObject = engine::GameObject::Create("Garage");
@@ -214,7 +215,6 @@ void BuildGarageWindow(ui::RectTransform* root, engine::GameObject* hud, GameCon
     Label(notice, "Text", Upper("GARAGE_ENGINE_LOW"), {680, 100}, {0, 4}, 40);
     notice->GetGameObject()->SetActive(false);
     garage->soSmallEngineLvlAlert = notice->GetGameObject();
-    garage->drill = engine::Ref<engine::Component>(drill);
     garage->mineButton = mine;
     garage->gameController = game;
     garageObject->SetActive(true);
@@ -286,26 +286,42 @@ void BuildBoosts(ui::RectTransform* root, PlayPieces& pieces) {
     pieces.boostLabels = controller;
 }
 
-void BuildRoulette(ui::RectTransform* root, const PlaySceneSettings& settings, GameController* game, PlayPieces& pieces) {
+void BuildRoulette(ui::RectTransform* root, ui::RectTransform* popups, const PlaySceneSettings& settings,
+                   GameController* game, PlayPieces& pieces) {
     auto* window = Panel("RouletteWindow", root, {1080, 1920}, {0, 0}, 0x141622E0u);
     auto* windowObject = window->GetGameObject();
     windowObject->SetActive(false);
     Label(window, "Title", Upper("ROULETTE_TITLE"), {900, 100}, {0, 700}, 64);
-    auto* drum = Panel("Drum", window, {700, 700}, {0, 0}, 0x2B2F45FFu);
-    ui::AddImage(ui::CreateRect("Hub", drum, {120, 120}, {0, 0}), Hex(0xF2B233FFu))->raycastTarget = false;
-    Panel("Pointer", window, {40, 90}, {0, 400}, 0xF2B233FFu);
+    // The wheel turns under a fixed pointer at its top; its five segments are centred on the packs.
+    auto* drum = ui::CreateRect("Drum", window, {760, 760}, {0, 10});
+    auto* wheel = ui::AddImage(drum);
+    wheel->sprite = GameSprite("roulette_wheel");
+    wheel->preserveAspect = true;
+    if (!wheel->sprite) wheel->color = Hex(0x2B2F45FFu);
+    auto* pointer = ui::AddImage(ui::CreateRect("Pointer", window, {96, 128}, {0, 400}));
+    pointer->sprite = GameSprite("roulette_pointer");
+    pointer->preserveAspect = true;
+    pointer->raycastTarget = false;
+    if (!pointer->sprite) pointer->color = Hex(0xF2B233FFu);
     auto* roulette = windowObject->AddComponent<Roulette>();
     roulette->drum = drum->GetGameObject();
+    // The packs grow with their prize, the game time each pays.
+    const char* packArt[5] = {"screen_pack_small", "screen_pack_small", "screen_pack_medium", "screen_pack_medium",
+                              "screen_pack_big"};
     for (int i = 0; i < 5; ++i) {
         // Each pack sits where its target angle brings it under the pointer at the top.
         const float radians = (90.0f - settings.targets[static_cast<size_t>(i)]) * 3.14159265f / 180.0f;
-        auto* pack = ui::CreateRect("Pack" + std::to_string(i + 1), drum, {150, 150},
-                                    {250.0f * std::cos(radians), 250.0f * std::sin(radians)});
-        auto* image = ui::AddImage(pack);
-        image->sprite = GameSprite("icon_gold");
+        auto* pack = ui::CreateRect("Pack" + std::to_string(i + 1), drum, {170, 200},
+                                    {235.0f * std::cos(radians), 235.0f * std::sin(radians)});
+        auto* image = ui::AddImage(ui::CreateRect("Icon", pack, {130, 130}, {0, 28}));
+        image->sprite = GameSprite(packArt[i]);
         image->preserveAspect = true;
         image->raycastTarget = false;
-        Label(pack, "Text", std::to_string(i + 1), {150, 60}, {0, -90}, 36);
+        auto* amount = Label(pack, "Text", "", {200, 60}, {0, -62}, 40);
+        auto* shown = pack->GetGameObject()->AddComponent<RoulettePackAmount>();
+        shown->roulette = roulette;
+        shown->index = i;
+        shown->text = amount;
         roulette->rouletteElements.emplace_back(pack->GetGameObject());
     }
     roulette->rotationSpeed = settings.rotationSpeed;
@@ -315,7 +331,7 @@ void BuildRoulette(ui::RectTransform* root, const PlaySceneSettings& settings, G
     auto* tap = Label(window, "TapForStop", "", {600, 60}, {0, -500}, 36);
     roulette->tapForStopText = tap->GetGameObject();
 
-    auto* win = Panel("WinWindow", root, {800, 700}, {0, 0}, 0x2B2F45FFu);
+    auto* win = Panel("WinWindow", popups, {800, 700}, {0, 0}, 0x2B2F45FFu);
     Label(win, "Title", Upper("ROULETTE_WIN"), {760, 100}, {0, 220}, 56);
     roulette->winText = Label(win, "Amount", "", {760, 140}, {0, 40}, 80);
     roulette->winButton = ButtonWithText(win, "WinButton", Upper("BTN_CATCH"), {420, 130}, {0, -220}, 0x3FA34DFFu);
@@ -347,6 +363,16 @@ void LeaveTheGarageWithTheMineButton(engine::GameObject* alerts, engine::GameObj
 }
 
 }  // namespace
+
+void RoulettePackAmount::Update() {
+    const Roulette* r = roulette.Get();
+    ui::Text* t = text.Get();
+    if (r == nullptr || t == nullptr || index < 0 || static_cast<size_t>(index) >= r->gameTimes.size()) return;
+    // The prize the pack pays now: the coins per second times its game time, as the win pays it.
+    const double prize = GameData::CPS * static_cast<double>(r->gameTimes[static_cast<size_t>(index)]);
+    const std::string shown = DrillFormatter::MoneyKFormatter(std::isfinite(prize) ? std::trunc(prize) : 0.0);
+    if (t->GetText() != shown) t->SetText(shown);
+}
 
 PlaySceneSettings PlaySceneSettings::Parse(std::string_view text, std::vector<std::string>* problems) {
     PlaySceneSettings s;
@@ -423,28 +449,42 @@ PlayPieces BuildPlay(const PlaySceneSettings& settings, GameController* game) {
         if (auto* locations = locationsObject->GetComponent<LocationController>())
             locations->playerLvlEvent = [](int32_t lvl) { AttributionEvents::PlayerLvlEvent(lvl); };
     engine::GameObject* alerts = engine::GameObject::Find("AlertController");
-    if (alerts == nullptr) engine::GameObject::Create("NotEnoughMoney")->AddComponent<StandInNotEnoughMoney>();
 
     // The boost button on the mine screen; the windows above the mine's bars.
-    ui::Canvas* canvas = ui::CreateCanvas("PlayCanvas", {1080, 1920}, 0.0f, 8);
+    ui::Canvas* canvas = ui::CreateCanvas("PlayCanvas", {1080, 1920}, 0.0f, CanvasOrder::kMineHudFront);
     BuildBoosts(canvas->GetComponent<ui::RectTransform>(), pieces);
-    ui::Canvas* windows = ui::CreateCanvas("PlayWindows", {1080, 1920}, 0.0f, 11);
+    PinToScreenEdges(canvas->GetGameObject());
+    ui::Canvas* windows = ui::CreateCanvas("PlayWindows", {1080, 1920}, 0.0f, CanvasOrder::kWindows);
     auto* root = windows->GetComponent<ui::RectTransform>();
     BuildGarageWindow(root, engine::GameObject::Find("GameCanvas"), game, pieces);
     LeaveTheGarageWithTheMineButton(alerts, pieces.garageWindow);
-    BuildRoulette(root, settings, game, pieces);
+    auto* popups = ui::CreateCanvas("PlayPopups", {1080, 1920}, 0.0f, CanvasOrder::kPopups)->GetComponent<ui::RectTransform>();
+    BuildRoulette(root, popups, settings, game, pieces);
     // For a screenshot: the garage window, or a spin of the roulette, as the scene starts.
-    const char* open = std::getenv("DELVMAR_OPEN_SCREEN");
-    if (open != nullptr && std::string_view(open) == "garage") pieces.garageWindow->SetActive(true);
-    if (open != nullptr && std::string_view(open) == "roulette") pieces.rouletteWindow->SetActive(true);
+    // Opened after the start, as a player opens it: its first-visit popup follows the restored flag.
+    if (OpenScreenNamed("garage")) {
+        const engine::Ref<engine::GameObject> garageWindow(pieces.garageWindow);
+        OpenAfterStart([garageWindow] { engine::SetActiveIfAlive(garageWindow, true); });
+    }
+    if (OpenScreenNamed("roulette")) pieces.rouletteWindow->SetActive(true);
+    // An engine upgrade paid from a sample purse: level 2 swaps the part in with its label.
+    if (OpenScreenNamed("upgrade") && pieces.garage != nullptr) {
+        const engine::Ref<Garage> garage(pieces.garage);
+        const engine::Ref<engine::GameObject> window(pieces.garageWindow);
+        OpenAfterStart([garage, window] {
+            engine::SetActiveIfAlive(window, true);
+            Managers::EventManager::GiveMeMoneyEvent(1.0e6);
+            if (auto* g = garage.Get()) g->UpgradeGold(0);
+        });
+    }
     return pieces;
 }
 
-DrillGarageAdapter* ConnectGarageToDrill(const PlayPieces& play, const DrillScenePieces& drill) {
-    if (play.garage == nullptr || drill.scene.drill == nullptr) return nullptr;
+DrillGarageAdapter* ConnectGarageToDrill(const PlayPieces& play, const Drill::DrillScene& drill) {
+    if (play.garage == nullptr || drill.drill == nullptr) return nullptr;
     auto* adapter = engine::GameObject::Create("GarageDrillAdapter")->AddComponent<DrillGarageAdapter>();
-    adapter->drill = drill.scene.drill;
-    adapter->SetTemplates(drill.scene.templates);
+    adapter->drill = drill.drill;
+    adapter->SetTemplates(drill.templates);
     // The garage's drill picture follows the levels, above the four cells.
     if (play.garageWindow != nullptr) {
         adapter->uiDrilla = Drill::BuildDrillPicture(play.garageWindow, Drill::DrillSceneSettings{});
@@ -454,9 +494,7 @@ DrillGarageAdapter* ConnectGarageToDrill(const PlayPieces& play, const DrillScen
         // The engine notice stays in front of the picture it covers.
         if (auto* notice = play.garage->soSmallEngineLvlAlert.Get()) notice->SetAsLastSibling();
     }
-    engine::Component* standIn = play.garage->drill.Get();
     play.garage->drill = engine::Ref<engine::Component>(adapter);
-    if (standIn != nullptr) engine::Destroy(standIn->GetGameObject());
     return adapter;
 }
 

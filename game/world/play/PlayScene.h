@@ -8,6 +8,8 @@
 #include "game/world/ads/AdvertServices.h"
 #include "game/world/shop/Shop.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Ref.h"
+#include "platform/ui/Graphics.h"
 
 namespace engine {
 class GameObject;
@@ -16,7 +18,9 @@ class GameObject;
 namespace Korvel::Delvmar {
 
 class DrillGarageAdapter;
-struct DrillScenePieces;
+namespace Drill {
+struct DrillScene;
+}
 class GameController;
 class Garage;
 class Roulette;
@@ -58,6 +62,15 @@ public:
     void UniquePlayerEvent() override;
 };
 
+// The amount of one of the roulette's packs on its wheel: what the pack pays now.
+class RoulettePackAmount : public engine::Component {
+public:
+    engine::Ref<Roulette> roulette;
+    int index = 0;
+    engine::Ref<ui::Text> text;
+    void Update() override;
+};
+
 struct PlayPieces {
     Garage* garage = nullptr;
     engine::GameObject* garageWindow = nullptr;
@@ -70,15 +83,13 @@ struct PlayPieces {
     AttributionSink* attribution = nullptr;
 };
 
-// The garage window with its four cells and the garage's drill (a stand-in until the scene has
-// the real one), the click-boost button, the boost labels and their stacking, the roulette and its
-// win window on a canvas of their own, the not-enough-money stand-in when the scene has no alert
-// controller, and the attribution events. After the mining loop: the roulette window replaces
-// the loop's own, and the garage spends through the loop.
+// The garage window with its four cells, the click-boost button, the boost labels and their
+// stacking, the roulette and its win window on a canvas of their own, and the attribution events.
+// After the mining loop: the roulette window replaces the loop's own, and the garage spends
+// through the loop. The garage's drill is given by ConnectGarageToDrill.
 PlayPieces BuildPlay(const PlaySceneSettings& settings, GameController* game);
 
-// The garage on the scene's real drill and its templates (in place of its stand-in drill). After
-// BuildPlay, whose "Garage" keeps the drill's own stand-in garage out, and the drill's builder.
-DrillGarageAdapter* ConnectGarageToDrill(const PlayPieces& play, const DrillScenePieces& drill);
+// The garage's drill: the scene's drill and its templates, and its picture in the garage window.
+DrillGarageAdapter* ConnectGarageToDrill(const PlayPieces& play, const Drill::DrillScene& drill);
 
 }  // namespace Korvel::Delvmar

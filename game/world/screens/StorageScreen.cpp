@@ -9,7 +9,6 @@
 #include "game/core/storage/StorageController.h"
 #include "game/core/storage/StorageUnit.h"
 #include "game/core/storage/WildFarmStorage.h"
-#include "game/standins/EconomyScene.h"
 #include "game/world/screens/ScreenArt.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Layout.h"
@@ -173,7 +172,7 @@ void DressHaul(WildFarmStorage& haul) {
 
 }  // namespace
 
-ui::Button* DressStorageWindow(const EconomyScene& economy) {
+ui::Button* DressStorageWindow(const StorageWindowParts& economy) {
     auto* rect = RectOf(economy.storageWindow);
     if (rect == nullptr) return nullptr;
     // The shop's backdrop, title and close button.
@@ -195,7 +194,7 @@ ui::Button* DressStorageWindow(const EconomyScene& economy) {
     return close;
 }
 
-ui::Button* AddStorageScreen(const EconomyScene& economy) {
+ui::Button* AddStorageScreen(const StorageWindowParts& economy) {
     ui::Button* close = DressStorageWindow(economy);
     const char* open = std::getenv("DELVMAR_OPEN_SCREEN");
     if (open != nullptr && std::string_view(open) == "storage" && economy.storageWindow != nullptr)

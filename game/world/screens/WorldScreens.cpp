@@ -11,6 +11,7 @@
 #include "game/core/storage/StorageController.h"
 #include "game/core/text/DelvmarLocalizator.h"
 #include "game/core/text/DrillFormatter.h"
+#include "game/world/CanvasOrder.h"
 #include "game/world/popups/MoveCoin.h"
 #include "game/world/popups/PickUpChestAlert.h"
 #include "game/world/settings/GameSettings.h"
@@ -29,7 +30,7 @@ using engine::Vector2;
 using namespace ScreenArt;
 
 engine::GameObject* MakeCoinTemplate(ui::RectTransform* parent) {
-    auto* coin = Picture(parent, "CoinTemplate", "icon_gold", {64, 64}, {0, 0})->GetGameObject();
+    auto* coin = Picture(parent, "CoinTemplate", "icon_money", {64, 64}, {0, 0})->GetGameObject();
     coin->SetActive(false);
     return coin;
 }
@@ -97,6 +98,20 @@ public:
 };
 
 }  // namespace
+
+bool OpenScreenNamed(const char* value, std::string_view name) {
+    if (value == nullptr || name.empty()) return false;
+    std::string_view rest(value);
+    while (!rest.empty()) {
+        const size_t comma = rest.find(',');
+        if (rest.substr(0, comma) == name) return true;
+        if (comma == std::string_view::npos) break;
+        rest.remove_prefix(comma + 1);
+    }
+    return false;
+}
+
+bool OpenScreenNamed(std::string_view name) { return OpenScreenNamed(std::getenv("DELVMAR_OPEN_SCREEN"), name); }
 
 void OpenAfterStart(std::function<void()> open) {
     engine::GameObject::Create("OpenSample")->AddComponent<OpenSampleAfterStart>()->open = std::move(open);
@@ -224,7 +239,7 @@ void ShowMoneyIn(MoneyText where, ui::Text* text) {
 
 WorldScreens BuildWorldScreens(const WorldSettings& settings) {
     WorldScreens screens;
-    ui::Canvas* canvas = ui::CreateCanvas("WorldCanvas", {1080, 1920}, 0.0f, 10);
+    ui::Canvas* canvas = ui::CreateCanvas("WorldCanvas", {1080, 1920}, 0.0f, CanvasOrder::kWindows);
     auto* root = canvas->GetComponent<ui::RectTransform>();
 
     // The gold counter the coins fly to: the top bar's gold.
@@ -348,9 +363,11 @@ WorldScreens BuildWorldScreens(const WorldSettings& settings) {
     shop->goToShopButton = open.button;
     open.button->onClick.AddListener([shopGo] { engine::SetActiveIfAlive(shopGo, true); });
 
-    screens.reward = BuildRewardPopup(root, goldCounter->GetGameObject());
+    // The popups over every window: a reward bought in the shop shows over the shop.
+    auto* popups = ui::CreateCanvas("WorldPopups", {1080, 1920}, 0.0f, CanvasOrder::kPopups)->GetComponent<ui::RectTransform>();
+    screens.reward = BuildRewardPopup(popups, goldCounter->GetGameObject());
     shop->pickUpChestAlert = screens.reward.popup;
-    screens.resAlert = BuildResAlert(root);
+    screens.resAlert = BuildResAlert(popups);
     const SettingsScreenParts settingsParts = BuildSettingsScreen(root, settings);
     screens.settings = settingsParts.settings;
     screens.settingsScreen = settingsParts.screen;
@@ -433,6 +450,8 @@ SettingsScreenParts BuildSettingsScreen(ui::RectTransform* parent, const WorldSe
     entry->goToGame = ui::AddButton(entryRect);
     entryRect->GetGameObject()->SetActive(false);
     game->ourGameElement = entry;
+    // Hidden until it has an entry to show: a list that never loads leaves no empty box.
+    strip->GetGameObject()->SetActive(false);
     // The bar's parts were placed from its centre; they keep their place from its top.
     for (auto* child : bar->GetGameObject()->Children()) {
         auto* rect = child->GetComponent<ui::RectTransform>();
@@ -440,6 +459,7 @@ SettingsScreenParts BuildSettingsScreen(ui::RectTransform* parent, const WorldSe
         rect->SetAnchors({0.5f, 1.0f}, {0.5f, 1.0f});
         rect->SetAnchoredPosition(rect->AnchoredPosition() - Vector2{0, kBarHeight / 2});
     }
+    bar->SetSizeDelta(game->MenuOfflineSize);
     screen->GetGameObject()->SetActive(false);
     return {game, screen->GetGameObject()};
 }
@@ -488,23 +508,22 @@ WorldScreens AddWorldScreens() {
             storage->unlockResAlert = screens.resAlert;
         }
     }
-    const char* open = std::getenv("DELVMAR_OPEN_SCREEN");
-    if (open != nullptr && std::string_view(open) == "shop" && screens.shopScreen != nullptr)
+    if (OpenScreenNamed("shop") && screens.shopScreen != nullptr)
         screens.shopScreen->SetActive(true);
-    if (open != nullptr && std::string_view(open) == "settings" && screens.settingsScreen != nullptr)
+    if (OpenScreenNamed("settings") && screens.settingsScreen != nullptr)
         screens.settingsScreen->SetActive(true);
     // A sample of the reward popup: a gold pack as bought.
-    if (open != nullptr && std::string_view(open) == "reward" && screens.reward.popup != nullptr)
+    if (OpenScreenNamed("reward") && screens.reward.popup != nullptr)
         screens.reward.popup->OpenChestWithGold(ChestType::GoldPackMedium, false, "14.4k", [] {}, [] {}, "");
     // The part chest as bought: two levels of each part.
-    if (open != nullptr && std::string_view(open) == "partchest" && screens.reward.popup != nullptr) {
+    if (OpenScreenNamed("partchest") && screens.reward.popup != nullptr) {
         const engine::Ref<PickUpChestAlert> popup(screens.reward.popup);
         OpenAfterStart([popup] {
             if (popup) popup->OpenChestWithFullDetails({2, 2, 2, 2}, [] {});
         });
     }
     // A newly unlocked resource, as the storage announces it.
-    if (open != nullptr && std::string_view(open) == "newres" && screens.resAlert != nullptr)
+    if (OpenScreenNamed("newres") && screens.resAlert != nullptr)
         screens.resAlert->ShowResAlert(
             GameSprite("res_2"), DelvmarLocalizator::GetLocalizationString("RES_IRON", Modificator::ToUpper));
     return screens;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -73,5 +75,11 @@ void ShowMoneyIn(MoneyText where, ui::Text* text);
 // Runs `open` once the scene's first frame has passed (the screen switches' samples: by then the
 // garage has set the part levels and the loop has started).
 void OpenAfterStart(std::function<void()> open);
+
+// DELVMAR_OPEN_SCREEN names this sample, alone or in a comma-separated list ("smallbeam,shop": a
+// small beam stands behind the open shop).
+bool OpenScreenNamed(std::string_view name);
+// The same for a given value of the variable (null: none).
+bool OpenScreenNamed(const char* value, std::string_view name);
 
 }  // namespace Korvel::Delvmar

@@ -128,6 +128,8 @@ void GameSettings::Start() {
     ReadSoundSwitches(Save::SaveCreator::GetLoadData("GC"), GameSettingsData::sound, GameSettingsData::music);
     if (soundToggle) soundToggle->SetIsOnWithoutNotify(GameSettingsData::sound);
     if (musicToggle) musicToggle->SetIsOnWithoutNotify(GameSettingsData::music);
+    // The toggles were set without notifying: the mixer hears the restored music switch here.
+    Managers::EventManager::MuteMusicEvent();
 
     const engine::Ref<GameSettings> self(this);
     if (soundToggle) soundToggle->onValueChanged.AddListener([self](bool on) { if (self) self->SoundOnOff(on); });
@@ -166,7 +168,7 @@ void GameSettings::ShowStrip(bool show) {
 void GameSettings::OnLoadBanner() {
     ShowStrip(false);
     if (banners == nullptr || banners->BannersCount() == 0) return;
-    ShowStrip(true);
+    // The strip shows with its first entry: banners whose icons never come leave no empty box.
     const engine::Ref<GameSettings> self(this);
     for (int i = 0; i < banners->BannersCount(); ++i) {
         const BannerData* banner = banners->Item(i);
@@ -182,6 +184,7 @@ void GameSettings::OnLoadBanner() {
                 const auto sprite = texture ? SpriteFromWholeTexture(name, texture->data) : nullptr;
                 entry->SetImageAndName(sprite, name, link);
                 self->entries.emplace_back(entry);
+                if (self->entries.size() == 1) self->ShowStrip(true);
             },
             nullptr);
     }

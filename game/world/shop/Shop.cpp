@@ -181,7 +181,8 @@ void Shop::Update() {
     }
     if (chestIsReady) {
         if (chestNotification) chestNotification->SetActive(true);
-        SetTextInAdsChest(Upper("SHOP_OPEN"));
+        if (!openText_) openText_ = Upper("SHOP_OPEN");
+        SetTextInAdsChest(*openText_);
     } else {
         if (chestNotification) chestNotification->SetActive(false);
         SetTextInAdsChest(DrillFormatter::TimeFormatter(chestDelayTimer ? chestDelayTimer->GetTime() : 0.0));

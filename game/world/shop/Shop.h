@@ -198,6 +198,8 @@ private:
     std::vector<LivePurchase> livePurchases_;
     int serials_ = 0;
     float storeSilence_ = 0;
+    // The ready chest's text, looked up once: it is shown every frame while the chest waits.
+    std::optional<std::string> openText_;
 };
 
 }  // namespace Korvel::Delvmar

@@ -8,6 +8,7 @@
 
 #include "foundation/assets/UICache.h"
 #include "game/core/garage/Garage.h"
+#include "game/world/CanvasOrder.h"
 #include "game/core/garage/GarageCell.h"
 #include "game/world/beams/BeamSpawner.h"
 #include "game/world/camera/CameraController.h"
@@ -23,8 +24,6 @@ namespace Korvel::Delvmar {
 namespace {
 
 constexpr const char* kHandSprite = "tutorial_hand";
-// Above the mine, its screens and popups: the hand points into the garage window too.
-constexpr int kTapBarOrder = 40;
 constexpr float kHandSize = 150.0f;
 
 ui::SpritePtr HandSprite(bool inTheCave) {
@@ -119,6 +118,23 @@ void AddCameraTuning(CameraController& c, engine::GameObject* parent) {
     }
 }
 
+void HandCover::LateUpdate() { Apply(); }
+
+void HandCover::Apply() {
+    auto* bar = tapBar.Get();
+    if (bar == nullptr) return;
+    const auto shown = [](const engine::Ref<engine::GameObject>& o) { return o && o->ActiveInHierarchy(); };
+    const bool inGarage = shown(garageWindow);
+    bool covered = false;
+    for (const auto& c : covers) covered = covered || shown(c);
+    bool targetShown = inGarage || targets.empty();
+    for (const auto& t : targets) targetShown = targetShown || shown(t);
+    const bool visible = !covered && targetShown;
+    if (bar->ActiveSelf() != visible) bar->SetActive(visible);
+    if (auto* canvas = GetGameObject()->GetComponent<ui::Canvas>())
+        canvas->sortingOrder = inGarage ? CanvasOrder::kTutorialHandInWindow : CanvasOrder::kTutorialHand;
+}
+
 TutorialLinks TutorialLinksOf(engine::GameObject* storageWindow, engine::GameObject* shopWindow, const PlayPieces& play,
                               const BeamSpawner* beams) {
     TutorialLinks links;
@@ -140,6 +156,14 @@ TutorialLinks TutorialLinksOf(engine::GameObject* storageWindow, engine::GameObj
         }
     }
     if (beams != nullptr && beams->breakBeamButton) links.kickBeamButton = beams->breakBeamButton->GetGameObject();
+    for (engine::GameObject* cover : {storageWindow, shopWindow, play.rouletteWindow, play.winWindow})
+        if (cover != nullptr) links.covers.push_back(cover);
+    if (const engine::GameObject* windows = engine::GameObject::Find("WorldCanvas"))
+        if (auto* settings = windows->FindChild("SettingsScreen")) links.covers.push_back(settings);
+    // Every popup and alert window, each shown over the mine.
+    for (const char* canvas : {"WorldPopups", "PlayPopups", "AlertCanvas"})
+        if (const engine::GameObject* layer = engine::GameObject::Find(canvas))
+            for (auto* window : layer->Children()) links.covers.push_back(window);
     return links;
 }
 
@@ -148,7 +172,7 @@ void ConnectTutorial(const TutorialLinks& links) {
     auto* tutorial = tutorialObject != nullptr ? tutorialObject->GetComponent<Tutorial::TutorialController>() : nullptr;
     if (tutorial == nullptr) return;
 
-    ui::Canvas* canvas = ui::CreateCanvas("TutorialCanvas", {1080, 1920}, 0.0f, kTapBarOrder);
+    ui::Canvas* canvas = ui::CreateCanvas("TutorialCanvas", {1080, 1920}, 0.0f, CanvasOrder::kTutorialHand);
     auto* tapBar = ui::CreateStretchedRect("TapBar", canvas->GetGameObject());
     tutorial->tapBar = tapBar->GetGameObject();
     tutorial->upgradeWindow = links.garageWindow;
@@ -159,11 +183,17 @@ void ConnectTutorial(const TutorialLinks& links) {
     tutorial->storageButtonPosition = Mark("StorageButtonPosition", tapBar, links.storageButton);
     tutorial->chargeButtonPosition = links.chargeButton;
     tutorial->kickBeamPosition = links.kickBeamButton;
+    auto* cover = canvas->GetGameObject()->AddComponent<HandCover>();
+    cover->tapBar = tapBar->GetGameObject();
+    cover->garageWindow = links.garageWindow;
+    for (auto* c : links.covers) cover->covers.emplace_back(c);
+    for (auto* t : {links.garageButton, links.storageButton})
+        if (t != nullptr) cover->targets.emplace_back(t);
 
     engine::GameObject* cameraObject = tutorial->cam ? tutorial->cam->GetGameObject() : nullptr;
     auto* camera = cameraObject != nullptr ? cameraObject->GetComponent<CameraController>() : nullptr;
     if (camera == nullptr) return;
-    ui::Canvas* tuningCanvas = ui::CreateCanvas("CameraTuningCanvas", {1080, 1920}, 0.0f, kTapBarOrder + 1);
+    ui::Canvas* tuningCanvas = ui::CreateCanvas("CameraTuningCanvas", {1080, 1920}, 0.0f, CanvasOrder::kTools);
     auto* panel = ui::CreateRect("CameraTuning", tuningCanvas->GetGameObject(), {1000, 420}, {0, 0});
     ui::AddImage(panel, {0.08f, 0.08f, 0.1f, 0.92f});
     AddCameraTuning(*camera, panel->GetGameObject());

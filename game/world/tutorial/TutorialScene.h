@@ -1,8 +1,11 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
+#include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Ref.h"
 
 namespace Korvel::Delvmar {
 struct PlayPieces;
@@ -28,6 +31,23 @@ struct TutorialLinks {
     engine::GameObject* storageButton = nullptr;
     engine::GameObject* chargeButton = nullptr;
     engine::GameObject* kickBeamButton = nullptr;
+    // Windows and popups that cover the mine and its hands when shown.
+    std::vector<engine::GameObject*> covers;
+};
+
+// Keeps the hints' screen hands honest about what the player sees: their canvas is hidden while a
+// window or popup covers the mine (the garage aside) or while the HUD buttons they point at are
+// hidden, and with the garage shown it draws over the garage, whose parts the upgrade hand points
+// at, while still under the popups.
+class HandCover : public engine::Component {
+public:
+    engine::Ref<engine::GameObject> tapBar;        // the hands' parent
+    engine::Ref<engine::GameObject> garageWindow;  // the one window the hands point into
+    std::vector<engine::Ref<engine::GameObject>> covers;   // shown: no hand
+    std::vector<engine::Ref<engine::GameObject>> targets;  // none shown (and no garage): no hand
+    void LateUpdate() override;
+    // The state for this frame; also run by LateUpdate.
+    void Apply();
 };
 
 // The links of the Main scene: the garage window and its cells' upgrade buttons, the storage and

@@ -4,6 +4,8 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Screen.h"
+#include "platform/ui/Controls.h"
+#include "game/world/ui/IsPointerOverUIObject.h"
 
 namespace Korvel::Delvmar {
 
@@ -34,6 +36,25 @@ void StartAnimationWhenActive::OnEnable() {
 void DestroyAfterEnd::OnStateEnter(render2d::Animator& animator, const render2d::AnimatorStateInfo& state, int) {
     const double length = std::isfinite(state.length) && state.length > 0 ? state.length : 0.0;
     engine::Destroy(animator.GetGameObject(), length);
+}
+
+namespace {
+int TagTree(engine::GameObject* object) {
+    int tagged = 0;
+    if (object->Tag().empty() || object->Tag() == "Untagged") {
+        object->SetTag(IsPointerOverUIObject::kUnpermeable);
+        ++tagged;
+    }
+    for (auto* child : object->Children()) tagged += TagTree(child);
+    return tagged;
+}
+}  // namespace
+
+int TagUnpermeableUI(engine::GameObject* root) {
+    if (root == nullptr) return 0;
+    int tagged = 0;
+    for (auto* control : root->GetComponentsInChildren<ui::Selectable>(true)) tagged += TagTree(control->GetGameObject());
+    return tagged;
 }
 
 }  // namespace Korvel::Delvmar

@@ -50,4 +50,9 @@ public:
     void OnStateEnter(render2d::Animator& animator, const render2d::AnimatorStateInfo& state, int layer) override;
 };
 
+// Tags every control under root (buttons, toggles, sliders) and the graphics inside it
+// "UnpermeableUI": a touch that begins on one plays the tap sound and does not reach the cave.
+// Objects tagged already keep their tag. Returns how many objects were tagged.
+int TagUnpermeableUI(engine::GameObject* root);
+
 }  // namespace Korvel::Delvmar

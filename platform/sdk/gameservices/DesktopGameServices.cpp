@@ -59,19 +59,26 @@ std::optional<Snapshot> ParseSnapshot(const std::string& text, const std::string
     return snapshot;
 }
 
-// Staging file, fsync, rename, directory sync: a crash leaves the old or the new copy, never half of one.
+// Staging file, fsync, rename: a crash leaves the old or the new copy, never half of one. The folder
+// is not synced: a crash that brings the old copy back costs nothing the main file does not keep.
 bool WriteSnapshot(const fs::path& dir, const Snapshot& snapshot) {
     nlohmann::ordered_json meta = {{"playedTimeMillis", snapshot.game.playedTimeMillis},
                                    {"description", snapshot.game.description}};
     std::string text = meta.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n" + snapshot.bytes;
     std::string error;
-    if (engine::WriteFileAtomic(dir / kCurrent, text, dir / kStaging, error)) return true;
+    if (engine::WriteFileAtomic(dir / kCurrent, text, dir / kStaging, error, engine::FileSync::NewOrOld)) return true;
     engine::LogWarning("Game services: " + error);
     return false;
 }
 
 // A link in a folder's place is moved aside, never followed (and never chmod-ed through).
 bool EnsurePrivateDirectory(const fs::path& dir) {
+    // Already a private folder of ours (not a link): nothing to change, and no chmod that would
+    // dirty the folder at every save.
+    struct stat info {};
+    if (::lstat(dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && (info.st_mode & 07777) == 0700 &&
+        info.st_uid == ::geteuid())
+        return true;
     std::string error;
     if (engine::EnsurePrivateDirectory(dir, error)) return true;
     engine::LogWarning("Game services: " + error);

@@ -178,7 +178,30 @@ void DesktopNotificationsManager::Load() {
     }
 }
 
+DesktopNotificationsManager::~DesktopNotificationsManager() { Flush(); }
+
+void DesktopNotificationsManager::SetWritesDeferred(bool deferred) {
+    deferred_ = deferred;
+    if (!deferred_) Flush();
+}
+
+void DesktopNotificationsManager::Flush() {
+    if (!dirty_) return;
+    dirty_ = false;
+    Write();
+}
+
 void DesktopNotificationsManager::Changed() {
+    if (deferred_) {
+        dirty_ = true;
+        return;
+    }
+    Write();
+}
+
+// The schedule is rebuilt at every save and a damaged file is read as none: written atomically,
+// not synced to the disk.
+void DesktopNotificationsManager::Write() {
     Json root;
     root["scheduled"] = Json::array();
     root["shown"] = Json::array();
@@ -189,7 +212,8 @@ void DesktopNotificationsManager::Changed() {
     std::filesystem::path staging = file_;
     staging += ".tmp";
     std::string error;
-    if (!engine::WriteFileAtomic(file_, root.dump(-1, ' ', false, Json::error_handler_t::replace), staging, error)) {
+    if (!engine::WriteFileAtomic(file_, root.dump(-1, ' ', false, Json::error_handler_t::replace), staging, error,
+                                 engine::FileSync::Unsynced)) {
         engine::LogWarning("Local notifications: " + error);
     }
 }

@@ -119,15 +119,25 @@ public:
     static constexpr const char* kFileName = "notifications.json";
     DesktopNotificationsManager(std::filesystem::path dataDirectory, std::function<Seconds()> now);
 
+    ~DesktopNotificationsManager() override;
+
     const std::filesystem::path& File() const { return file_; }
+    // Deferred: changes are written by the next Flush (the app calls it at the end of each frame)
+    // or at the latest when the manager goes, so a save that replaces every notification writes
+    // the file once. Turning it off writes what is pending.
+    void SetWritesDeferred(bool deferred);
+    void Flush();
 
 protected:
     void Changed() override;
 
 private:
     void Load();
+    void Write();
     std::filesystem::path file_;
     std::function<Seconds()> now_;
+    bool deferred_ = false;
+    bool dirty_ = false;
 };
 
 // The process's manager; none until one is set.

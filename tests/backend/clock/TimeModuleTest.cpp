@@ -32,7 +32,7 @@ using Type = ChronometerEventType;
 constexpr const char* kApiKey = "T1meK3yForTests0";
 constexpr const char* kPath = "/api/gettime";
 constexpr int64_t kServed = 1'700'000'000;
-constexpr int64_t kDevice = 1'600'000'000;
+constexpr int64_t kDevice = 1'690'000'000;  // within a year before the served time
 
 std::string Sign(const std::string& time, const std::string& salt, const std::string& key = kApiKey) {
     return Korvel::Utils::Security::GetMD5Hash(time + salt + key, Korvel::Utils::Security::MD5Format::lower);
@@ -201,6 +201,84 @@ TEST_F(ClockTest, AnAnswerLongerThan64KiBIsNotATimeAnswer) {
     }
 }
 
+// A signed answer outside the sane window is a wrong answer: it never becomes the trusted time.
+TEST_F(ClockTest, ASignedTimeOutsideTheSaneWindowIsAWrongAnswer) {
+    constexpr int64_t kYear = 365 * 86400;
+    struct Case {
+        const char* name;
+        int64_t time;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"the largest time", std::numeric_limits<int64_t>::max(), false},
+        {"the smallest time", std::numeric_limits<int64_t>::min(), false},
+        {"zero", 0, false},
+        {"just before the release", TimeModuleParams{}.releaseEpoch - 1, false},
+        {"the device's time", kDevice, true},
+        {"a year ahead of the device", kDevice + kYear, true},
+        {"a year and a second ahead", kDevice + kYear + 1, false},
+        {"fifty years ahead", kDevice + 50 * kYear, false},
+    };
+    for (bool offline : {false, true}) {
+        for (const auto& c : cases) {
+            TimeModule::Dispose();
+            events.clear();
+            ServeTime(std::to_string(c.time));
+            Start(Params(offline));
+            engine::LogCapture log;
+            const Type expected = c.accepted ? Type::Validated
+                                  : offline  ? Type::ValidatedOffline
+                                             : Type::ServerAnswerNotCorrect;
+            EXPECT_EQ(ValidateNow(), expected) << c.name << " offline " << offline;
+            EXPECT_EQ(TimeModule::ActualTime(), c.accepted ? c.time : kDevice) << c.name;
+            EXPECT_EQ(log.Contains("lies outside the sane window"), !c.accepted) << c.name;
+            // The sums of times stay sane: a save and the time since it.
+            framework().Frame(1.0);
+            TimeModule::Instance()->ToJson();
+            EXPECT_GE(TimeModule::TimeFromLastSave(), 0) << c.name;
+            EXPECT_LT(TimeModule::TotalTime(), kYear) << c.name;
+        }
+    }
+}
+
+// The played time is the measured running time: a clock answer years ahead moves the total (the
+// time away) but never the played time, also when the answers swing back and forth.
+TEST_F(ClockTest, PlayedTimeGrowsByTheRunningTimeOnlyWhateverTheServerSays) {
+    constexpr int64_t kTenYears = int64_t{3650} * 86400;
+    auto params = Params(true);
+    params.maxAheadOfDevice = 2 * kTenYears;  // the window lets the jump through
+    ServeTime(std::to_string(kDevice));
+    Start(params);
+    ASSERT_EQ(ValidateNow(), Type::Validated);
+    framework().Frame(5.0);
+    auto record = TimeModule::Instance()->ToJson();
+    EXPECT_EQ(record["pltm"], "5");
+
+    int64_t running = 5;
+    for (int64_t served : {kDevice + kTenYears, kDevice, kDevice + kTenYears}) {
+        // A restart on the last record; the endpoint answers with the next time.
+        TimeModule::Dispose();
+        events.clear();
+        ServeTime(std::to_string(served));
+        Start(params);
+        ASSERT_EQ(ValidateNow(), Type::Validated);
+        TimeModule::Instance()->FromJson(record);
+        framework().Frame(3.0);
+        running += 3;
+        EXPECT_EQ(TimeModule::PlayedTime(), running) << served;
+        record = TimeModule::Instance()->ToJson();
+        EXPECT_EQ(record["pltm"], std::to_string(running));
+    }
+    // The total counts the time away: the jump ahead (twice, with the swing back between).
+    EXPECT_GE(TimeModule::TotalTime(), 2 * kTenYears);
+
+    // A record written before the played time was kept starts it at its total.
+    TimeModule::Instance()->FromJson(ordered_json{{"tt", "777"}});
+    EXPECT_EQ(TimeModule::PlayedTime(), 777);
+    TimeModule::Instance()->FromJson(ordered_json{{"tt", "777"}, {"pltm", "-5"}});
+    EXPECT_EQ(TimeModule::PlayedTime(), 0);
+}
+
 TEST_F(ClockTest, AnUnreachableEndpointIsNotAvailable) {
     const std::string closed = "http://127.0.0.1:" + std::to_string(FakeServer::UnusedPort()) + kPath;
     for (const std::string& url : {closed, std::string()}) {  // empty: the shipped address
@@ -231,11 +309,11 @@ TEST_F(ClockTest, AConfirmedTimeAdvancesByTheCountedSecondsAndEachValidationAsks
     const int64_t counted = TimeModule::Instance()->SpendedTime();
     framework().Frame(3.0);
     EXPECT_EQ(TimeModule::ActualTime(), kServed + counted + 3);
-    ServeTime("1800000000");
+    ServeTime("1710000000");  // within a year of the device's clock
     TimeModule::Validate();
     EXPECT_FALSE(TimeModule::IsValid());  // while the request runs
     ASSERT_TRUE(framework().FramesUntil([&] { return TimeModule::IsValid(); }));
-    EXPECT_EQ(TimeModule::Instance()->ServerTime(), 1'800'000'000);
+    EXPECT_EQ(TimeModule::Instance()->ServerTime(), 1'710'000'000);
     EXPECT_EQ(server.RequestCount(), 2u);
 }
 
@@ -325,13 +403,14 @@ TEST_F(ClockTest, TheRecordIsWrittenInOrderAndANullSaveTimeMeansUnconfirmed) {
     ordered_json record = TimeModule::Instance()->ToJson();
     std::vector<std::string> keys;
     for (auto it = record.begin(); it != record.end(); ++it) keys.push_back(it.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"ldsnsnntn", "ssntm", "ltsvtm", "ltsvtmsss", "tt", "stofft"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"ldsnsnntn", "ssntm", "ltsvtm", "ltsvtmsss", "tt", "stofft", "pltm"}));
     EXPECT_EQ(record["ldsnsnntn"], "4");
     EXPECT_EQ(record["ssntm"], "2");
     EXPECT_EQ(record["ltsvtm"], "NULL");  // not valid
     EXPECT_EQ(record["ltsvtmsss"], "7000");
     EXPECT_EQ(record["tt"], "6");
     EXPECT_EQ(record["stofft"], -1);
+    EXPECT_EQ(record["pltm"], "6");
 
     ASSERT_EQ(ValidateNow(), Type::Validated);
     const int64_t actual = TimeModule::ActualTime();
@@ -387,7 +466,10 @@ TEST_F(ClockTest, CountersAtTheirLimitsInADamagedRecordSaturateInsteadOfWrapping
     const std::string most = std::to_string(kMax);
     const std::string least = std::to_string(std::numeric_limits<int64_t>::min());
     ServeTime(most);
-    Start(Params(true));
+    // A window wide enough to take the largest time: the sums themselves must hold.
+    auto params = Params(true);
+    params.maxAheadOfDevice = kMax;
+    Start(params);
     auto* clock = TimeModule::Instance();
     // Not valid: measured by the uptime against a saved uptime far below it.
     clock->FromJson(ordered_json{{"tt", most}, {"ldsnsnntn", most}, {"ltsvtmsss", least}, {"stofft", least}});

@@ -1,4 +1,9 @@
 #include "backend/ovra/ShoppingManager.h"
+
+#include <chrono>
+#include <limits>
+#include <set>
+
 #include "foundation/core/InvariantNumber.h"
 #include "framework/analytics/AnalyticsFeature.h"
 #include "framework/core/FeatureStorageUtils.h"
@@ -112,6 +117,44 @@ TEST_F(ShoppingManager, DayEventsGoOutForEveryDayPassedSinceTheSavedDay) {
     ASSERT_EQ(laterEvents.size(), 3u);
     for (int d = 1; d <= 3; ++d)
         EXPECT_NE(laterEvents[static_cast<size_t>(d - 1)].find("\"" + std::to_string(d) + "\":"), std::string::npos);
+}
+
+// A clock far ahead (or a total saturated by a wild answer) sends only the latest month of day
+// events, each day once, and the start stays within a frame's budget.
+TEST_F(ShoppingManager, TheDayLoopIsBoundedWhateverTheTotalTime) {
+    ASSERT_TRUE(Start().ok);
+    struct Case {
+        const char* name;
+        int64_t total;
+        int savedDay;
+        int currentDay;
+        size_t events;
+    };
+    const Case cases[] = {
+        {"a million days ahead", int64_t{1'000'000} * 86400, 1, 1'000'001, 31},
+        {"the largest total", std::numeric_limits<int64_t>::max(), 1, std::numeric_limits<int>::max(), 31},
+        {"a damaged saved day", 5 * 86400, -2'000'000'000, 6, 31},
+        {"two days", 2 * 86400, 1, 3, 2},
+    };
+    for (const auto& c : cases) {
+        recording->events.clear();
+        Features::Save::SaveData saved;
+        saved.key = "OVRAShoppingManager";
+        saved.data = Json{{"current_day", c.savedDay}};
+        provider.loaded = saved;
+        session->clock->total = c.total;
+        const auto began = std::chrono::steady_clock::now();
+        auto shop = Open();
+        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(500)) << c.name;
+        EXPECT_EQ(shop->CurrentDay(), c.currentDay) << c.name;
+        const auto days = Events("day_hard_currency");
+        ASSERT_EQ(days.size(), c.events) << c.name;
+        std::set<std::string> distinct(days.begin(), days.end());
+        EXPECT_EQ(distinct.size(), days.size()) << c.name;
+        // The last one is the day before today.
+        EXPECT_NE(days.back().find("\"" + std::to_string(int64_t{c.currentDay} - 1) + "\":"), std::string::npos)
+            << c.name << " " << days.back();
+    }
 }
 
 TEST_F(ShoppingManager, APurchaseSavesAtOnceAndSendsTheEquivalentTimesTheStoreTax) {

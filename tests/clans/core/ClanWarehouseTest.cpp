@@ -10,7 +10,7 @@
 #include "clans/core/resourceshare/Warehouse.h"
 #include "platform/engine/Log.h"
 #include "game/core/start/GameManager.h"
-#include "game/standins/StandInGamePlayersManager.h"
+#include "tests/game/doubles/OfflinePlayersManager.h"
 #include "tests/clans/core/ClanCoreTestSupport.h"
 
 namespace {
@@ -511,7 +511,7 @@ TEST_F(ClanWarehouse, AParametersFileWithoutWarehouseValuesDonatesNothingAndForg
 }
 
 TEST_F(ClanWarehouse, TheMiningGameSharesNothing) {
-    Korvel::Delvmar::GameManager mining(std::make_unique<Korvel::Delvmar::StandInGamePlayersManager>());
+    Korvel::Delvmar::GameManager mining(std::make_unique<Korvel::Delvmar::OfflinePlayersManager>());
     core->ConnectWithGame(&mining, &analytics);
     Clans::Warehouse shared(*core, core->Params().warehouse, nullptr);
     shared.OnGameConnected();

@@ -234,6 +234,38 @@ TEST(ClansConfig, TheShippedSettingsNameSpritesOfTheCoreAtlas) {
     EXPECT_EQ(ClanErrorCodes::joinClanNoSlotsErrorCode, 10);
 }
 
+// Every flag of the picker is drawn as a flag: a picture of its own, no code written on a tile.
+TEST(ClansConfig, EveryShippedFlagHasItsOwnPictureWithoutLetters) {
+    const auto sheet = J(clanstest::ReadSource("assets/atlases/core/flags.sprites.json"));
+    int flags = 0;
+    for (const auto& sprite : sheet["sprites"]) {
+        const std::string name = sprite.is_string() ? sprite.get<std::string>() : sprite["name"].get<std::string>();
+        const std::string art = clanstest::ReadSource("assets/art/core/" + name + ".svg");
+        ASSERT_FALSE(art.empty()) << name;
+        EXPECT_EQ(art.find("<text"), std::string::npos) << name << " is a letter tile";
+        ++flags;
+    }
+    EXPECT_EQ(flags, 251);
+}
+
+// The game's money keeps one picture on the clans' pages too: the profile editor's balance and
+// price show the shipped settings' icon pack, found in the core atlas.
+TEST(ClansConfig, TheShippedSettingsGiveTheGamesMoneyTheCoinOfTheCoreAtlas) {
+    AppSettings settings;
+    std::string error;
+    ASSERT_TRUE(ParseSettings(clanstest::ReadSource("assets/settings/settings.json"), settings, error)) << error;
+    ASSERT_NE(settings.framework.CoreDefaults(), nullptr);
+    const auto atlas = ShippedCoreAtlas();
+    ClanSettingsSource source;
+    source.hadrCurPack = settings.framework.CoreDefaults()->hardCurrencyIconPack;
+    const auto full = ClanFullSettings::FromSource(source, atlas.get());
+    ASSERT_TRUE(full.hadrCurPack.has_value());
+    ASSERT_NE(full.hadrCurPack->bigIcon, nullptr);
+    ASSERT_NE(full.hadrCurPack->smallIcon, nullptr);
+    EXPECT_EQ(full.hadrCurPack->bigIcon->name, "currency_coin_big");
+    EXPECT_EQ(full.hadrCurPack->smallIcon->name, "currency_coin_small");
+}
+
 TEST(ClansConfig, FullSettingsAreBuiltFromWhatTheFeatureHandsOver) {
     const auto atlas = clanstest::AtlasOf({"soft", "hard", "score", "sub_simple"});
     ClanSettingsSource source;

@@ -163,6 +163,36 @@ TEST_F(CountrySelectorTest, EverySnapAndSelectRaisesOneChange) {
     EXPECT_EQ(picker->Selected(), "unk");
 }
 
+// The arrows beside the flag show that it swipes and step one flag each way, in both lists.
+TEST_F(CountrySelectorTest, TheArrowsStepOneFlagEachWay) {
+    for (const bool search : {false, true}) {
+        SCOPED_TRACE(search ? "array" : "container");
+        changes.clear();
+        BaseCountrySelector* picker = Picker(search, false, Flags({"any", "unk", "at", "de", "fr", "gb"}), Codes{});
+        ASSERT_NE(picker->nextButton.Get(), nullptr);
+        ASSERT_NE(picker->previousButton.Get(), nullptr);
+        picker->Initiate("de");
+        Run(2);
+        const struct {
+            ui::Button* button;
+            const char* selected;
+        } presses[] = {{picker->nextButton.Get(), "fr"},
+                       {picker->nextButton.Get(), "gb"},
+                       {picker->previousButton.Get(), "fr"},
+                       {picker->previousButton.Get(), "de"},
+                       {picker->previousButton.Get(), "at"}};
+        for (const auto& press : presses) {
+            press.button->onClick.Invoke();
+            Run(6);
+            EXPECT_EQ(picker->Selected(), press.selected);
+            EXPECT_EQ(Shown(picker), press.selected);
+        }
+        EXPECT_EQ(changes, (Codes{"de", "fr", "gb", "fr", "de", "at"}));
+        engine::Destroy(picker->GetGameObject());
+        Run(1);
+    }
+}
+
 TEST_F(CountrySelectorTest, EmptyOrMissingFlagsGiveAnEmptyCode) {
     auto none = std::make_shared<CountriesContainer>();  // no flag list at all
     auto onlyAny = Flags({"any"});

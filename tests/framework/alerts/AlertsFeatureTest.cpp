@@ -22,7 +22,7 @@ TEST(AlertsFeature, AnAlertQueuedBeforeTheRootIsShownWhenTheRootIsSet) {
     engine::LogCapture log;
     AlertsFeature alerts(nullptr);
     int retries = 0;
-    alerts.ShowInitError(-1, AlertsRoot{}, [&] { ++retries; });
+    alerts.ShowInitError(-1, InitErrorCause::Connection, AlertsRoot{}, [&] { ++retries; });
     EXPECT_EQ(alerts.CurrentAlert(), nullptr);
     EXPECT_EQ(alerts.QueuedCount(), 1u);
     alerts.Initialize(WithRoot(), nullptr, nullptr);

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "framework/core/DOZA.h"
 #include "framework/coredefaults/CoreDefaultsFeature.h"
 #include "framework/services/ChronometerFeature.h"
 #include "framework/services/OVRAFilesFeature.h"
-#include "framework/standins/StandInGameAdapter.h"
+#include "tests/framework/doubles/GameAdapterDouble.h"
 #include "platform/engine/Log.h"
 #include "tests/framework/FrameworkFakes.h"
 
@@ -105,6 +107,23 @@ TEST_F(CoreFixture, AnAbsenceLongerThanTheThresholdIsANewSession) {
     EXPECT_EQ(clock->sessionResets, 1);
 }
 
+// Times at the ends of the 64-bit range (a damaged record, a wild clock) saturate the gap instead
+// of overflowing it: a save "at -2^63" is a long absence, one at 2^63-1 none.
+TEST_F(CoreFixture, TheSessionGapSaturatesAtTheEndsOfTheRange) {
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    struct Case {
+        int64_t now, lastSave;
+        int64_t sessions;
+    };
+    for (const Case c : {Case{1'700'000'000, kMin, 5}, Case{kMax, kMin, 5}, Case{kMin, kMax, 4}, Case{-1, kMax, 4}}) {
+        clock->now = c.now;
+        clock->lastSave = c.lastSave;
+        core->PrepareFromLoad(nlohmann::ordered_json{{"sncnt", "4"}, {"strt_vrsn", "1.0 (Android)"}});
+        EXPECT_EQ(core->SessionsCount(), c.sessions) << c.now << " " << c.lastSave;
+    }
+}
+
 TEST_F(CoreFixture, AResumeWithoutAConfirmedClockCountsOnlyAfterValidation) {
     clock->lastSave = clock->now;
     core->PrepareFromLoad(nlohmann::ordered_json{{"sncnt", "1"}, {"strt_vrsn", "x"}});
@@ -127,7 +146,7 @@ TEST_F(CoreFixture, AResumeWithoutAConfirmedClockCountsOnlyAfterValidation) {
 }
 
 TEST_F(CoreFixture, WithoutAnAnalyticsAdapterTheGameStillConnectsAndTheHandlersRun) {
-    struct Game : StandInGameAdapter {
+    struct Game : GameAdapterDouble {
         std::optional<std::string> PlayerId() const override { return "p7"; }
     } game;
     int runs = 0;

@@ -164,7 +164,7 @@ TEST_F(LocalizationTest, TheBuiltInEnglishTableHasEveryFrameworkKey) {
     LocalizationFeature feature(&config);
     ASSERT_NE(feature.GetLocalizator(), nullptr);
     for (const char* key :
-         {"DOZA_INIT_ERROR_TITLE", "DOZA_INIT_ERROR_DESC", "DOZA_INIT_ERROR_BTN", "DOZA_EXIT_HEADER",
+         {"DOZA_INIT_ERROR_TITLE", "DOZA_INIT_ERROR_DESC", "DOZA_INIT_ERROR_LOCAL_DESC", "DOZA_INIT_ERROR_BTN", "DOZA_EXIT_HEADER",
           "DOZA_EXIT_MESSAGE", "DOZA_EXIT_CONFIRM", "CANCEL", "DOZA_WRONG_ACCOUNT_ALERT_HEADER",
           "DOZA_WRONG_ACCOUNT_ALERT_MESSAGE", "DOZA_WRONG_ACCOUNT_ALERT_ACTION", "DOZA_WRONG_ACCOUNT_ALERT_CLOSE",
           "DOZA_GDPR_SIGN_UP_ERROR", "JUST_NOW"}) {

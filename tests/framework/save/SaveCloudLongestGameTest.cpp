@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/engine/Log.h"
 #include "platform/sdk/gameservices/DesktopGameServices.h"
 #include "tests/framework/save/SaveHarness.h"
@@ -108,5 +110,30 @@ TEST_F(SaveCloudLongestGameTest, ALongerGameReplacesAShorterCopy) {
         PlayAndSave(c.played, c.marker);
         EXPECT_EQ(CloudGame().playedTimeMillis, c.cloudPlayed * 1000);
         EXPECT_EQ(CloudMarker(), c.cloudMarker);
+    }
+}
+
+// The cloud copy records the clock's running time, not its total: a total pushed to the largest
+// value by a wild clock answer neither overflows the milliseconds nor locks the copy for ever.
+TEST_F(SaveCloudLongestGameTest, TheCloudCopyRecordsThePlayedTimeInMillisecondsThatCannotOverflow) {
+    struct Case {
+        int64_t total;
+        int64_t played;
+        int64_t cloudMillis;
+    };
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    const Case cases[] = {
+        {kMax, 600, 600'000},
+        {kMax, kMax / 1000 + 1, kMax},  // saturated, not wrapped to a negative time
+    };
+    for (const auto& c : cases) {
+        World world;
+        world.clock->total = c.total;
+        world.clock->played = c.played;
+        world.Init();
+        world.save->Save();
+        EXPECT_EQ(CloudGame().playedTimeMillis, c.cloudMillis) << c.played;
+        auto document = ordered_json::parse(DecodeUnchecked(world.save->GameSaveFileText()), nullptr, false);
+        EXPECT_EQ(document["gm"]["time"], std::to_string(c.played));
     }
 }

@@ -60,6 +60,7 @@ class FakeClock : public ITimeModule {
 public:
     int64_t actual = 1'700'000'000;
     int64_t total = 1234;
+    std::optional<int64_t> played;  // the total when unset
     bool valid = true;
     bool offline = false;
 
@@ -71,6 +72,7 @@ public:
     std::function<void(bool)> RequestPauseHandler() override { return {}; }
     int64_t ActualTime() override { return actual; }
     int64_t TotalTime() override { return total; }
+    int64_t PlayedTime() override { return played ? *played : total; }
     int64_t SessionTime() override { return 0; }
     int64_t AfterResumeTime() override { return 0; }
     int64_t OnlineTime() override { return 0; }

@@ -305,6 +305,7 @@ TEST(Startup, AFailedBundleStepRepeatsOnlyItself) {
     EXPECT_EQ(app.controller->launches, 0);
     auto* view = app.ErrorView();
     ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->Model()->desc, "DOZA_INIT_ERROR_LOCAL_DESC");  // a damaged bundle folder is no connection's fault
     view->Accept();
     app.Frames(10);
     EXPECT_EQ(app.controller->launches, 1);
@@ -409,7 +410,8 @@ TEST(Startup, AFailedResourceCacheShowsTheRetryAlertBeforeAnyFeatureInitialised)
     app.Frames(2);
     auto* view = app.ErrorView();
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->Model()->desc, "DOZA_INIT_ERROR_DESC\n\n(Error: -1)");
+    // The app's own files failed, not a request: the text names the installation.
+    EXPECT_EQ(view->Model()->desc, "DOZA_INIT_ERROR_LOCAL_DESC\n\n(Error: -1)");
     EXPECT_EQ(log.Count(": Initialized"), 0u);
     view->Accept();
     EXPECT_EQ(cache->starts, 2);  // told to load again

@@ -725,9 +725,9 @@ TEST_F(WildFarmHaul, TheResultListsTheHaulAndPaysItPlainlyOrTimesTheBoostAfterAn
         double plain, advert;
     };
     const Case cases[] = {
-        {3, {{LootType::Stone, {10, 2}}, {LootType::Stone, {20, 2}}}, "Stone: 30шт! = 60\nОбщая сумма добычи = 60", 60, 180},
-        {1.5f, {{LootType::Coal, {60.9, 1}}}, "Coal: 60.9шт! = 60.9\nОбщая сумма добычи = 60.9", 60, 91},
-        {2, {}, "Общая сумма добычи = 0", 0, 0},
+        {3, {{LootType::Stone, {10, 2}}, {LootType::Stone, {20, 2}}}, "Stone: 30 pcs = 60\nTotal haul = 60", 60, 180},
+        {1.5f, {{LootType::Coal, {60.9, 1}}}, "Coal: 60.9 pcs = 60.9\nTotal haul = 60.9", 60, 91},
+        {2, {}, "Total haul = 0", 0, 0},
     };
     for (const auto& c : cases) {
         for (bool withAdvert : {false, true}) {
@@ -756,11 +756,11 @@ TEST_F(WildFarmHaul, TapsOnAFullStorageGoToTheHaulAndEachModeListsOnlyItsOwnTaps
     ASSERT_FALSE(storage->CheckFreeSpace());
     EventManager::ClickBoostUsedEvent(2, 10);
     Mode(1, {{LootType::Stone, {3, 2}}, {LootType::Iron, {1, 5}}});
-    EXPECT_EQ(haul->farmResultText->GetText(), "Stone: 6шт! = 12\nIron: 2шт! = 10\nОбщая сумма добычи = 22");
+    EXPECT_EQ(haul->farmResultText->GetText(), "Stone: 6 pcs = 12\nIron: 2 pcs = 10\nTotal haul = 22");
     EXPECT_EQ(storage->AmountOf(stone), 100);
     EventManager::ClickBoostStopEvent();
     Mode(1, {{LootType::Coal, {4, 1}}});
-    EXPECT_EQ(haul->farmResultText->GetText(), "Coal: 4шт! = 4\nОбщая сумма добычи = 4");
+    EXPECT_EQ(haul->farmResultText->GetText(), "Coal: 4 pcs = 4\nTotal haul = 4");
 }
 
 TEST_F(WildFarmHaul, EachButtonWorksOnceAndAFailedAdvertKeepsThePlainSale) {

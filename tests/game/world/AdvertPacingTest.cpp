@@ -216,3 +216,49 @@ TEST_F(AdvertPacing, WithoutAnAdsServiceNothingIsAvailableOrPaid) {
 }
 
 }  // namespace
+
+namespace {
+
+// An ads service that never answers must not hold the advert-under-way flag for ever: the replay on
+// resume and the notifications after a save wait on it. A late answer still pays.
+TEST_F(AdvertPacing, AnAdvertThatNeverAnswersIsTakenAsEndedAfterItsTimeOut) {
+    struct Case {
+        const char* name;
+        bool interstitial;
+    };
+    for (const Case c : {Case{"rewarded", false}, Case{"interstitial", true}}) {
+        SCOPED_TRACE(c.name);
+        int paid = 0;
+        engine::LogCapture log;
+        if (c.interstitial) {
+            Seconds(121);  // past the start delay
+            advert->interstitialIsReady = true;
+            advert->ShowInterstitialAdvert();
+        } else {
+            advert->ShowRewardedAdvertWithCallBack([&] { ++paid; });
+        }
+        EXPECT_TRUE(GameData::AdvertiseLoad);
+        Seconds(119);
+        EXPECT_TRUE(GameData::AdvertiseLoad);
+        EXPECT_FALSE(log.Contains(Advert::kTimeoutWarning));
+        Seconds(2);
+        EXPECT_FALSE(GameData::AdvertiseLoad);
+        EXPECT_EQ(log.Count(Advert::kTimeoutWarning), 1u);
+        if (!c.interstitial) {
+            ads->rewarded.back().success("late");
+            EXPECT_EQ(paid, 1);
+        }
+    }
+    // An advert that ends in time leaves no time-out behind to clear the next one early.
+    engine::LogCapture log;
+    Seconds(3);
+    advert->ShowRewardedAdvertWithCallBack(nullptr);
+    ads->rewarded.back().skip();
+    Seconds(60);
+    advert->ShowRewardedAdvertWithCallBack(nullptr);
+    Seconds(100);
+    EXPECT_TRUE(GameData::AdvertiseLoad);
+    EXPECT_FALSE(log.Contains(Advert::kTimeoutWarning));
+}
+
+}  // namespace

@@ -122,15 +122,32 @@ TEST_F(SettingsScreen, AnEmptyListHidesTheStripWhetherLoadedBeforeOrAfterTheStar
     EXPECT_TRUE(after.asked.empty());
 }
 
+// The strip is an empty box until an entry is in it: while the list loads (a list that never
+// loads offline), after it loaded, and while only icons of entries that are not made arrive.
+TEST_F(SettingsScreen, TheStripShowsWithItsFirstEntryOnly) {
+    FakeBanners banners;
+    Open(&banners);
+    EXPECT_FALSE(StripShown()) << "the list is loading";
+    EXPECT_EQ(parts.settings->settingsBar->SizeDelta().y, parts.settings->MenuOfflineSize.y);
+    banners.Load({Banner("Web", "https://example.org/x"), Banner("Game", "com.maker.game")});
+    EXPECT_FALSE(StripShown()) << "no icon has come";
+    auto icon = std::make_shared<BannerTexture>();
+    banners.asked[0].second(icon);
+    EXPECT_FALSE(StripShown()) << "a web link makes no entry";
+    banners.asked[1].second(icon);
+    EXPECT_TRUE(StripShown());
+    EXPECT_EQ(parts.settings->entries.size(), 1u);
+}
+
 TEST_F(SettingsScreen, EntriesComeInTheOrderTheirIconsArriveAndOnlyForPackageIds) {
     FakeBanners banners;
     Open(&banners);
     banners.Load({Banner("[ANDROID ID] First", "com.maker.first"), Banner("Web", "https://example.org/x"),
                   Banner("Second", "com.maker.second"), Banner("Lost", "com.maker.lost")});
-    EXPECT_TRUE(StripShown());
     ASSERT_EQ(banners.asked.size(), 4u);
     auto icon = std::make_shared<BannerTexture>();
     banners.asked[2].second(icon);  // "Second" first
+    EXPECT_TRUE(StripShown());
     banners.asked[1].second(icon);  // a web link: no entry
     banners.asked[0].second(icon);
     // "Lost" never gets its icon.

@@ -310,3 +310,27 @@ TEST_F(HostileFiles, AFreshDataFolderIsPrivate) {
     EXPECT_EQ(Mode(data / "prefs.json"), 0600u);
     EXPECT_EQ(Mode(data / "device_id"), 0600u);
 }
+
+// Each replacement syncs what its kind of file needs, and all of them leave the new bytes in place,
+// owner-only, with no staging file behind.
+TEST_F(HostileFiles, AtomicWritesSyncWhatTheirKindNeeds) {
+    struct Case {
+        engine::FileSync sync;
+        uint64_t fsyncs;  // the file, then its folder
+    };
+    const fs::path data = dir_ / "sync";
+    fs::create_directories(data);
+    for (const Case c : {Case{engine::FileSync::Durable, 2}, Case{engine::FileSync::NewOrOld, 1},
+                         Case{engine::FileSync::Unsynced, 0}}) {
+        const fs::path file = data / ("file" + std::to_string(static_cast<int>(c.sync)));
+        for (const char* text : {"old", "new"}) {
+            std::string error;
+            const uint64_t before = engine::FsyncCount();
+            ASSERT_TRUE(engine::WriteFileAtomic(file, text, file.string() + ".tmp", error, c.sync)) << error;
+            EXPECT_EQ(engine::FsyncCount() - before, c.fsyncs) << static_cast<int>(c.sync);
+        }
+        EXPECT_EQ(Read(file), "new");
+        EXPECT_EQ(Mode(file), 0600u);
+        EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
+    }
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/engine/Log.h"
 #include "platform/render2d/Camera.h"
 #include "platform/render2d/SpriteRenderer.h"
@@ -210,6 +212,41 @@ TEST(Presenter, WorldIsDrawnThroughTheCameraBySortingLayerAndOrderUnderTheCanvas
         {"canvas over the world", 100, 10, {255, 255, 255, 255}},
     };
     for (const auto& s : samples) EXPECT_TRUE(Near(At(shot, s.x, s.y), s.expected)) << s.what;
+}
+
+// A big picture turned to any angle (a spinning wheel on a large screen) is drawn whole and where
+// it belongs: the software renderer's triangles fail on spans of many hundred pixels.
+TEST(Presenter, ABigTurnedPictureIsDrawnWholeAtEveryAngle) {
+    windowtest::Screen screen(1440, 2560);
+    // On a bigger sheet, a disc of four quarters: red top-left, blue top-right, green bottom-left,
+    // white bottom-right; clear around it.
+    auto picture = windowtest::MakePicture(1680, 1360, [](int x, int y) {
+        const int lx = x - 40, ly = y - 40;
+        if (lx < 0 || ly < 0 || lx >= 1280 || ly >= 1280) return Rgba{0, 0, 0, 0};
+        if ((lx - 640) * (lx - 640) + (ly - 640) * (ly - 640) > 640 * 640) return Rgba{0, 0, 0, 0};
+        if (ly < 640) return lx < 640 ? kRed : kBlue;
+        return lx < 640 ? kGreen : Rgba{255, 255, 255, 255};
+    });
+    auto* rect = screen.Place("wheel", 0, 0, 1013, 1013);
+    rect->SetPivot({0.5f, 0.5f});
+    rect->SetAnchoredPosition({720, -1280});
+    auto* image = ui::AddImage(rect);
+    image->sprite = windowtest::MakeSprite(picture, {40, 40, 1280, 1280});
+    image->preserveAspect = true;
+    for (float degrees = 0.0f; degrees < 360.0f; degrees += 7.3f) {
+        SCOPED_TRACE(degrees);
+        rect->GetGameObject()->SetLocalRotationZ(degrees);
+        const auto shot = screen.Frame();
+        // A point (-200, 200) from the centre in the red quarter, turned counter-clockwise with the
+        // picture; the white one opposite. Screen y grows downwards.
+        const float a = degrees * 3.14159265f / 180.0f;
+        const float tx = -200.0f * std::cos(a) - 200.0f * std::sin(a), ty = -200.0f * std::sin(a) + 200.0f * std::cos(a);
+        const int rx = static_cast<int>(std::lround(720 + tx)), ry = static_cast<int>(std::lround(1280 - ty));
+        const int wx = static_cast<int>(std::lround(720 - tx)), wy = static_cast<int>(std::lround(1280 + ty));
+        EXPECT_TRUE(Near(At(shot, rx, ry), kRed)) << rx << ", " << ry;
+        EXPECT_TRUE(Near(At(shot, wx, wy), {255, 255, 255, 255})) << wx << ", " << wy;
+        EXPECT_TRUE(Near(At(shot, 20, 20), kBlack)) << "nothing drawn outside";
+    }
 }
 
 TEST(Presenter, DamagedPictureIsReportedAndDrawnAsItsColour) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/Layout.h"
+#include "platform/ui/ScrollRect.h"
 #include "tests/clans/fragments/top/ClanPagesHarness.h"
 
 namespace {
@@ -216,6 +218,76 @@ TEST_F(TopListController, AClanRecordWithoutKeysShowsTheRecordsDefaults) {
     EXPECT_EQ(rows[0]->scoreText->GetText(), "0");
     EXPECT_EQ(rows[0]->userAmountText->GetText(), "0/0");
     EXPECT_TRUE(rows[0]->privacyMarker->ActiveSelf());  // not public unless the record says so
+}
+
+// A long top: every loaded row stays in order as data, views exist only near the viewport, and
+// wherever the list is scrolled the views sit where the whole list would put those rows.
+TEST_F(TopListController, ALongTopViewsOnlyTheRowsNearTheViewportAndKeepsTheirPlaces) {
+    constexpr int kPage = 100;
+    CannedTop("clan/local-top", {ClansFrom(1, kPage), ClansFrom(kPage + 1, kPage), ClansFrom(2 * kPage + 1, kPage)});
+    page = OpenTop();
+    ASSERT_NE(page, nullptr);
+    auto* list = page->topList.Get();
+    for (int asked = 2; asked <= 3; ++asked) {
+        list->LoadNextPage();
+        ASSERT_TRUE(WaitFor("clan/local-top", static_cast<size_t>(asked)));
+        IdleTop(page);
+    }
+    const auto& rows = list->Rows();
+    ASSERT_EQ(rows.size(), static_cast<size_t>(3 * kPage));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        ASSERT_EQ(rows[i].place, static_cast<int64_t>(i + 1));
+        ASSERT_EQ(rows[i].clan->Title(), "Clan " + std::to_string(i + 1));
+    }
+    const size_t views = list->Cells().size();
+    EXPECT_LT(views, 60u);
+
+    ui::ScrollRect* scroll = list->scroll.Get();
+    ui::RectTransform* content = scroll->Content();
+    const float rowHeight = list->cellPrefab->GetComponent<ui::LayoutElement>()->preferredHeight;
+    // The content is as tall as the whole list: the rows and the list end's room.
+    EXPECT_FLOAT_EQ(content->GetRect().height, 3 * kPage * rowHeight + list->loaderBaseHeight);
+    ASSERT_EQ(list->FirstShownRow(), 0u);
+    const float firstRowY = list->ActiveCells().front()->RectTransform()->AnchoredPosition().y;
+    const float viewHeight = scroll->Viewport()->GetRect().height;
+    const float end = content->GetRect().height - viewHeight;
+    for (float y : {0.0f, 700.0f, 3100.0f, 9000.0f, 21000.0f, end, 12000.0f, 0.0f}) {
+        SCOPED_TRACE(y);
+        content->SetAnchoredPosition({content->AnchoredPosition().x, y});
+        Frames(2);
+        const auto active = list->ActiveCells();
+        ASSERT_FALSE(active.empty());
+        const size_t first = list->FirstShownRow();
+        for (size_t j = 0; j < active.size(); ++j) {
+            ASSERT_EQ(active[j]->titleText->GetText(), "Clan " + std::to_string(first + j + 1));
+            ASSERT_EQ(active[j]->placeText->GetText(), "#" + std::to_string(first + j + 1));
+            ASSERT_FLOAT_EQ(active[j]->RectTransform()->AnchoredPosition().y,
+                            firstRowY - static_cast<float>(first + j) * rowHeight);
+        }
+        // The rows on screen have views.
+        EXPECT_LE(static_cast<float>(first) * rowHeight, y);
+        EXPECT_GE(static_cast<float>(first + active.size()) * rowHeight, std::min(y + viewHeight, 3 * kPage * rowHeight));
+        EXPECT_EQ(list->Cells().size(), views);  // views are rebound, never made again
+    }
+}
+
+TEST_F(TopListController, ScrollingALongTopToItsEndAsksForTheNextPage) {
+    CannedTop("clan/local-top", {ClansFrom(1, 100), ClansFrom(101, 100)});
+    page = OpenTop();
+    ASSERT_NE(page, nullptr);
+    auto* list = page->topList.Get();
+    ui::ScrollRect* scroll = list->scroll.Get();
+    scroll->SetVerticalNormalizedPosition(0);
+    ASSERT_TRUE(WaitFor("clan/local-top", 2));
+    IdleTop(page);
+    EXPECT_EQ(AskedPages("clan/local-top"), (std::vector<std::string>{"1", "2"}));
+    ASSERT_EQ(list->Rows().size(), 200u);
+    EXPECT_EQ(list->Rows().back().clan->Title(), "Clan 200");
+    // The place the list was scrolled to still shows the rows that were there.
+    const auto active = list->ActiveCells();
+    ASSERT_FALSE(active.empty());
+    EXPECT_LE(list->FirstShownRow(), 99u);
+    EXPECT_GE(list->FirstShownRow() + active.size(), 100u);
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ protected:
     std::vector<std::string> events;
 };
 
-TEST_F(DeepController, KilometreEventsComeOnceAtTheFirstNewMetreAfterEachBoundary) {
+TEST_F(DeepController, KilometreEventsComeOnceAtTheFirstMetreOfEachKilometre) {
     Load(999.5);
     events.clear();
     struct Step {
@@ -47,8 +47,8 @@ TEST_F(DeepController, KilometreEventsComeOnceAtTheFirstNewMetreAfterEachBoundar
         std::vector<std::string> raised;
     };
     const Step steps[] = {
-        {1000.2, {"km1", "res1"}}, {1500.0, {}},  {1999.0, {}}, {2000.4, {}}, {2000.9, {}},
-        {2001.2, {"km2", "chest2"}}, {2999.0, {}}, {3000.5, {}}, {3001.3, {"km3", "res3"}}, {3500.0, {}},
+        {1000.2, {"km1", "res1"}}, {1500.0, {}},  {1999.0, {}}, {2000.4, {"km2", "chest2"}}, {2000.9, {}},
+        {2001.2, {}}, {2999.0, {}}, {3000.5, {"km3", "res3"}}, {3001.3, {}}, {3500.0, {}},
     };
     for (const auto& step : steps) {
         DriveTo(step.to);
@@ -64,11 +64,27 @@ TEST_F(DeepController, AFreshLoadRaisesItsKilometreAtOnceThenWaitsForTheNextOne)
     EXPECT_EQ(GameData::deep, 2500.0);  // a save before the next metre keeps the loaded depth
     events.clear();
     DriveTo(2999.5);
-    DriveTo(3000.5);
     EXPECT_TRUE(events.empty());
-    DriveTo(3001.3);
+    DriveTo(3000.5);
     EXPECT_EQ(events, (std::vector<std::string>{"km3", "res3"}));
+    events.clear();
+    DriveTo(3001.3);
+    EXPECT_TRUE(events.empty());
     EXPECT_EQ(Cells(), "3001");
+}
+
+// A later load (a resume) standing exactly on a kilometre raises it: the big beam the replay
+// reached at 2000 m is asked for at once, as the live drill asks for it there.
+TEST_F(DeepController, ALaterLoadExactlyOnANewKilometreRaisesIt) {
+    Load(1500);
+    ASSERT_FALSE(events.empty());
+    events.clear();
+    Load(2000);
+    EXPECT_EQ(events, (std::vector<std::string>{"km2", "chest2"}));
+    events.clear();
+    Load(2000);  // the same kilometre again: nothing
+    DriveTo(2000.6);
+    EXPECT_TRUE(events.empty());
 }
 
 TEST_F(DeepController, TheCounterGrowsACellForEachNewDigit) {

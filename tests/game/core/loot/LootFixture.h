@@ -6,7 +6,7 @@
 #include "game/core/drop/Loot.h"
 #include "game/core/drop/PointerOverUI.h"
 #include "game/core/loop/GameController.h"
-#include "game/standins/LootStandIns.h"
+#include "tests/game/doubles/TapEffectDoubles.h"
 #include "platform/engine/GameObject.h"
 #include "platform/render2d/BoxCollider2D.h"
 #include "platform/render2d/SpriteRenderer.h"
@@ -36,9 +36,9 @@ protected:
         templates->SetActive(false);
         auto* icon = engine::GameObject::Create("icon", templates);
         icon->AddComponent<render2d::SpriteRenderer>();
-        icon->AddComponent<StandInResTapReact>();
+        icon->AddComponent<InstantResTapReact>();
         auto* text = engine::GameObject::Create("text", templates);
-        text->AddComponent<StandInResTapTextReact>();
+        text->AddComponent<PlainResTapTextReact>();
         loop->resTapReact = icon;
         loop->resTapTextReact = text;
         spawnerObject = engine::GameObject::Create("Spawner");
@@ -62,15 +62,15 @@ protected:
         return loot;
     }
 
-    std::vector<StandInResTapReact*> Icons(engine::GameObject* of) const {
-        std::vector<StandInResTapReact*> out;
+    std::vector<InstantResTapReact*> Icons(engine::GameObject* of) const {
+        std::vector<InstantResTapReact*> out;
         for (auto* child : of->Children())
-            if (auto* icon = child->GetComponent<StandInResTapReact>()) out.push_back(icon);
+            if (auto* icon = child->GetComponent<InstantResTapReact>()) out.push_back(icon);
         return out;
     }
-    StandInResTapTextReact* Text(engine::GameObject* of) const {
+    PlainResTapTextReact* Text(engine::GameObject* of) const {
         for (auto* child : of->Children())
-            if (auto* text = child->GetComponent<StandInResTapTextReact>()) return text;
+            if (auto* text = child->GetComponent<PlainResTapTextReact>()) return text;
         return nullptr;
     }
 

@@ -1,5 +1,8 @@
 #include "tests/game/core/offline/OfflineFixture.h"
 
+#include <fstream>
+#include <sstream>
+
 #include "game/core/state/GameData.h"
 
 namespace {
@@ -61,7 +64,9 @@ TEST_F(OfflineReplay, BigBeams) {
         // The damage is the effective speed per minute, each second.
         {"damaged", 1000, 30, 1, 1000, 400, 29, true, 0},
         // Broken: the next location, its start, and the beam after it.
-        {"broken", 5, 30, 3, 1010, 300, 29, false, 1},
+        // Broken: the next location, its start, and the beam after it with its own health and
+        // full gas time (location 2's 30 s, not the 29 s left on the broken one).
+        {"broken", 5, 30, 3, 1010, 300, 30, false, 1},
     };
     for (const auto& c : cases) {
         SavedGame game;
@@ -204,3 +209,72 @@ TEST_F(OfflineReplay, ASaveWithoutOneOfTheSevenListsIsANewGame) {
 }
 
 }  // namespace
+
+namespace {
+
+Json ShippedGameConfig() {
+    std::ifstream in(std::string(DELVMAR_SOURCE_DIR) + "/assets/defaults/game_config.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    return Json::parse(text.str());
+}
+
+}  // namespace
+
+// After a replay breaks a big beam, the next one is that location's own: a gas reset restores its
+// full health, not the broken beam's, and its gas time starts full.
+TEST_F(OfflineReplay, TheNextBigBeamAfterABreakHasItsOwnHealthAndGas) {
+    Json config = SmallConfig();
+    config["Location"][2]["king_beam_health"] = 100000;
+    Use(config);
+    SavedGame game;
+    game.deep = 1000;
+    game.bigBeam = true;
+    game.beamHealth = 5;
+    game.gasTime = 3;
+    // 1 s breaks the beam, 200 s drill 1000 m at 5 m/s, then the next beam takes 40 s of hits.
+    StartUp(game, 241);
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_EQ(Last().locationNumber, 1);
+    EXPECT_EQ(Last().deep, 2000);
+    EXPECT_TRUE(Last().bigBeamIsSet);
+    // Location 2's gas is 30 s: one reset to its full health, then 300 a second.
+    const double gas = Last().bigBeamGasTime;
+    EXPECT_GT(gas, 0);
+    EXPECT_LE(gas, 30);
+    EXPECT_GT(Last().bigBeamHealth, 120);  // never the broken beam's 120
+    const double hitsSinceReset = 30 - gas;
+    EXPECT_DOUBLE_EQ(Last().bigBeamHealth, 100000 - 300 * hitsSinceReset);
+}
+
+// With the shipped configuration's fractional speeds the replay stops exactly on the next start
+// kilometre, and the big beam loses the effective speed cut to whole metres each second.
+TEST_F(OfflineReplay, TheShippedSpeedsStandExactlyOnTheStartKilometreAndHitInWholeNumbers) {
+    Use(ShippedGameConfig());
+    struct Case {
+        const char* name;
+        int location;
+        double deep, speed;  // metres, per minute
+        double boundary, fullHealth, fullGas, hit;
+    };
+    const Case cases[] = {
+        {"location 0, bit 2", 0, 4990, 63.6, 5000, 10177, 287, 63},
+        {"location 1, bit 3 through rigidity 0.06", 1, 11990, 134.83, 12000, 14325, 273, 126},
+    };
+    for (const auto& c : cases) {
+        SavedGame game;
+        game.location = c.location;
+        game.deep = c.deep;
+        game.drillPerMinute = c.speed;
+        game.capacity = 1e12;
+        loads.clear();
+        StartUp(game, 100);
+        ASSERT_EQ(loads.size(), 1u) << c.name;
+        EXPECT_EQ(Last().deep, c.boundary) << c.name;
+        EXPECT_TRUE(Last().bigBeamIsSet) << c.name;
+        EXPECT_EQ(Last().locationNumber, c.location) << c.name;
+        const double hits = c.fullGas - Last().bigBeamGasTime;
+        EXPECT_GT(hits, 50) << c.name;
+        EXPECT_DOUBLE_EQ(Last().bigBeamHealth, c.fullHealth - c.hit * hits) << c.name;
+    }
+}

@@ -7,7 +7,7 @@
 #include "game/core/events/EventManager.h"
 #include "game/core/loop/GameController.h"
 #include "game/core/state/GameData.h"
-#include "game/standins/MiningLoopScene.h"
+#include "game/core/loop/MainSceneSettings.h"
 #include "game/world/hud/MineHud.h"
 #include "game/world/locations/Location.h"
 #include "game/world/play/PlayScene.h"
@@ -106,7 +106,7 @@ TEST_F(AlertSceneTest, HidingTheUiHidesTheHudAndTheFullStorageCardAndShowingBrin
     EXPECT_EQ(storageAlertHides, 1);
 }
 
-TEST_F(AlertSceneTest, WithTheControllerBuiltTheStandInMoneyWindowStaysOut) {
+TEST_F(AlertSceneTest, TheGaragesPiecesBuildNoMoneyWindowOfTheirOwn) {
     BuildGameAlerts(true, hud, mine);
     auto* loopObject = engine::GameObject::Create("GameController");
     loopObject->SetActive(false);

@@ -128,4 +128,25 @@ TEST_F(BeamSpawnerTest, FirstLoadsSmallHealthReachesTheBeamMadeInThatLoadOnly) {
     EXPECT_FLOAT_EQ(spawner_->actualBeam->GetActualHealth(), 6.0f);
 }
 
+// A resume whose replay reached the big beam: the beam made later in that load (the location
+// controller asks for it after the spawner heard the load) has the replayed health and gas.
+TEST_F(BeamSpawnerTest, AResumeRestoresTheReplayedBigBeamMadeInThatLoadOnly) {
+    GameData::firstStart = false;
+    EventManager::LoadGameEvent(Restored(true, false, 150, 42));
+    EventManager::BeamSpawnEvent(true, false);
+    Beam* beam = spawner_->actualBeam.Get();
+    ASSERT_NE(beam, nullptr);
+    EXPECT_FLOAT_EQ(beam->GetActualHealth(), 150.0f);
+    EXPECT_FLOAT_EQ(beam->GetGasTime(), 42.0f);
+    beam->CrashBeam();
+    Frames(1, 0.01);
+    // Kept in a load whose beam never came: a big beam of a later frame starts fresh.
+    EventManager::LoadGameEvent(Restored(true, false, 150, 42));
+    Frames(1, 0.01);
+    EventManager::BeamSpawnEvent(true, false);
+    ASSERT_NE(spawner_->actualBeam.Get(), nullptr);
+    EXPECT_FLOAT_EQ(spawner_->actualBeam->GetActualHealth(), 200.0f);
+    EXPECT_FLOAT_EQ(spawner_->actualBeam->GetGasTime(), 290.0f);
+}
+
 }  // namespace

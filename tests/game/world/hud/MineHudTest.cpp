@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "game/core/boost/BoostManager.h"
 #include "game/core/drop/Loot.h"
 #include "game/core/events/EventManager.h"
 #include "game/core/loop/DeepController.h"
@@ -14,9 +15,9 @@
 #include "game/core/state/OfflineCalcData.h"
 #include "game/core/storage/StorageController.h"
 #include "game/core/text/DrillFormatter.h"
-#include "game/standins/EconomyScene.h"
-#include "game/standins/LootScene.h"
-#include "game/standins/MiningLoopScene.h"
+#include "game/scene/Economy.h"
+#include "game/scene/Loot.h"
+#include "game/scene/MiningLoop.h"
 #include "game/world/hud/GameUiPieces.h"
 #include "game/world/loot/TapEffects.h"
 #include "game/world/play/PlayScene.h"
@@ -27,6 +28,7 @@
 #include "platform/engine/Files.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Screen.h"
+#include "platform/ui/Graphics.h"
 #include "platform/render2d/Camera.h"
 #include "platform/render2d/SpriteRenderer.h"
 #include "platform/ui/ScrollRect.h"
@@ -58,7 +60,6 @@ protected:
         hud = BuildMineHud(settings);
         const auto lootSettings = engine::ReadFile(assets / "main_scene.json");
         ASSERT_TRUE(lootSettings);
-        loot = BuildLoot(LootSceneSettings::Parse(*lootSettings), GameConfigurationManager::Instance());
         economy = BuildEconomy();
         // The world's icon template, which the idle points and the loop's taps copy.
         auto* templates = engine::GameObject::Create("~~WorldTemplates");
@@ -66,12 +67,25 @@ protected:
         auto* icon = engine::GameObject::Create("ResIcon", templates);
         icon->AddComponent<render2d::SpriteRenderer>();
         icon->AddComponent<ResTapReact>();
-        engine::GameObject::Create("LeftIdlePoint")->AddComponent<SpawnResPoint>()->resTapReact = icon->GetComponent<ResTapReact>();
-        loop = BuildMiningLoop(settings);
-        WorldScreens screens;
-        screens.resAlert = BuildResAlert(ui::CreateCanvas("WorldCanvas", {1080, 1920})->GetComponent<ui::RectTransform>());
-        resAlert = screens.resAlert;
-        ConnectMineHud(hud, economy, loop, PlayPieces{}, screens);
+        auto* left = engine::GameObject::Create("LeftIdlePoint")->AddComponent<SpawnResPoint>();
+        left->resTapReact = icon->GetComponent<ResTapReact>();
+        loop = BuildMiningLoop(settings, {nullptr, nullptr, economy.storage});
+        LootLinks lootLinks;
+        lootLinks.game = loop.game;
+        lootLinks.tapIcon = icon;
+        lootLinks.leftIdlePoint = left;
+        loot = BuildLoot(LootSceneSettings::Parse(*lootSettings), GameConfigurationManager::Instance(), lootLinks);
+        resAlert = BuildResAlert(ui::CreateCanvas("WorldCanvas", {1080, 1920})->GetComponent<ui::RectTransform>());
+        MineHudLinks links;
+        links.storage = economy.storage;
+        links.game = loop.game;
+        links.depth = loop.depth;
+        links.power = loop.power;
+        links.spawner = loot.spawner;
+        links.icons = {icon->GetComponent<ResTapReact>()};
+        links.storageWindow = economy.storageWindow;
+        links.resAlert = resAlert;
+        ConnectMineHud(hud, links);
     }
     void TearDown() override {
         engine::Screen::SetSize(0, 0);
@@ -87,7 +101,7 @@ protected:
     render2d::Camera* camera = nullptr;
     MineHud hud;
     LootPieces loot;
-    EconomyScene economy;
+    EconomyPieces economy;
     MiningLoopPieces loop;
     ResAlert* resAlert = nullptr;
 };
@@ -103,7 +117,6 @@ TEST_F(MineHudTest, TheTopBarShowsTheStoragesMoneyAndFillAndTheChargedBattery) {
     EventManager::FullStorageEvent(100);
     EXPECT_FLOAT_EQ(hud.storageFill->Value(), 100.0f);
     EXPECT_TRUE(GameData::storageIsFull) << "the HUD's storage display writes the flag";
-    EXPECT_EQ(engine::GameObject::Find("StorageProgress"), nullptr) << "its stand-in is gone";
     EventManager::FullStorageEvent(40);
     EXPECT_FLOAT_EQ(hud.storageFill->Value(), 40.0f);
     EXPECT_FALSE(GameData::storageIsFull);
@@ -200,7 +213,7 @@ TEST_F(MineHudTest, ADueBigChestShowsItsButtonWhichOpensTheChestOnceAndHides) {
 
 
 TEST_F(MineHudTest, TheStorageButtonOpensTheWindowItsCloseButtonClosesItAndTheTutorialPointsAtIt) {
-    ui::Button* close = DressStorageWindow(economy);
+    ui::Button* close = DressStorageWindow(economy.WindowParts());
     ASSERT_NE(close, nullptr);
     Frames(2, kFrame);
     engine::GameObject* window = economy.storageWindow;
@@ -263,7 +276,7 @@ TEST_F(MineHudTest, TheNewResourcePopupsButtonOpensTheStorage) {
 }
 
 TEST_F(MineHudTest, ASaleFromTheWindowsRowCreditsTheMoneyAndEmptiesTheRow) {
-    DressStorageWindow(economy);
+    DressStorageWindow(economy.WindowParts());
     Frames(2, kFrame);
     StorageController& storage = *economy.storage;
     ASSERT_FALSE(storage.unitsInWindow.empty()) << "the first resource has its row from the start";
@@ -288,7 +301,7 @@ TEST_F(MineHudTest, ASaleFromTheWindowsRowCreditsTheMoneyAndEmptiesTheRow) {
 }
 
 TEST_F(MineHudTest, TheWindowsRowsScrollSoADeepMinesLastKindsCanBeReached) {
-    DressStorageWindow(economy);
+    DressStorageWindow(economy.WindowParts());
     Frames(2, kFrame);
     StorageController& storage = *economy.storage;
     for (const auto& kind : loot.spawner->GetResLootObjects()) storage.AddKnownRes(kind.Get());
@@ -314,6 +327,67 @@ TEST_F(MineHudTest, TheStorageButtonGivesWayToTheBeamsBarWhileABeamStands) {
     EXPECT_FALSE(button->ActiveSelf());
     EventManager::BeamCrashEvent();
     EXPECT_TRUE(button->ActiveSelf());
+}
+
+// The HUD on screens from 3:4 to 9:21 (and a notched one): every button whole on the screen and
+// inside its safe area, the depth digits below the top bar, the click boost among the HUD's.
+class HudOnScreens : public worldtest::WorldTest {
+protected:
+    void TearDown() override {
+        engine::Screen::SetSize(0, 0);
+        WorldTest::TearDown();
+    }
+    static engine::Rect Corners(const engine::GameObject* o) {
+        engine::Vector2 c[4];
+        o->GetComponent<ui::RectTransform>()->GetWorldCorners(c);
+        return {c[0].x, c[0].y, c[2].x - c[0].x, c[2].y - c[0].y};
+    }
+};
+
+TEST_F(HudOnScreens, EveryButtonIsWholeInsideTheSafeAreaAndTheDepthClearsTheTopBar) {
+    struct Screen {
+        const char* name;
+        int width, height;
+        float notch;  // pixels of the top and bottom taken by the system
+    };
+    const Screen screens[] = {{"3:4", 768, 1024, 0},     {"9:16", 540, 960, 0},    {"9:16 big", 1440, 2560, 0},
+                              {"9:21", 540, 1260, 0},    {"9:21 notched", 1080, 2520, 90}};
+    const auto settings = ReadMainSceneSettings(std::filesystem::path(DELVMAR_SOURCE_DIR) / "assets" / "settings" /
+                                                "main_scene.json");
+    engine::Screen::SetSize(1080, 1920);
+    MineHud hud = BuildMineHud(settings);
+    PlayPieces play = BuildPlay(PlaySceneSettings{}, nullptr);
+    MineHudLinks links;
+    links.boost = play.boost;
+    ConnectMineHud(hud, links);
+    ASSERT_NE(play.boost, nullptr);
+    hud.bigChest->GetGameObject()->SetActive(true);
+    const std::pair<const char*, ui::Button*> buttons[] = {
+        {"garage", hud.garage},     {"charge", hud.charge}, {"shop", hud.shop},           {"storage", hud.storage},
+        {"settings", hud.settings}, {"clans", hud.clans},   {"big chest", hud.bigChest},
+        {"boost", play.boost->clickBoostButton.Get()}};
+    for (const Screen& s : screens) {
+        engine::Screen::SetSize(s.width, s.height);
+        engine::Screen::SetSafeArea({0, s.notch, static_cast<float>(s.width), s.height - 2 * s.notch});
+        Frames(2, kFrame);
+        const engine::Rect safe = engine::Screen::SafeArea();
+        for (const auto& [name, button] : buttons) {
+            ASSERT_NE(button, nullptr) << name;
+            const engine::Rect r = Corners(button->GetGameObject());
+            EXPECT_GE(r.XMin(), safe.XMin() - 0.5f) << s.name << ": " << name;
+            EXPECT_LE(r.XMax(), safe.XMax() + 0.5f) << s.name << ": " << name;
+            EXPECT_GE(r.YMin(), safe.YMin() - 0.5f) << s.name << ": " << name;
+            EXPECT_LE(r.YMax(), safe.YMax() + 0.5f) << s.name << ": " << name;
+        }
+        const engine::Rect bar = Corners(engine::GameObject::Find("GameCanvas")->FindChild("TopBar"));
+        const engine::Rect depth = Corners(hud.depthCells.front()->GetGameObject());
+        EXPECT_LE(bar.YMax(), safe.YMax() + 0.5f) << s.name;
+        EXPECT_LT(depth.YMax(), bar.YMin()) << s.name << ": the depth digits clear the top bar";
+        // The bottom row stays clear of the screen's middle, where the drill digs.
+        const engine::Rect charge = Corners(hud.charge->GetGameObject());
+        EXPECT_LT(charge.YMax(), static_cast<float>(s.height) * 0.5f) << s.name;
+    }
+    EXPECT_EQ(play.boost->clickBoostButton->GetGameObject()->Parent(), hud.canvas) << "the boost hides with the HUD";
 }
 
 }  // namespace

@@ -53,6 +53,28 @@ TEST_F(PointerTest, HalfWayFromThreeToFiveKilometresFlashesAboveTheThreshold) {
     EXPECT_FLOAT_EQ(pointer->progressSlider->MaxValue(), 2147483648.0f);
 }
 
+// The flasher starts only above its threshold: exactly at it the bar is off, a metre further on.
+TEST_F(PointerTest, TheFlasherExactlyAtItsThresholdIsOffAndOnAMetreAbove) {
+    struct Case {
+        int32_t location;
+        float threshold;
+        double deep;
+        bool on;
+    };
+    const Case cases[] = {
+        {0, 90, 2700, false}, {0, 90, 2701, true},  {0, 70, 2100, false}, {0, 70, 2101, true},
+        {0, 10, 300, false},  {0, 10, 301, true},   {1, 95, 4900, false}, {1, 95, 4901, true},
+        {1, 30, 3600, false}, {1, 30, 3601, true},  {1, 0, 3000, false},  {1, 0, 3001, true},
+    };
+    for (const auto& c : cases) {
+        auto* pointer = Make(c.location, c.threshold);
+        GameData::deep = c.deep;
+        Frames(4, 0.01);
+        EXPECT_EQ(flasher_->_isOn, c.on) << c.location << " " << c.threshold << " at " << c.deep;
+        engine::DestroyImmediate(pointer->GetGameObject());
+    }
+}
+
 TEST_F(PointerTest, LastLocationNeverFillsTheBar) {
     auto* pointer = Make(2, 40);
     GameData::deep = 1e6;

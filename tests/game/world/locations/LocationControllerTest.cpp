@@ -8,6 +8,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/render2d/SpriteRenderer.h"
+#include "tests/game/core/offline/OfflineFixture.h"
 #include "tests/game/world/WorldTestSupport.h"
 
 namespace {
@@ -96,7 +97,8 @@ TEST_F(LocationControllerTest, BigBeamAtTheNextStartKilometre) {
         double deep;
         int spawns;
     };
-    for (const Case c : {Case{4999.9, 0}, Case{5000, 1}, Case{5999, 2}, Case{6000, 2}}) {
+    // At or past the start: a depth restored beyond it still asks for the beam.
+    for (const Case c : {Case{4999.9, 0}, Case{5000, 1}, Case{5999, 2}, Case{6000, 3}, Case{12000, 4}}) {
         GameData::deep = c.deep;
         EventManager::NewKmDeepEvent();
         EXPECT_EQ(bigSpawns_, c.spawns) << c.deep;
@@ -137,10 +139,13 @@ TEST_F(LocationControllerTest, SaveListAndFirstLoadOnly) {
     OfflineCalcData ocd;
     ocd.locationNumber = 1;
     ocd.bigBeamIsSet = true;
-    GameData::firstStart = false;  // a later load: nothing changes
+    GameData::firstStart = false;  // a later load at the same location: nothing changes
+    ocd.locationNumber = 0;
     EventManager::LoadGameEvent(ocd);
     EXPECT_EQ(controller_->locationNumber, 0);
+    EXPECT_EQ(controller_->lvl, 1);  // the list is read at the first load only
     GameData::firstStart = true;
+    ocd.locationNumber = 1;
     engine::LogCapture log;
     EventManager::LoadGameEvent(ocd);
     EXPECT_TRUE(log.Contains("LocationController"));
@@ -164,6 +169,78 @@ TEST_F(LocationControllerTest, LastLocationLogsGameOverAndHidesTheNextPreview) {
     EXPECT_EQ(controller_->locationNumber, 2);
     EXPECT_EQ(controller_->lvl, 2);
     EXPECT_EQ(log.Count("GameOver"), 2u);
+}
+
+// A later load (a resume) whose replay broke big beams moves on through the same steps as a broken
+// beam; the standing big beam's own crash then moves nothing again.
+TEST_F(LocationControllerTest, ALaterLoadFollowsTheReplayedLocation) {
+    Build(0);
+    EventManager::BeamSpawnEvent(true, false);  // the big beam stood when the app went away
+    ASSERT_TRUE(controller_->fakeBG);
+    GameData::firstStart = false;
+    OfflineCalcData ocd;
+    ocd.locationNumber = 2;
+    EventManager::LoadGameEvent(ocd);
+    EXPECT_EQ(controller_->locationNumber, 2);
+    EXPECT_EQ(GameData::locationNumber, 2);
+    EXPECT_EQ(controller_->lvl, 3);
+    EXPECT_EQ(levels_, (std::vector<int32_t>{2, 3}));
+    EXPECT_EQ(swaps_, (std::vector<int32_t>{0, 1, 2}));
+    EXPECT_EQ(next_, (std::vector<const Location*>{locations_[1], locations_[2]}));
+    EXPECT_EQ(conditions_.size(), 3u);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"3", "3 BEAM_PRE_LVL", "4", "4 BEAM_PRE_LVL", "3 MAIN_LVL"}));
+    EXPECT_FALSE(controller_->fakeBG);
+    EventManager::BeamCrashEvent();  // the spawner ends the beam the replay broke
+    EXPECT_EQ(controller_->locationNumber, 2);
+    EXPECT_EQ(controller_->lvl, 3);
+    // A replayed location behind the current one never moves the game back.
+    ocd.locationNumber = 1;
+    EventManager::LoadGameEvent(ocd);
+    EXPECT_EQ(controller_->locationNumber, 2);
+}
+
+// The road of a resume: the replay breaks the big beam and drills on 20 minutes over a kilometre;
+// the location saved afterwards is the new one, so the replay at the next start keeps the depth
+// instead of throwing the drill back to the old boundary.
+TEST_F(LocationControllerTest, AResumeReplayOverABeamAndAKilometreHoldsAfterARestart) {
+    Build(0);
+    offlinetest::SavedGame game;
+    game.location = 0;
+    game.deep = 3000;  // at the big beam of location 1
+    game.bigBeam = true;
+    game.beamHealth = 5;
+    game.gasTime = 100;
+    game.drillPerMinute = 90;  // 1.5 m/s, 1.35 m/s through location 1's rigidity
+    game.capacity = 1e12;
+    std::vector<OfflineCalcData> loads;
+    EventManager::LoadGame.Subscribe([&](const OfflineCalcData& ocd) { loads.push_back(ocd); });
+
+    Save::SaveCreator::Load(nullptr);
+    OfflineController offline(0, *config_);
+    GameData::firstStart = false;
+    Save::SaveCreator::setResave(game.Entry());
+    offline.ReloadGame(1 + 20 * 60);
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_EQ(loads[0].locationNumber, 1);
+    EXPECT_GT(loads[0].deep, 4000);
+    EXPECT_LT(loads[0].deep, 5000);
+    EXPECT_EQ(controller_->locationNumber, 1);
+
+    // The quit save, then a restart that replays ten more seconds from it.
+    EventManager::SaveGameEvent();
+    const Json saved = Save::SaveCreator::save()["save"][0]["LC"];
+    ASSERT_EQ(saved, (Json::array({Json{{"alvld", 2}}, Json{{"ald", 1}}})));
+    game.location = saved[1]["ald"].get<int>();
+    game.deep = loads[0].deep;
+    game.bigBeam = false;
+    Save::SaveCreator::Load(game.Entry());
+    GameData::firstStart = true;
+    OfflineController restart(10, *config_);
+    ASSERT_EQ(loads.size(), 2u);
+    EXPECT_EQ(loads[1].locationNumber, 1);
+    EXPECT_FALSE(loads[1].bigBeamIsSet);
+    EXPECT_GE(loads[1].deep, loads[0].deep + 8);  // drilled on, not back at 3000 m
+    EXPECT_EQ(controller_->locationNumber, 1);
 }
 
 }  // namespace

@@ -14,7 +14,8 @@
 #include "game/core/garage/Garage.h"
 #include "game/core/loop/GameController.h"
 #include "game/core/roulette/Roulette.h"
-#include "game/standins/DrillStandIns.h"
+#include "game/core/drill/DrillScene.h"
+#include "tests/game/doubles/GarageDrillDouble.h"
 #include "game/world/play/PlayScene.h"
 #include "platform/engine/GameObject.h"
 #include "platform/sdk/attribution/AttributionSdk.h"
@@ -85,7 +86,8 @@ TEST_F(PlayScene, BuildsTheGarageBoostsAndRouletteAndWiresTheAttribution) {
     ASSERT_EQ(pieces.boost->boosters.size(), 1u);
     EXPECT_FLOAT_EQ(pieces.boost->boosters[0]->multiplier, 2.0f);  // the "click" row
     EXPECT_FLOAT_EQ(pieces.boost->boosters[0]->workTime, 30.0f);
-    EXPECT_NE(engine::GameObject::Find("NotEnoughMoney"), nullptr);
+    EXPECT_EQ(engine::GameObject::Find("NotEnoughMoney"), nullptr) << "the money window is the alerts'";
+    EXPECT_FALSE(pieces.garage->drill) << "the scene gives the garage its drill";
     Frames(1, 0.0);
     EXPECT_FALSE(standIn);
 
@@ -100,7 +102,7 @@ TEST_F(PlayScene, BuildsTheGarageBoostsAndRouletteAndWiresTheAttribution) {
     EXPECT_FLOAT_EQ(pieces.roulette->rotationSpeedForWork, 720.0f);
 }
 
-TEST_F(PlayScene, AGarageUpgradeLetsTheLoopRunAgainThroughTheStandInDrill) {
+TEST_F(PlayScene, AGarageUpgradeLetsTheLoopRunAgainThroughItsDrill) {
     auto* loopObject = engine::GameObject::Create("GameController");
     loopObject->SetActive(false);
     auto* game = loopObject->AddComponent<GameController>();
@@ -110,6 +112,9 @@ TEST_F(PlayScene, AGarageUpgradeLetsTheLoopRunAgainThroughTheStandInDrill) {
     EventManager::UpgradeState.Subscribe([&](bool up) { states.push_back(up); });
     const PlayPieces pieces = BuildPlay(PlaySceneSettings{}, game);
     Garage* garage = pieces.garage;
+    auto* drill = engine::GameObject::Create("GarageDrill")->AddComponent<GarageDrillDouble>();
+    drill->gameController = game;
+    garage->drill = engine::Ref<engine::Component>(drill);
     garage->lvlList = {3, 1, 1, 2};
     EventManager::CallRewardedAdvertWithAction.Subscribe([](const Block<>& action) { action(); });
 
@@ -132,24 +137,21 @@ TEST_F(PlayScene, AGarageUpgradeLetsTheLoopRunAgainThroughTheStandInDrill) {
     EXPECT_TRUE(game->GetPauseState());
 }
 
-TEST_F(PlayScene, TheGarageTakesTheDrillOfTheSceneInPlaceOfItsStandIn) {
+TEST_F(PlayScene, TheGarageWorksTheDrillOfTheSceneAndShowsItsPicture) {
     auto* loopObject = engine::GameObject::Create("GameController");
     loopObject->SetActive(false);
     auto* game = loopObject->AddComponent<GameController>();
     const PlayPieces play = BuildPlay(PlaySceneSettings{}, game);
-    const engine::Ref<engine::Component> standIn(play.garage->drill.Get());
-    DrillScenePieces drill;
-    drill.scene = Drill::BuildDrill(Drill::DrillSceneSettings{}, GameConfigurationManager::Instance().detailData);
+    const Drill::DrillScene drill = Drill::BuildDrill(Drill::DrillSceneSettings{}, GameConfigurationManager::Instance().detailData);
     DrillGarageAdapter* adapter = ConnectGarageToDrill(play, drill);
     ASSERT_NE(adapter, nullptr);
     EXPECT_EQ(play.garage->drill.Get(), adapter);
-    EXPECT_EQ(adapter->boerSpare.size(), drill.scene.templates.boer.size());
+    EXPECT_EQ(adapter->boerSpare.size(), drill.templates.boer.size());
     ASSERT_TRUE(adapter->uiDrilla);
     EXPECT_EQ(adapter->uiDrilla->GetGameObject()->Parent(), play.garageWindow);
-    Frames(1, 0.0);
-    EXPECT_FALSE(standIn);
     // Without a drill nothing changes.
-    EXPECT_EQ(ConnectGarageToDrill(play, DrillScenePieces{}), nullptr);
+    EXPECT_EQ(ConnectGarageToDrill(play, Drill::DrillScene{}), nullptr);
+    EXPECT_EQ(play.garage->drill.Get(), adapter);
 }
 
 TEST_F(PlayScene, TheGaragesDrillPictureShowsTheShippedArtOfEachLevel) {
@@ -170,8 +172,7 @@ TEST_F(PlayScene, TheGaragesDrillPictureShowsTheShippedArtOfEachLevel) {
     loopObject->SetActive(false);
     auto* game = loopObject->AddComponent<GameController>();
     const PlayPieces play = BuildPlay(PlaySceneSettings{}, game);
-    DrillScenePieces drill;
-    drill.scene = Drill::BuildDrill(Drill::DrillSceneSettings{}, GameConfigurationManager::Instance().detailData);
+    const Drill::DrillScene drill = Drill::BuildDrill(Drill::DrillSceneSettings{}, GameConfigurationManager::Instance().detailData);
     DrillGarageAdapter* adapter = ConnectGarageToDrill(play, drill);
     Korvel::GameCore::Graphic::UICache::Instance().UnregisterAtlas("game");
     ASSERT_NE(adapter, nullptr);

@@ -89,6 +89,33 @@ TEST_F(DesktopNotificationsTest, KeptInAFileAndListedAtTheNextStart) {
     EXPECT_FALSE(fs::exists(dir_ / "notifications.json.tmp"));
 }
 
+// A save replaces every notification: with writes deferred the file is written once, by Flush,
+// or when the manager goes; nothing pending is lost.
+TEST_F(DesktopNotificationsTest, DeferredWritesWaitForFlushOrTheEnd) {
+    const auto scheduledInFile = [this] {
+        DesktopNotificationsManager reader(dir_, Clock(0));
+        return reader.ScheduledNotifications().size();
+    };
+    {
+        DesktopNotificationsManager manager(dir_, Clock(100));
+        manager.SetWritesDeferred(true);
+        manager.ScheduleNotification(Make(manager, "Storage full", 500));
+        EXPECT_FALSE(fs::exists(manager.File()));
+        manager.Flush();
+        EXPECT_EQ(scheduledInFile(), 1u);
+        manager.CancelAllNotifications();
+        manager.ScheduleNotification(Make(manager, "Big beam", 5000));
+        manager.ScheduleNotification(Make(manager, "New resource", 6000));
+        EXPECT_EQ(scheduledInFile(), 1u);  // still the flushed one
+    }
+    EXPECT_EQ(scheduledInFile(), 2u);  // written when the manager went
+    DesktopNotificationsManager manager(dir_, Clock(100));
+    manager.SetWritesDeferred(true);
+    manager.CancelAllNotifications();
+    manager.SetWritesDeferred(false);  // writes what is pending
+    EXPECT_EQ(scheduledInFile(), 0u);
+}
+
 TEST_F(DesktopNotificationsTest, DamagedFileStartsEmptyWithAWarning) {
     fs::create_directories(dir_);
     std::ofstream(dir_ / DesktopNotificationsManager::kFileName) << "{\"scheduled\": [{\"id\": \"x\"}, 7, {\"id\": 3, \"delivery\": 9}";

@@ -233,7 +233,8 @@ TEST_F(DesktopStoreTest, AnOrderCounterAtItsMaximumRefusesThePurchaseAndKeepsThe
     EXPECT_EQ(store->Records().subscriptions, std::vector<std::string>{"monthly"});
     store->purchaseInApp(gold);
     Seconds(1.25);
-    EXPECT_EQ(listener->heard, std::vector<std::string>{"failed gold: No order number is left"});
+    // The owned subscription is reported at the start, as always; the purchase is refused.
+    EXPECT_EQ(listener->heard, (std::vector<std::string>{"bought monthly", "failed gold: No order number is left"}));
     EXPECT_EQ(*engine::ReadFile(records), full);
     EXPECT_FALSE(fs::exists(records.string() + ".damaged"));
     // One below the maximum still sells, with the last number.

@@ -78,7 +78,7 @@ protected:
             list.push_back(std::move(back));
             list.push_back(std::move(toasts));
             // The confirmations queue here; a test answers them through CurrentAlert.
-            list.push_back(std::make_unique<AlertsFeature>(nullptr));
+            if (withAlerts) list.push_back(std::make_unique<AlertsFeature>(nullptr));
             MoreFeatures(list);
             return std::make_unique<FeatureStorage>(std::move(list));
         });
@@ -187,6 +187,7 @@ protected:
 
     uint64_t seed = 7;
     bool withLanding = true;  // read when the core is made
+    bool withAlerts = true;   // read when the features are made
     int iconCount = 6;
     int64_t now = 1000000;
     clanstest::FakeGameAdapter game;

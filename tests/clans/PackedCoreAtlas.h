@@ -1,15 +1,22 @@
 #pragma once
 
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "foundation/assets/Atlas.h"
+#include "platform/pictures/Png.h"
 #include "platform/ui/Graphics.h"
+#include "platform/window/Presenter.h"
 
 // The "core" clans sheet as the bundler packs it ("clans.png" at scale 2 in artDir), for the
 // offscreen drawings of the clans screens.
@@ -19,6 +26,7 @@ inline std::shared_ptr<Korvel::Dodevirur::EditableAtlas> PackedCoreAtlas(const s
     using Json = nlohmann::ordered_json;
     auto atlas = std::make_shared<Korvel::Dodevirur::EditableAtlas>();
     std::ifstream png(artDir + "/clans.png", std::ios::binary);
+    if (!png) return nullptr;  // no sheet there: the drawings skip
     std::ostringstream bytes;
     bytes << png.rdbuf();
     const Json sheet = Json::parse(std::ifstream(std::string(DELVMAR_SOURCE_DIR) + "/assets/atlases/core/clans.sprites.json"));
@@ -42,6 +50,41 @@ inline std::shared_ptr<Korvel::Dodevirur::EditableAtlas> PackedCoreAtlas(const s
         atlas->AddSprite(sprite);
     }
     return atlas;
+}
+
+// A colour the drawing must have at a place given as fractions of its width and height, so the
+// check holds at any window size.
+struct PixelProbe {
+    const char* what;
+    float x, y;
+    uint32_t rgb;  // 0xRRGGBB
+};
+
+// Reads the last drawn frame and checks each probe within a small tolerance per channel (the
+// scaled sprites blend their edges).
+inline void ExpectPixels(const window::Presenter& presenter, const std::vector<PixelProbe>& probes, int tolerance = 16) {
+    pictures::Picture frame;
+    ASSERT_TRUE(presenter.ReadPixels(frame));
+    ASSERT_GT(frame.width, 0);
+    ASSERT_GT(frame.height, 0);
+    for (const PixelProbe& probe : probes) {
+        const int x = static_cast<int>(std::lround(probe.x * static_cast<float>(frame.width)));
+        const int y = static_cast<int>(std::lround(probe.y * static_cast<float>(frame.height)));
+        ASSERT_TRUE(x >= 0 && x < frame.width && y >= 0 && y < frame.height) << probe.what;
+        const uint8_t* px = frame.At(x, y);
+        const int want[3] = {static_cast<int>(probe.rgb >> 16 & 0xFF), static_cast<int>(probe.rgb >> 8 & 0xFF),
+                             static_cast<int>(probe.rgb & 0xFF)};
+        bool close = true;
+        for (int c = 0; c < 3; ++c) close = close && std::abs(px[c] - want[c]) <= tolerance;
+        char seen[8];
+        std::snprintf(seen, sizeof seen, "%02X%02X%02X", px[0], px[1], px[2]);
+        EXPECT_TRUE(close) << probe.what << " at (" << x << ", " << y << ") is " << seen;
+    }
+}
+
+// A probe at a point of the 540 x 960 drawing the default window makes.
+constexpr PixelProbe At540(const char* what, int x, int y, uint32_t rgb) {
+    return PixelProbe{what, static_cast<float>(x) / 540.0f, static_cast<float>(y) / 960.0f, rgb};
 }
 
 // An environment variable's value; none when unset or empty.

@@ -70,22 +70,31 @@ void RequestResourceInfiniteAdapter::OnResourceSelected(GameResourceItem* item) 
     requestsLocked = true;
     ResourceRequestFragment* page = fragment.Get();
     if (page != nullptr) page->ShowLoader();
-    if (warehouse == nullptr) return;
-    const std::optional<::GameResource>& chosen = item->Resource();
     engine::Ref<ResourceRequestFragment> guard(page);
+    // A failed request frees the rows again: the page stays open, so the player may pick once more.
+    FailBlock onFail = [this, guard](int64_t code, const std::string& message) {
+        if (auto* alive = guard.Get(); alive != nullptr && !alive->Disposed()) {
+            // The page owns this adapter: alive and not disposed means the adapter is too.
+            if (alive->Adapter().get() == this) requestsLocked = false;
+            alive->HideLoader();
+        }
+        if (auto* notifications = FeatureStorageUtils::Get<NotificationsFeature>()) {
+            notifications->ShowNotification(Notification(
+                NotificationType::Warning, ClansLocalization::Get("CLANS_ERROR_COMMON_TITLE", Modificator::DontModify)));
+        }
+        engine::LogError(fmt::format("OnResourceSelected: {}; {}", code, message));
+    };
+    if (warehouse == nullptr) {
+        onFail(-1, "No required data");
+        return;
+    }
+    const std::optional<::GameResource>& chosen = item->Resource();
     warehouse->RequestResource(
         chosen ? &*chosen : nullptr, item->Amount(),
         [guard] {
             if (auto* alive = guard.Get(); alive != nullptr && !alive->Disposed()) alive->CloseRequest();
         },
-        [guard](int64_t code, const std::string& message) {
-            if (auto* alive = guard.Get(); alive != nullptr && !alive->Disposed()) alive->HideLoader();
-            if (auto* notifications = FeatureStorageUtils::Get<NotificationsFeature>()) {
-                notifications->ShowNotification(Notification(
-                    NotificationType::Warning, ClansLocalization::Get("CLANS_ERROR_COMMON_TITLE", Modificator::DontModify)));
-            }
-            engine::LogError(fmt::format("OnResourceSelected: {}; {}", code, message));
-        });
+        onFail);
 }
 
 ResourceRequestFragment::ResourceRequestFragment() : backgroundColor(ColorUtils::FromHex(0x786656FFu)) {}

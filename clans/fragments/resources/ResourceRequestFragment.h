@@ -68,7 +68,7 @@ private:
     bool requestsLocked = false;
 };
 
-// The page that asks the clan for one of the game's shareable resources; one request per opening.
+// The page that asks the clan for one of the game's shareable resources; a success closes it, a failure frees the rows.
 class ResourceRequestFragment : public Fragment {
 public:
     // Set in the template: the list.

@@ -557,7 +557,15 @@ void TopListController::OnSearchFailed(int64_t code, const std::string& message,
     engine::LogInfo(fmt::format("OnSearchClanLoadFailed: {}; {}", code, message));
     if (disposed) return;
     if (reload) {
-        if (auto* owner = fragment.Get()) owner->OnListUpdateFinished();
+        // A search the player started must not end in a silent empty list: the page's error view repeats it.
+        const engine::Ref<TopListController> self(this);
+        if (auto* owner = fragment.Get()) {
+            owner->OnListUpdateFailed(engine::Guarded(self, [this, value] {
+                if (disposed || !onSearchMode || !search || !(*search == value)) return;
+                currentPage = 1;
+                SearchClans(value, 1, true);
+            }));
+        }
     }
     HideLoader();
     if (SearchApplies(value, page)) {

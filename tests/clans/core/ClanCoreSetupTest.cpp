@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,62 @@ TEST_F(ClanCoreSetup, OverlappingValidationsKeepTheNewestAnswer) {
     EXPECT_FALSE(State().IsUserInClan());
     EXPECT_FALSE(State().Clan());
     EXPECT_EQ(State().UserStatus(), Clans::UserStatus::Left);
+}
+
+TEST_F(ClanCoreSetup, AnOlderValidationsLateAnswerAtAnyStepChangesNothing) {
+    using std::chrono::milliseconds;
+    const Json left = {{"state", 2}, {"clan_title", "Deep"}};
+    struct Case {
+        const char* name;
+        std::function<void()> script;  // the older request's answers first
+        const char* startSecondAfter;   // the older validation has sent this
+        bool newestInClan;
+    };
+    const std::vector<Case> cases = {
+        {"the older view says he left",
+         [&] {
+             fake.Enqueue("clan-user/view", Answer::Envelope(left).Delayed(milliseconds(300)));
+             fake.Enqueue("clan-user/view", Answer::Envelope(kInClan));
+         },
+         "/clan-user/view", true},
+        {"the older main info comes last",
+         [&] {
+             fake.Enqueue("clan-user/view", Answer::Envelope(kInClan));
+             fake.Enqueue("clan-user/view", Answer::Envelope(left));
+             fake.Enqueue("clan-user/main-info", Answer::Envelope(kMainInfo).Delayed(milliseconds(300)));
+         },
+         "/clan-user/main-info", false},
+        {"the older one fails before the newest answers",
+         [&] {
+             fake.Enqueue("clan-user/view", Answer::Refusal(5, "late").Delayed(milliseconds(150)));
+             fake.Enqueue("clan-user/view", Answer::Envelope(kInClan).Delayed(milliseconds(450)));
+         },
+         "/clan-user/view", true},
+    };
+    ScriptInClan();
+    Connect(false);
+    auto sent = [&](const std::string& path) {
+        size_t n = 0;
+        for (const auto& r : fake.Requests()) n += r.path == path ? 1 : 0;
+        return n;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.script();
+        const size_t before = sent(c.startSecondAfter);
+        Outcome first, second;
+        core->Validate(first.Ok(), first.Fail());
+        ASSERT_TRUE(RunUntil([&] { return sent(c.startSecondAfter) > before; }));
+        core->Validate(second.Ok(), second.Fail());
+        RunUntil([&] { return first.Count() > 0 && second.Count() > 0; });
+        Settle(milliseconds(600));
+        // Each caller hears the newest outcome once.
+        EXPECT_EQ(first.successes, 1);
+        EXPECT_EQ(second.successes, 1);
+        EXPECT_EQ(first.failures + second.failures, 0);
+        EXPECT_EQ(State().IsUserInClan(), c.newestInClan);
+        EXPECT_EQ(State().UserStatus(), c.newestInClan ? Clans::UserStatus::InClan : Clans::UserStatus::Left);
+    }
 }
 
 TEST_F(ClanCoreSetup, WithoutAClanTheStateHasNoClanAndKeepsTheFeedPosition) {

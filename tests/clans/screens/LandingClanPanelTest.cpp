@@ -119,6 +119,34 @@ TEST_F(LandingClanPanelTest, EachStatusAndRoleShowsItsViews) {
     EXPECT_EQ(part->kickedViews->clanName->GetText(), "Old Ones");
 }
 
+TEST_F(LandingClanPanelTest, TheCreateButtonOpensTheFormUnlessAJoinRequestWaits) {
+    const struct {
+        const char* name;
+        Json view;
+        int pages;
+    } cases[] = {
+        {"a join request", Member(0), 0},
+        {"no clan", {{"state", 3}}, 1},
+    };
+    ScriptView(cases[0].view);
+    LandingClanPanel& panel = Open();
+    ASSERT_TRUE(Shown(0));
+    auto* stack = panel.fragmentsController.Get();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptView(c.view);
+        const size_t before = log.Count("Clans: landing shows");
+        panel.RevalidateClan(true, nullptr, nullptr);
+        ASSERT_TRUE(Shown(before));
+        Seconds(0.4);
+        const size_t opened = log.Count("Clans: page ClanEdit opened");
+        panel.noClan->createClanButton->onClick.Invoke();
+        Seconds(0.5);
+        EXPECT_EQ(stack->FragmentsCount(), c.pages);
+        EXPECT_EQ(log.Count("Clans: page ClanEdit opened") - opened, static_cast<size_t>(c.pages));
+    }
+}
+
 TEST_F(LandingClanPanelTest, TheKickersTemporaryNameYieldsOnlyToANonEmptyNickname) {
     struct Case {
         const char* kicker;

@@ -12,6 +12,7 @@
 namespace {
 
 using Json = nlohmann::ordered_json;
+using clansscreenstest::At540;
 using clansscreenstest::Env;
 using clansscreenstest::PackedCoreAtlas;
 
@@ -73,6 +74,16 @@ TEST_F(LandingScreenshot, AModeratorWithJoinRequestsAndAnOpenMenu) {
     Seconds(0.5);
     presenter->Draw();
     ASSERT_TRUE(presenter->SaveScreenshot(shot, error)) << error;
+    clansscreenstest::ExpectPixels(*presenter, {
+        At540("the panel's background", 20, 500, 0xCECAC8),
+        At540("the close button", 490, 70, 0x76200F),
+        At540("the clan plate's emblem rim", 30, 215, 0xC69046),
+        At540("the join-request badge", 455, 212, 0xA33B3D),
+        At540("the menu's card", 280, 620, 0xFFFFFF),
+        At540("the profile row's icon", 175, 440, 0x1C1C3B),
+        At540("the kick row's icon", 175, 583, 0xC54343),
+        At540("the write button", 250, 937, 0x76200F),
+    });
 }
 
 // The chat of a member: text messages in author blocks, notices, a resource request, the divider.
@@ -119,6 +130,15 @@ TEST_F(LandingScreenshot, AMemberReadsTheChat) {
     Seconds(1.5);
     presenter->Draw();
     ASSERT_TRUE(presenter->SaveScreenshot(shot, error)) << error;
+    clansscreenstest::ExpectPixels(*presenter, {
+        At540("the chat's background", 30, 500, 0xFBF6F0),
+        At540("the clan emblem", 90, 215, 0xF0AD4E),
+        At540("the friends card's icon", 188, 335, 0x2F7D6B),
+        At540("the request's filled bar", 150, 567, 0x2E8B57),
+        At540("the request's empty bar", 300, 567, 0xD3D0CC),
+        At540("the give button", 420, 597, 0x8A8078),
+        At540("the scroll-down button", 488, 872, 0x8D2109),
+    });
 }
 
 }  // namespace

@@ -32,10 +32,12 @@ protected:
             std::vector<SpritePack>{pack("player_avatar_01"), pack("player_avatar_02"), pack("player_avatar_03"), pack("player_avatar_04")};
         return settings;
     }
-    void Shoot(window::Presenter& presenter, const std::string& name) {
+    void Shoot(window::Presenter& presenter, const std::string& name,
+               const std::vector<clansscreenstest::PixelProbe>& probes = {}) {
         std::string error;
         presenter.Draw();
         ASSERT_TRUE(presenter.SaveScreenshot(std::string(Env("DELVMAR_PAGES_SHOT")) + "/" + name + ".png", error)) << error;
+        clansscreenstest::ExpectPixels(presenter, probes);
     }
 
     std::shared_ptr<Korvel::Dodevirur::EditableAtlas> atlas;
@@ -55,7 +57,11 @@ TEST_F(PlayerPagesScreenshot, ProfileInvitesAndSupport) {
                     {"clan_members", Json::array({{{"player_id", "p2"}, {"role", 1}, {"score", 20}, {"last_online_date", now - 7200}}})}};
     stack->ShowPlayerInfo("p2", nullptr, std::make_shared<Clans::Clan>(&node));
     Seconds(1);
-    Shoot(*presenter, "profile");
+    using clansscreenstest::At540;
+    Shoot(*presenter, "profile",
+          {At540("the page's background", 270, 700, 0xEFE5DA), At540("the back button", 40, 40, 0x8D2109),
+           At540("the player's avatar", 232, 118, 0x5CB85C), At540("the clan plate's emblem", 75, 535, 0xF0AD4E),
+           At540("the private clan's mark", 470, 506, 0x8868D8)});
 
     stack->CloseAll();
     Seconds(0.5);

@@ -117,6 +117,26 @@ TEST_F(PlayerRegisterClanPanelTest, AFailureLogsToastsAndKeepsTheInputs) {
     EXPECT_EQ(Controller().CurrentPanel(), panel);
 }
 
+TEST_F(PlayerRegisterClanPanelTest, BackWhileTheRegistrationWaitsIsConsumedAndLeavesThePanel) {
+    fake.Always("clan-user/view", fixtures::Answer::Envelope({{"state", 3}}).Delayed(std::chrono::milliseconds(1500)));
+    EnterNickname("Miner42");
+    Frames(2);
+    const float shownY = panel->contentRoot->AnchoredPosition().y;
+    panel->saveButton->onClick.Invoke();
+    ASSERT_TRUE(panel->Registering());
+    for (int press = 0; press < 2; ++press) {
+        SCOPED_TRACE(press);
+        EXPECT_TRUE(panel->OnBackPress());
+        Seconds(0.5);  // longer than a slide-out
+        ASSERT_EQ(Controller().CurrentPanel(), panel);  // a closed panel is gone: nothing more to read
+        EXPECT_FLOAT_EQ(panel->contentRoot->AnchoredPosition().y, shownY);
+        EXPECT_TRUE(Controller().IsShowed());
+    }
+    // The answer still takes the player on to the landing.
+    ASSERT_TRUE(RunUntil([&] { return Controller().CurrentPanel() != panel; }));
+    EXPECT_STREQ(Controller().CurrentPanel()->ClassName(), "TestLandingPanel");
+}
+
 class ClansRegistrationFlow : public ClansScreensHarness {};
 
 TEST_F(ClansRegistrationFlow, ANewPlayerRegistersAndTheLandingPanelTakesOver) {

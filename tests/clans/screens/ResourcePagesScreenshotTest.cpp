@@ -40,10 +40,12 @@ protected:
         }
         return settings;
     }
-    void Save(window::Presenter& presenter, const std::string& suffix) {
+    void Save(window::Presenter& presenter, const std::string& suffix,
+              const std::vector<clansscreenstest::PixelProbe>& probes = {}) {
         std::string error;
         presenter.Draw();
         EXPECT_TRUE(presenter.SaveScreenshot(std::string(Env("DELVMAR_RESOURCES_SHOT")) + suffix, error)) << error;
+        clansscreenstest::ExpectPixels(presenter, probes);
     }
     std::shared_ptr<Korvel::Dodevirur::EditableAtlas> atlas;
     // Amounts as the game writes them: whole numbers here.
@@ -85,7 +87,11 @@ TEST_F(ResourcePagesScreenshot, TakeRequestAndPhoto) {
     ASSERT_NE(take, nullptr);
     ASSERT_TRUE(RunUntil([&] { return take->infiniteController->Initiated(); }));
     Seconds(0.6);
-    Save(*presenter, "-take.png");
+    using clansscreenstest::At540;
+    Save(*presenter, "-take.png",
+         {At540("the page's background", 300, 700, 0xF6F1EB), At540("the first row", 60, 128, 0xF8F1E8),
+          At540("the first row's resource", 358, 120, 0x3E94E3), At540("the second row's resource", 360, 200, 0xFFC53D),
+          At540("the divider before the recent ones", 120, 354, 0xC54343), At540("the take-all button", 200, 895, 0x8D2109)});
     take->takeActiveButton->onClick.Invoke();
     Seconds(1.2);
     Save(*presenter, "-taking.png");

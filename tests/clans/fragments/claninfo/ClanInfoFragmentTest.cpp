@@ -379,6 +379,31 @@ TEST_F(LandscapeSwitchControllerTest, ATabTurningOnRaisesItsTypeAndThePageShowsI
 
 namespace {
 
+class ClanInfoFragmentWithoutAlerts : public clanpagetest::ClanPageHarness {
+protected:
+    ClanInfoFragmentWithoutAlerts() { withAlerts = false; }
+};
+
+TEST_F(ClanInfoFragmentWithoutAlerts, AJoinFromAnotherClanCountsAsCancelled) {
+    ClanSpec own{"c1"};
+    own.members = Json::array({Member("p1", 1, 10)});
+    SetClan(own);
+    SetClan(ClanSpec{"c2"});
+    Player(1, "c1");
+    ClanInfoFragment& page = OpenClan("c2");
+    ASSERT_EQ(alerts, nullptr);
+    auto* join = Header(page).GetJoinButtonController();
+    const size_t before = fake.RequestCount();
+    PressJoin(page);
+    Seconds(0.7);
+    EXPECT_TRUE(join->loaderAnimator->LoadingStarted());  // still stopping, as after a cancel
+    Seconds(3);
+    EXPECT_FALSE(join->loaderAnimator->LoadingStarted());
+    EXPECT_TRUE(join->Button()->Interactable());
+    EXPECT_EQ(fake.RequestCount(), before);
+    EXPECT_EQ(Stack().CurrentFragment(), &page);
+}
+
 class ClanInfoFragmentWithoutClan : public clanpagetest::ClanPageHarness {};
 
 TEST_F(ClanInfoFragmentWithoutClan, ShowsTheErrorOverlayWhoseRepeatClosesThePage) {

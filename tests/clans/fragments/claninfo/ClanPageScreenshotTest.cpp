@@ -44,11 +44,13 @@ protected:
         return settings;
     }
 
-    void Shoot(window::Presenter& presenter, const std::string& name) {
+    void Shoot(window::Presenter& presenter, const std::string& name,
+               const std::vector<clansscreenstest::PixelProbe>& probes = {}) {
         Seconds(1.5);
         std::string error;
         presenter.Draw();
         ASSERT_TRUE(presenter.SaveScreenshot(std::string(Env("DELVMAR_CLAN_PAGE_SHOT")) + "_" + name + ".png", error)) << error;
+        clansscreenstest::ExpectPixels(presenter, probes);
     }
 
     std::shared_ptr<Korvel::Dodevirur::EditableAtlas> atlas;
@@ -76,7 +78,12 @@ TEST_F(ClanPageScreenshot, OwnClanOtherClanAndTheJoinRequests) {
     Player(2, "c1");
     ClanInfoFragment& page = OpenClan("c1");
     Header(page).Rolldown();
-    Shoot(*presenter, "own");
+    using clansscreenstest::At540;
+    Shoot(*presenter, "own",
+          {At540("the page's background", 60, 200, 0xF6F1EB), At540("the clan's emblem", 50, 120, 0xD9534F),
+           At540("the invite button", 60, 245, 0x2E8B57), At540("the edit button", 230, 245, 0x382E28),
+           At540("the leave button", 480, 245, 0x8D2109), At540("the join-request count", 480, 600, 0xC54343),
+           At540("the code's invite button", 440, 532, 0x2E8B57)});
     Player(-1);
     Revalidate();
     OpenClan("c2");

@@ -274,6 +274,22 @@ TEST_F(UsersListControllerTest, FailedPromoteDemoteAndKickToastAndOfferTheirRepe
     ASSERT_TRUE(RunUntil([&] { return PathCount("clan-user/kick-user") == 2; }));
 }
 
+TEST_F(UsersListControllerTest, TheKickAlertNamesAMemberWithoutANicknameByHisTemporaryName) {
+    ClanInfoFragment& page = OpenOwn(3, Json::array({Member("p1", 3, 10), Member("p4", 1, 20), Member("p5", 1, 5)}));
+    const struct {
+        const char* id;
+        const char* name;
+    } cases[] = {{"p4", "Player#p4"}, {"p5", "Rock"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        page.KickUserRequest(page.GetClan()->GetUser(c.id), core->State().ProfileCache()->GetCachedPlayer(c.id));
+        ASSERT_NE(CurrentAlert(), nullptr);
+        EXPECT_EQ(CurrentAlert()->message, std::string(c.name) + " will be removed from the clan.");
+        alerts->ReleaseAlert(alerts->CurrentAlert().get());
+    }
+    EXPECT_EQ(PathCount("clan-user/kick-user"), 0u);
+}
+
 TEST_F(UserCellControllerTest, ARowShowsNamesMarksAndTimesOfItsMember) {
     ClanInfoFragment& page = OpenOwn(1, Json::array({Member("p1", 1, 10, kNow, kNow), Member("p2", 3, 50, kNow - 2 * 3600, kNow - 10 * kDay),
                                                      Member("p3", 2, 5, kNow - 8 * kDay, kNow - 30), Member("p4", 1, 20, kNow - 59, kNow - 100)}));

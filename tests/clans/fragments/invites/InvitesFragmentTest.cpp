@@ -113,6 +113,24 @@ TEST_F(InvitesFragmentTest, OneAnswerNamingSeveralInstallsSwitchesEachOfThem) {
     EXPECT_EQ(game.What(), (std::vector<std::string>{"add"}));
 }
 
+TEST_F(InvitesFragmentTest, ATakenRowPausesBeforeAndAfterItsLoaderStopsThenCrossFades) {
+    referals.SetInformation({{"i1", "p7", false}}, {});
+    referals.takeNames = {"i1"};
+    referals.takeCount = 1;
+    Connect(true);
+    InvitesFragment* page = Open();
+    auto* row = Row<RewardController>(page->availableRoot, 0);
+    row->button->onClick.Invoke();
+    ASSERT_TRUE(RunUntil([&] { return row->Item()->RewardTaken(); }));
+    // 0.5 s pause, 0.9 s of the loader's success look, 0.5 s pause, then 0.2 s of cross-fade.
+    Seconds(1.75);
+    EXPECT_FLOAT_EQ(row->takenGroup->alpha, 0);
+    EXPECT_FLOAT_EQ(row->awardGroup->alpha, 1);
+    Seconds(0.5);
+    EXPECT_FLOAT_EQ(row->takenGroup->alpha, 1);
+    EXPECT_FLOAT_EQ(row->awardGroup->alpha, 0);
+}
+
 TEST_F(InvitesFragmentTest, ATakeThatGrantsNothingOrFailsToastsAndReadiesItsRow) {
     referals.SetInformation({{"i1", "p7", false}}, {});
     for (const bool grantsNothing : {true, false}) {

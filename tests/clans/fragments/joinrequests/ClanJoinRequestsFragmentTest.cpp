@@ -120,6 +120,32 @@ TEST_F(JoinRequestCellTest, AnAcceptShowsItsIconASecondAfterTheAnswerOnceTheLoad
     EXPECT_EQ(page.Rows().size(), 2u);
 }
 
+TEST_F(JoinRequestCellTest, AnAnswerCompletesItsRowOneSecondAfterItArrives) {
+    const struct {
+        bool accept;
+        const char* path;
+    } cases[] = {{true, "clan-user/promote-user"}, {false, "clan-user/kick-user"}};
+    ClanJoinRequestsFragment& page = Open(2, Applicants());
+    ASSERT_EQ(page.Rows().size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.path);
+        JoinRequestCell* row = page.Rows()[i];
+        fake.Respond(c.path, {{"successful", true}});
+        // Both icons wait under the faded result group; the completion keeps only its own.
+        (c.accept ? row->acceptButton : row->declineButton)->onClick.Invoke();
+        ASSERT_TRUE(RunUntil([&] { return PathCount(c.path) == 1; }));
+        // The row's delayed completion is bound to it: its start marks the answer's arrival.
+        ASSERT_TRUE(RunUntil([&] { return tween::IsTweening(row->GetGameObject()); }));
+        Seconds(0.9);
+        EXPECT_TRUE(Shown(row->acceptedIcon));
+        EXPECT_TRUE(Shown(row->declinedIcon));
+        Seconds(0.2);
+        EXPECT_EQ(Shown(row->acceptedIcon), c.accept);
+        EXPECT_EQ(Shown(row->declinedIcon), !c.accept);
+    }
+}
+
 TEST_F(JoinRequestCellTest, AFailedAnswerToastsItsTextAndResetsTheRow) {
     const struct {
         bool accept;

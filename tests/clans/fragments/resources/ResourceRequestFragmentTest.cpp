@@ -79,9 +79,10 @@ TEST_F(ResourceRequestFragmentTest, TwoQuickTapsSendOneRequestWithTheAmountTheRo
     EXPECT_TRUE(log.Contains("Clans: page ResourceRequest closed"));
 }
 
-TEST_F(ResourceRequestFragmentTest, AFailedRequestToastsLogsAtErrorLevelAndKeepsTheRowsLocked) {
+TEST_F(ResourceRequestFragmentTest, AFailedRequestToastsLogsAtErrorLevelAndFreesTheRowsForAnotherTry) {
     Start();
-    fake.Always("clan-user/request-resource", Answer::Refusal(7, "busy"));
+    fake.Enqueue("clan-user/request-resource", Answer::Refusal(7, "busy"));
+    fake.Always("clan-user/request-resource", Answer::Envelope({{"requested", true}}));
     ResourceRequestFragment* page = Open();
     ASSERT_NE(page, nullptr);
     const auto rows = Rows(page);
@@ -95,11 +96,13 @@ TEST_F(ResourceRequestFragmentTest, AFailedRequestToastsLogsAtErrorLevelAndKeeps
     ASSERT_EQ(notifications->Queue().size(), 1u);
     EXPECT_EQ(notifications->Queue().front(), Notification(NotificationType::Warning, "Something went wrong"));
     EXPECT_EQ(stack->FragmentsCount(), 1);
-    // Locked until the page is opened again: a second tap sends nothing.
+    EXPECT_FALSE(page->Adapter()->RequestsLocked());
+    Seconds(0.5);
+    EXPECT_FALSE(page->Loader() != nullptr && page->Loader()->Requested());
+    // The page stays usable: a second tap sends again and its success closes the page.
     Tap(rows[0]);
-    Seconds(0.3);
-    EXPECT_EQ(Sent("clan-user/request-resource").size(), 1u);
-    // A request the warehouse refuses before sending (the cooldown) fails the same way.
+    ASSERT_TRUE(RunUntil([&] { return stack->FragmentsCount() == 0; }));
+    EXPECT_EQ(Sent("clan-user/request-resource").size(), 2u);
     EXPECT_EQ(log.Count("OnResourceSelected:"), 1u);
 }
 

@@ -55,6 +55,15 @@ TEST_F(ClanPagesScreenshot, TheWorldTopAndTheCreateForm) {
     Seconds(0.5);
     presenter->Draw();
     ASSERT_TRUE(presenter->SaveScreenshot(std::string(folder) + "/clan_top.png", error)) << error;
+    clansscreenstest::ExpectPixels(*presenter, {
+        clansscreenstest::At540("the page's background", 30, 900, 0xF6F1EB),
+        clansscreenstest::At540("the back button", 40, 40, 0x8D2109),
+        clansscreenstest::At540("the chosen tab's frame", 240, 83, 0x8D2109),
+        clansscreenstest::At540("the create button", 420, 170, 0x8D2109),
+        clansscreenstest::At540("the first row", 300, 285, 0xFFFFFF),
+        clansscreenstest::At540("the first row's emblem", 112, 250, 0xF0AD4E),
+        clansscreenstest::At540("the first row's lock", 395, 250, 0x382E28),
+    });
 
     page->rollable->createClanButton->onClick.Invoke();
     Seconds(0.6);

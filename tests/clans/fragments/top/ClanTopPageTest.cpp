@@ -316,6 +316,35 @@ TEST_F(ClanTopRollable, CountryTotalsFillTheFlagsOnTheWorldTabOnly) {
     EXPECT_TRUE(Active(header->createClanContainer));  // no clan: the create button is offered
 }
 
+TEST_F(ClanTopRollable, TheFlagsComeFromTheWorldTopsFirstPageOnly) {
+    CannedTop("clan/local-top", {ClansFrom(1, 1)});
+    fake.Handle("clan/top", [](const fixtures::RecordedRequest& request) {
+        const bool first = request.Field("page") == "1";
+        Json totals = Json::array();
+        for (const char* code : first ? std::vector<const char*>{"fr"} : std::vector<const char*>{"gb", "de"})
+            totals.push_back({{"country", code}, {"total", 10}});
+        return Answer::Envelope({{"clans", first ? ClansFrom(1, 3) : ClansFrom(4, 3)}, {"country_top", totals}});
+    });
+    page = OpenTop();
+    ASSERT_NE(page, nullptr);
+    auto* header = page->rollable.Get();
+    auto flags = [&] {
+        std::vector<std::string> shown;
+        for (const auto& view : header->countryTopViews)
+            if (view->GetGameObject()->ActiveSelf() && view->FlagSprite()) shown.push_back(view->FlagSprite()->name);
+        return shown;
+    };
+    header->topSwitch->worldTop->SetIsOn(true);
+    ASSERT_TRUE(WaitFor("clan/top", 1));
+    Idle();
+    EXPECT_EQ(flags(), (std::vector<std::string>{"fr"}));
+    page->topList->LoadNextPage();
+    ASSERT_TRUE(WaitFor("clan/top", 2));
+    Idle();
+    EXPECT_EQ(Titles().size(), 6u);  // the second page arrived
+    EXPECT_EQ(flags(), (std::vector<std::string>{"fr"}));
+}
+
 class TopSwitchController : public TopPage {};
 
 TEST_F(TopSwitchController, OnlyTheToggleTurningOnRaisesItsType) {

@@ -118,6 +118,62 @@ TEST_F(TopListController, AFailedLaterPageIsAskedForAgainByTheNextScroll) {
     EXPECT_EQ(Places(), (std::vector<std::string>{"#1", "#2", "#3", "#4"}));
 }
 
+TEST_F(TopListController, ScrollingAsksForTheNextPageOnlyAtTheListsEnd) {
+    struct Case {
+        const char* name;
+        float position;  // normalised, 0 at the list's end
+        bool asks;
+    };
+    const std::vector<Case> cases = {
+        {"the top", 1.0f, false},
+        {"the middle", 0.5f, false},
+        {"just before the end", 0.02f, false},
+        {"the end's edge", 0.01f, true},
+        {"the end", 0.0f, true},
+    };
+    CannedTop("clan/local-top", {ClansFrom(1, 3), ClansFrom(4, 3), ClansFrom(7, 3), ClansFrom(10, 3)});
+    page = OpenTop();
+    ASSERT_NE(page, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(RunUntil([&] { return !page->topList->loader->IsWork(); }));
+        const size_t before = Requests("clan/local-top");
+        page->topList->OnScroll({0, c.position});
+        if (c.asks) {
+            ASSERT_TRUE(WaitFor("clan/local-top", before + 1));
+        }
+        IdleTop(page);
+        EXPECT_EQ(Requests("clan/local-top"), before + (c.asks ? 1 : 0));
+    }
+    EXPECT_EQ(AskedPages("clan/local-top"), (std::vector<std::string>{"1", "2", "3"}));
+}
+
+TEST_F(TopListController, AFailedSearchShowsTheErrorViewWhoseRepeatSearchesAgain) {
+    CannedTop("clan/local-top", {ClansFrom(1, 2)});
+    fake.Respond("clan/search-recommend", {{"clans", ClansFrom(30, 1)}});
+    fake.Enqueue("clan/search", Answer::Refusal(4, "down"));
+    fake.Respond("clan/search", {{"clans", ClansFrom(60, 2)}});
+    page = OpenTop();
+    ASSERT_NE(page, nullptr);
+    page->searching->OnOpenSearchClick();
+    IdleTop(page);
+    page->searching->clanNameInputField->SetText("Diggers");
+    page->searching->OnOpenSearchClick();
+    ASSERT_TRUE(WaitFor("clan/search", 1));
+    ASSERT_TRUE(RunUntil([&] { return ErrorShown(page); }));
+    EXPECT_TRUE(log.Contains("OnSearchClanLoadFailed: 4; down"));
+    EXPECT_FALSE(LoaderShown(page));
+    EXPECT_TRUE(notifications->Queue().empty());  // the error view only, no toast
+
+    page->Error()->OnRepeatButtonClick();
+    ASSERT_TRUE(WaitFor("clan/search", 2));
+    IdleTop(page);
+    EXPECT_EQ(fake.Last().Field("search"), "Diggers");
+    EXPECT_EQ(fake.Last().Field("page"), "1");
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"Clan 60", "Clan 61"}));
+    EXPECT_FALSE(ErrorShown(page));
+}
+
 TEST_F(TopListController, AFailedOrUnreadableReloadShowsTheOverlayWhoseRepeatReloadsPageOne) {
     struct Case {
         const char* name;

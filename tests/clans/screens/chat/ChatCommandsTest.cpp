@@ -8,6 +8,7 @@
 #include "clans/screens/chat/FeedController.h"
 #include "clans/screens/photo/PhotoController.h"
 #include "foundation/core/DateUtils.h"
+#include "framework/core/FeatureStorageUtils.h"
 #include "tests/clans/screens/chat/ChatTestSupport.h"
 
 namespace {
@@ -102,6 +103,30 @@ TEST_F(ChatCommandHandlerTest, AProfileOpenedFromTheChatShowsTheSharedClan) {
     EXPECT_FALSE(plate->notInClanContainer->ActiveSelf());
     EXPECT_EQ(plate->clanNameText->GetText(), "Deep Diggers");
     EXPECT_TRUE(page->onlineContainer->ActiveSelf());
+}
+
+TEST_F(ChatCommandHandlerTest, TheKickAlertNamesAPlayerTheCacheHasNotLoadedByHisTemporaryName) {
+    gameServer.nicks = {{"p2", "Boss"}};
+    auto* alerts = FeatureStorageUtils::Get<AlertsFeature>();
+    ASSERT_NE(alerts, nullptr);
+    alerts->SetRoot(AlertsRoot{true, "alerts"});  // alerts queue only once they have a root
+    FeedController& feed = OpenFeed(3);
+    bool loaded = false;
+    core->State().ProfileCache()->GetPlayerAsync("p2", [&](Clans::IPlayerProfile*) { loaded = true; }, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return loaded; }));
+    const struct {
+        const char* id;
+        const char* name;
+    } cases[] = {{"p7", "Player#p7"}, {"p2", "Boss"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        feed.CommandHandler()->KickPlayerFromContextMenu(c.id);
+        auto alert = alerts->CurrentAlert();
+        auto* yesNo = dynamic_cast<YesNoAlert*>(alert.get());
+        ASSERT_NE(yesNo, nullptr);
+        EXPECT_EQ(yesNo->message, std::string(c.name) + " will be removed from the clan.");
+        alerts->ReleaseAlert(alert.get());
+    }
 }
 
 TEST_F(ChatCommandHandlerTest, APromotionFromTheMenuReloadsTheFeedAndAFailureIsLogged) {
@@ -274,6 +299,29 @@ TEST_F(RequestControllerTest, CountsDownAndShowsTheRequestButtonWithinASecondAft
     Seconds(1.1);
     EXPECT_TRUE(bar->requestButton->GetGameObject()->ActiveSelf());
     EXPECT_FALSE(bar->requestLocked->ActiveSelf());
+}
+
+TEST_F(RequestControllerTest, AtExactlyZeroTheCountdownStillShowsThenTheButtonReturns) {
+    FeedController& feed = OpenFeed();
+    RequestController* bar = feed.requestControl.Get();
+    ASSERT_NE(bar, nullptr);
+    fake.Respond("clan-user/request-resource", {{"requested", true}});
+    bool requested = false;
+    const auto& resources = core->Warehouse()->GenerateAvailableResourcesList();
+    ASSERT_FALSE(resources.empty());
+    core->Warehouse()->RequestResource(&resources.front(), 50, [&] { requested = true; }, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return requested; }));
+    Frames(1);
+    ASSERT_TRUE(bar->requestLocked->ActiveSelf());
+    now = core->Warehouse()->State().RequestBlockingTime();
+    Seconds(1.1);
+    EXPECT_EQ(bar->timerText->GetText(), "00:00:00");
+    EXPECT_TRUE(bar->requestLocked->ActiveSelf());
+    EXPECT_FALSE(bar->requestButton->GetGameObject()->ActiveSelf());
+    now += 1;
+    Seconds(1.1);
+    EXPECT_FALSE(bar->requestLocked->ActiveSelf());
+    EXPECT_TRUE(bar->requestButton->GetGameObject()->ActiveSelf());
 }
 
 TEST_F(RequestControllerTest, OnlyTheTakeButtonShowsWhileDonationsWait) {

@@ -152,6 +152,25 @@ TEST_F(BattleEventCardTest, DetectNewStateFollowsTheBattleTheFlagAndTheClock) {
     }
 }
 
+TEST_F(BattleEventCardTest, AnUndefinedCardTurnsToCountDownAndStaysWhenTheNextBattleMovesAhead) {
+    Connect(false);
+    Update(0, now, true, Running(0, 0, 0));
+    TestBattleCard* card = MakeCard();
+    ASSERT_TRUE(card->UpdateCardWithEvent(&Battle()));
+    ASSERT_EQ(card->State(), State::Undefined);
+    int invalidated = 0;
+    const auto token = Battle().OnInvalidate.Add([&](Clans::ClanEvent*) { ++invalidated; });
+    Update(0, now + 600, true, Running(0, 0, 0));
+    trace.clear();
+    card->Tick();
+    Battle().OnInvalidate.Remove(token);
+    EXPECT_EQ(card->State(), State::CountDown);
+    EXPECT_FALSE(card->Disposed());
+    EXPECT_EQ(invalidated, 1);
+    EXPECT_EQ(trace, (std::vector<std::string>{"state 1"}));
+    EXPECT_EQ(card->SynchronizeTimer(), 30.0f);
+}
+
 TEST_F(BattleEventCardTest, AHeldStateResynchronisesEveryThirtyTicksAndEndingTheBattleForcesOneSync) {
     Connect(false);
     Update(5, now + 5000, true, Running(5, now - 10, now + 1000));

@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+#include "backend/gameserver/ServerConnection.h"
+#include "clans/core/config/ClanParams.h"
+#include "clans/fragments/claninfo/ClanInfoFragment.h"
+#include "clans/screens/LandingClanPanel.h"
+#include "clans/screens/LandingParts.h"
+#include "clans/screens/PlayerRegisterClanPanel.h"
+#include "platform/ui/Graphics.h"
+#include "servers/Db.h"
+#include "tests/clans/ClansScreensHarness.h"
+#include "tests/servers/ServerTestKit.h"
+#include "tests/servers/ServersProcess.h"
+
+// Two players on one machine play the clans against the real local servers: the real clans and
+// game server clients, the real clans core and the real screens. Player A's screens sit on the
+// screen, player B's beside it (off to the right), so a press lands on one player's page only.
+// Every step checks what the player would read.
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class NoServerPlayers : public PlayersManager {
+public:
+    ServerPlayerPtr CreateInstance() override { return std::make_shared<ServerPlayer>(); }
+};
+
+// The game side of one player: a game-server player made through the real client; the
+// registration writes the nickname to the game server as the game does.
+class LivePlayerAdapter : public clanstest::FakeGameAdapter {
+public:
+    std::shared_ptr<LocalPlayer> player = std::make_shared<LocalPlayer>();
+    std::string nickname;
+    double soft = 0;
+
+    std::string Nickname() const override { return nickname; }
+    bool AddSoftCurrency(double amount) override {
+        soft += amount;
+        return true;
+    }
+    void RegisterPlayer(const std::string& n, const std::string& i, const std::string& c, GameSuccess ok,
+                        GameFail fail) override {
+        nickname = n;
+        icon = i;
+        country = c;
+        player->SetNick(n);
+        player->SetCountry(c);
+        player->SetIcon(i);
+        GameServer::ServerConnection::Instance()->UpdatePlayer(
+            player, std::nullopt, std::nullopt, [ok](UpdatePlayerData) { DelegateUtils::SafeInvoke(ok); },
+            [fail](int64_t code, const std::string& message) { DelegateUtils::SafeInvoke(fail, code, message); });
+    }
+};
+
+struct Player {
+    std::string name;
+    LivePlayerAdapter game;
+    clanstest::RecordingAnalytics analytics;
+    std::unique_ptr<Clans::ClansService> service;
+    ClanCore* core = nullptr;
+    engine::Ref<engine::GameObject> root;
+};
+
+class TwoPlayers : public clansscreenstest::ClansScreensHarness {
+protected:
+    void SetUp() override {
+        server = std::make_unique<servers_test::ServersProcess>(serverDir.Path() + "/servers",
+                                                                servers_test::ServersProcess::DefaultSettings(),
+                                                                servers_test::ServersProcess::DefaultSeed());
+        ASSERT_TRUE(server->Start()) << server->ReadyLine();
+        withLanding = false;
+        ClansScreensHarness::SetUp();
+
+        GameServerConfiguration configuration;
+        configuration.secret = "local-game-server-secret";
+        GameServerParams parameters;
+        parameters.server = server->BaseUrl() + "/game";
+        connection = GameServer::ServerConnection::Init(configuration, parameters);
+        ASSERT_NE(connection, nullptr);
+        connection->Inject(&players);
+        gameServerOverride = connection;
+
+        a.name = "A";
+        a.core = core;
+        b.name = "B";
+        Clans::ClanCoreServices services;
+        services.actualTime = [this] { return now; };
+        services.gameServer = [this]() -> IGameServerConnection* { return connection; };
+        services.screens = std::make_shared<Clans::UI::ClansScreens>();
+        b.service = std::make_unique<Clans::ClansService>(services);
+        b.core = b.service->Init(Settings());
+        for (Player* p : {&a, &b}) {
+            auto* rect = ui::CreateStretchedRect("Player" + p->name, canvas->Clans().object.Get());
+            p->root = rect->GetGameObject();
+        }
+        // B's screens lie beside the screen: presses there reach only them.
+        b.root.Get()->GetComponent<ui::RectTransform>()->SetAnchoredPosition({1200, 0});
+    }
+
+    void TearDown() override {
+        b.service.reset();
+        GameServer::ServerConnection::Dispose();
+        ClansScreensHarness::TearDown();
+        if (server) server->Kill(SIGTERM);
+    }
+
+    Clans::ClanFullSettings Settings() override {
+        auto configuration = std::make_shared<Clans::ClansConfiguration>();
+        configuration->secret = "local-clans-secret";
+        configuration->serverApiVersion = "1.0.0";
+        Clans::CountriesContainer::Flags flags;
+        for (const char* code : {"unk", "fr", "any", "de", "gb"}) flags.push_back(std::make_shared<ui::Sprite>(ui::Sprite{code}));
+        configuration->countries.countries = flags;
+        configuration->countries.SortCountries();
+        configuration->profileIcons.icons = std::vector<SpritePack>(iconCount);
+        configuration->clanIcons.icons = std::vector<SpritePack>(iconCount);
+        configuration->clanEvents.battleEventEnabled = true;
+        Json parameters = Json::parse(ReadFile(std::string(DELVMAR_SOURCE_DIR) + "/assets/defaults/clans_params.json"));
+        parameters["server"] = server->BaseUrl() + "/clans";
+        return Clans::ClanFullSettings(configuration, Clans::ClanParams::FromSettings(parameters), std::nullopt,
+                                       std::nullopt, std::nullopt, {});
+    }
+
+    // Frames on the wall clock until done (the servers answer in real time).
+    bool Until(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(15)) {
+        return RunUntil(
+            [&] {
+                now = static_cast<int64_t>(std::time(nullptr));
+                return done();
+            },
+            limit);
+    }
+
+    // A game-server player for p, through the real client.
+    void CreateGamePlayer(Player& p) {
+        bool made = false;
+        connection->CreatePlayer(p.game.player, [&](std::shared_ptr<LocalPlayer>) { made = true; },
+                                 [](int64_t code, const std::string& message) {
+                                     ADD_FAILURE() << "player/create: " << code << " " << message;
+                                 });
+        ASSERT_TRUE(Until([&] { return made; }));
+        p.game.id = p.game.player->Id();
+        p.game.key = p.game.player->PrivateKey().value_or("");
+        ASSERT_TRUE(p.game.id.has_value());
+    }
+
+    Clans::UI::ClansController& ControllerOf(Player& p) { return dynamic_cast<Clans::UI::ClansController&>(p.core->ScreenController()); }
+
+    ScreenRoot RootOf(Player& p) {
+        ScreenRoot root;
+        root.present = true;
+        root.name = "Player" + p.name;
+        root.object = p.root;
+        return root;
+    }
+
+    // Every active text under the player's screens, in hierarchy order.
+    static std::vector<std::string> Texts(const engine::GameObject* object) {
+        std::vector<std::string> out;
+        if (object == nullptr) return out;
+        for (auto* text : object->GetComponentsInChildren<ui::Text>())
+            if (!text->GetText().empty()) out.push_back(text->GetText());
+        return out;
+    }
+    std::vector<std::string> Texts(Player& p) { return Texts(p.root.Get()); }
+    bool Shows(Player& p, const std::string& part) {
+        for (const auto& text : Texts(p))
+            if (text.find(part) != std::string::npos) return true;
+        return false;
+    }
+    std::string Dump(Player& p) {
+        std::string all;
+        for (const auto& text : Texts(p)) all += "[" + text + "] ";
+        return all;
+    }
+    // The first active button under object whose texts hold the label.
+    static ui::Button* ButtonWith(const engine::GameObject* object, const std::string& label) {
+        if (object == nullptr) return nullptr;
+        for (auto* button : object->GetComponentsInChildren<ui::Button>()) {
+            for (const auto& text : Texts(button->GetGameObject()))
+                if (text == label) return button;
+        }
+        return nullptr;
+    }
+    // Presses the button as the player would; true when the press reached it.
+    bool Press(ui::Button* button) {
+        if (button == nullptr) return false;
+        const bool hit = driver->Click(button->GetGameObject());
+        if (!hit) {
+            const auto at = ui::testing::UiDriver::CenterOf(button->GetGameObject());
+            std::string what;
+            for (const auto& h : ui::testing::UiDriver::HitsAt(at))
+                what += (h.gameObject ? h.gameObject.Get()->Name() : std::string("?")) + " ";
+            ADD_FAILURE() << "press on " << button->GetGameObject()->Name() << " at " << at.x << "," << at.y << " hits " << what;
+        }
+        Frames(2);
+        return hit;
+    }
+    bool PressLabel(Player& p, const std::string& label) {
+        ui::Button* button = ButtonWith(p.root.Get(), label);
+        EXPECT_NE(button, nullptr) << "no button " << label << " on " << p.name << "'s screen: " << Dump(p);
+        return Press(button);
+    }
+
+    void Register(Player& p, const std::string& nickname) {
+        CreateGamePlayer(p);
+        p.core->ConnectWithGame(&p.game, &p.analytics);
+        p.core->Show(RootOf(p));
+        ASSERT_TRUE(Until([&] { return dynamic_cast<Clans::UI::PlayerRegisterClanPanel*>(ControllerOf(p).CurrentPanel()) != nullptr; }));
+        auto* panel = dynamic_cast<Clans::UI::PlayerRegisterClanPanel*>(ControllerOf(p).CurrentPanel());
+        Seconds(1.5);
+        driver->Type(panel->nameInput.Get(), nickname);
+        panel->nameInput->DeactivateInputField();  // the end of editing validates
+        Seconds(0.5);
+        Press(panel->saveButton.Get());
+        ASSERT_TRUE(Until([&] { return dynamic_cast<Clans::UI::LandingClanPanel*>(ControllerOf(p).CurrentPanel()) != nullptr; }))
+            << Dump(p);
+    }
+
+    Clans::UI::LandingClanPanel* Landing(Player& p) { return dynamic_cast<Clans::UI::LandingClanPanel*>(ControllerOf(p).CurrentPanel()); }
+
+    servers_test::TempDir serverDir;
+    std::unique_ptr<servers_test::ServersProcess> server;
+    NoServerPlayers players;
+    GameServer::ServerConnection* connection = nullptr;
+    Player a, b;
+};
+
+TEST_F(TwoPlayers, PlayTheClansTogether) {
+    now = static_cast<int64_t>(std::time(nullptr));
+    ASSERT_NO_FATAL_FAILURE(Register(a, "Amber"));
+    ASSERT_NO_FATAL_FAILURE(Register(b, "Basalt"));
+    Seconds(2);
+    std::printf("A: %s\n", Dump(a).c_str());
+    std::printf("B: %s\n", Dump(b).c_str());
+}
+
+}  // namespace

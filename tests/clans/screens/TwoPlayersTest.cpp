@@ -8,6 +8,13 @@
 #include "backend/gameserver/ServerConnection.h"
 #include "clans/core/config/ClanParams.h"
 #include "clans/fragments/claninfo/ClanInfoFragment.h"
+#include "clans/fragments/edit/ClanEditFragment.h"
+#include "clans/fragments/top/ClanTopFragment.h"
+#include "clans/fragments/top/SearchingController.h"
+#include "clans/fragments/top/TopListController.h"
+#include "clans/fragments/joinrequests/ClanJoinRequestsFragment.h"
+#include "clans/screens/chat/ChatCommands.h"
+#include "clans/screens/chat/FeedController.h"
 #include "clans/screens/LandingClanPanel.h"
 #include "clans/screens/LandingParts.h"
 #include "clans/screens/PlayerRegisterClanPanel.h"
@@ -186,16 +193,17 @@ protected:
         return all;
     }
     // The first active button under object whose texts hold the label.
-    static ui::Button* ButtonWith(const engine::GameObject* object, const std::string& label) {
+    template <class T = ui::Button>
+    static T* ButtonWith(const engine::GameObject* object, const std::string& label) {
         if (object == nullptr) return nullptr;
-        for (auto* button : object->GetComponentsInChildren<ui::Button>()) {
+        for (auto* button : object->GetComponentsInChildren<T>()) {
             for (const auto& text : Texts(button->GetGameObject()))
                 if (text == label) return button;
         }
         return nullptr;
     }
     // Presses the button as the player would; true when the press reached it.
-    bool Press(ui::Button* button) {
+    bool Press(engine::Component* button) {
         if (button == nullptr) return false;
         const bool hit = driver->Click(button->GetGameObject());
         if (!hit) {
@@ -208,8 +216,9 @@ protected:
         Frames(2);
         return hit;
     }
+    template <class T = ui::Button>
     bool PressLabel(Player& p, const std::string& label) {
-        ui::Button* button = ButtonWith(p.root.Get(), label);
+        T* button = ButtonWith<T>(p.root.Get(), label);
         EXPECT_NE(button, nullptr) << "no button " << label << " on " << p.name << "'s screen: " << Dump(p);
         return Press(button);
     }
@@ -229,6 +238,15 @@ protected:
             << Dump(p);
     }
 
+    template <class T>
+    T* Page(Player& p) {
+        auto* landing = Landing(p);
+        if (landing == nullptr || !landing->fragmentsController) return nullptr;
+        return dynamic_cast<T*>(landing->fragmentsController->CurrentFragment());
+    }
+
+    std::string Requests() const { return ReadFile(serverDir.Path() + "/servers.log"); }
+
     Clans::UI::LandingClanPanel* Landing(Player& p) { return dynamic_cast<Clans::UI::LandingClanPanel*>(ControllerOf(p).CurrentPanel()); }
 
     servers_test::TempDir serverDir;
@@ -242,9 +260,55 @@ TEST_F(TwoPlayers, PlayTheClansTogether) {
     now = static_cast<int64_t>(std::time(nullptr));
     ASSERT_NO_FATAL_FAILURE(Register(a, "Amber"));
     ASSERT_NO_FATAL_FAILURE(Register(b, "Basalt"));
-    Seconds(2);
-    std::printf("A: %s\n", Dump(a).c_str());
-    std::printf("B: %s\n", Dump(b).c_str());
+    Seconds(1.5);
+    EXPECT_TRUE(Shows(a, "Amber") && Shows(a, "Create a clan")) << Dump(a);
+    EXPECT_TRUE(Shows(b, "Basalt") && Shows(b, "Find a clan")) << Dump(b);
+
+    // A founds a private clan; its cost is taken once, after the server accepted it.
+    ASSERT_TRUE(PressLabel(a, "Create a clan"));
+    ASSERT_TRUE(Until([&] { return Page<Clans::UI::ClanEditFragment>(a) != nullptr; }));
+    Seconds(1);
+    auto* form = Page<Clans::UI::ClanEditFragment>(a);
+    driver->Type(form->nameInput.Get(), "Amber Picks");
+    form->nameInput->DeactivateInputField();
+    Seconds(0.3);
+    Press(form->clanPrivateToggle.Get());
+    Seconds(0.3);
+    Press(form->submitControl->submitButton.Get());
+    ASSERT_TRUE(Until([&] { return a.core->State().IsUserInClan() && Page<Clans::UI::ClanEditFragment>(a) == nullptr; })) << Dump(a);
+    Seconds(1.5);
+    int spends = 0;
+    for (const auto& call : a.game.calls) spends += call.what == "spend" && call.amount == 18000;
+    EXPECT_EQ(spends, 1);
+    EXPECT_TRUE(Shows(a, "Amber Picks")) << Dump(a);
+
+    // B finds it in the world ranking.
+    ASSERT_TRUE(PressLabel(b, "Find a clan"));
+    ASSERT_TRUE(Until([&] { return Page<Clans::UI::ClanTopFragment>(b) != nullptr; }));
+    Seconds(1);
+    ASSERT_TRUE(PressLabel<ui::Toggle>(b, "World"));
+    ASSERT_TRUE(Until([&] { return Shows(b, "Deep Diggers") && Shows(b, "Amber Picks"); })) << Dump(b);
+    EXPECT_TRUE(Shows(b, "Ore Barons") && Shows(b, "#4")) << Dump(b);
+    // B asks to join.
+    Seconds(1.5);
+    ui::Button* row = nullptr;
+    for (auto* cell : b.root.Get()->GetComponentsInChildren<Clans::UI::ClanCellController>())
+        if (cell->titleText && cell->titleText->GetText() == "Amber Picks") row = cell->button.Get();
+    ASSERT_TRUE(Press(row));
+    ASSERT_TRUE(Until([&] { return Page<Clans::UI::ClanInfoFragment>(b) != nullptr && Shows(b, "Apply"); })) << Dump(b);
+    Seconds(1);
+    // The clan page shows its founder as its one member, online.
+    EXPECT_TRUE(Shows(b, "Amber") && Shows(b, "Online") && Shows(b, "1/50")) << Dump(b);
+    ASSERT_TRUE(PressLabel(b, "Apply"));
+    ASSERT_TRUE(Until([&] { return Requests().find("POST /clans/clan-user/join-clan 200") != std::string::npos; })) << Dump(b);
+    Seconds(1.5);
+
+    // A sees the request on the badge and accepts it.
+    ASSERT_TRUE(Until([&] { return Landing(a)->clanJoinRequestsButton->GetGameObject()->ActiveInHierarchy(); }, std::chrono::seconds(90)))
+        << Dump(a);
+    servers::Db db(serverDir.Path() + "/servers/servers.sqlite");
+    EXPECT_EQ(db.Int("SELECT COUNT(*) FROM join_requests WHERE player_id = ?1", {*b.game.id}), 1);
+    EXPECT_EQ(db.Int("SELECT COUNT(*) FROM clans WHERE title = 'Amber Picks'"), 1);
 }
 
 }  // namespace

@@ -239,6 +239,25 @@ TEST(ClansCommands, JoinRulesAndStaleState) {
     EXPECT_EQ(world.db.Int("SELECT COUNT(*) FROM clans"), 2);
 }
 
+// A private clan's view carries its applicants with role 0 beside the members (the moderator's
+// badge counts them); once accepted the applicant is a member, listed once.
+TEST(ClansCommands, ClanViewListsApplicantsWithRoleZero) {
+    ClansWorld world;
+    auto roles = [&] {
+        std::map<std::string, int64_t> found;
+        auto view = world.Clans("clan/view", Sign::Secret, "", {"id"}, {{"id", "{clan2}"}});
+        EXPECT_EQ(Code(view), 0) << view.dump();
+        for (const auto& member : view["response"]["clan"]["clan_members"])
+            found[member.value("player_id", std::string())] = member.value("role", int64_t{-1});
+        return found;
+    };
+    const std::string c = world.names["{C}"], d = world.names["{D}"];
+    EXPECT_EQ(roles(), (std::map<std::string, int64_t>{{c, 3}, {d, 0}}));
+    ClansWorld::Expect0(world.Clans("clan-user/promote-user", Sign::Player, "C", {"clan_id", "admin_id"},
+                                    {{"player_id", "{D}"}, {"admin_id", "{C}"}, {"clan_id", "{clan2}"}}));
+    EXPECT_EQ(roles(), (std::map<std::string, int64_t>{{c, 3}, {d, 1}}));
+}
+
 TEST(ClansCommands, ViewTellsKickedAndLeftPlayersWhatHappened) {
     ClansWorld world;
     ClansWorld::Expect0(world.Clans("clan-user/kick-user", Sign::Player, "A", {"clan_id", "admin_id"},

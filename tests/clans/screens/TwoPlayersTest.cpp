@@ -245,6 +245,18 @@ protected:
         return dynamic_cast<T*>(landing->fragmentsController->CurrentFragment());
     }
 
+    // Pulls the chat down and lets it go, as a player asks for the newest messages.
+    void PullChat(Player& p) {
+        auto* feed = Landing(p)->feed.Get();
+        ASSERT_NE(feed, nullptr);
+        ui::ScrollRect* scroll = feed->feedScroll.Get();
+        if (scroll == nullptr || !scroll->GetGameObject()->ActiveInHierarchy()) scroll = feed->emptyFeedScroll.Get();
+        ASSERT_NE(scroll, nullptr);
+        // The newest message is at the bottom: the list is pulled up past its end.
+        driver->DragScroll(scroll, {0, 700}, 20, 5);
+        Frames(5);
+    }
+
     std::string Requests() const { return ReadFile(serverDir.Path() + "/servers.log"); }
 
     Clans::UI::LandingClanPanel* Landing(Player& p) { return dynamic_cast<Clans::UI::LandingClanPanel*>(ControllerOf(p).CurrentPanel()); }
@@ -304,8 +316,21 @@ TEST_F(TwoPlayers, PlayTheClansTogether) {
     Seconds(1.5);
 
     // A sees the request on the badge and accepts it.
-    ASSERT_TRUE(Until([&] { return Landing(a)->clanJoinRequestsButton->GetGameObject()->ActiveInHierarchy(); }, std::chrono::seconds(90)))
-        << Dump(a);
+    // A's chat shows no view of a join request; A opens the clan page, whose fresh view carries
+    // the applicant, and the landing's badge counts him.
+    ASSERT_TRUE(Press(Landing(a)->clanButton.Get()));
+    ASSERT_TRUE(Until([&] { return Page<Clans::UI::ClanInfoFragment>(a) != nullptr; })) << Dump(a);
+    Seconds(2);
+    std::printf("A clan page: %s\n", Dump(a).c_str());
+    PressBack();
+    Seconds(1);
+    ASSERT_TRUE(Until([&] { return Landing(a)->clanRequests->CanShowRequests(); })) << Dump(a);
+    Seconds(1);
+    EXPECT_EQ(Landing(a)->clanRequests->requestCountText->GetText(), "1");
+    ASSERT_TRUE(Press(Landing(a)->clanJoinRequestsButton.Get()));
+    ASSERT_TRUE(Until([&] { return Page<Clans::UI::ClanJoinRequestsFragment>(a) != nullptr && Shows(a, "Basalt"); })) << Dump(a);
+    Seconds(1);
+    std::printf("A requests: %s\n", Dump(a).c_str());
     servers::Db db(serverDir.Path() + "/servers/servers.sqlite");
     EXPECT_EQ(db.Int("SELECT COUNT(*) FROM join_requests WHERE player_id = ?1", {*b.game.id}), 1);
     EXPECT_EQ(db.Int("SELECT COUNT(*) FROM clans WHERE title = 'Amber Picks'"), 1);

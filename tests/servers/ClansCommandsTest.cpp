@@ -253,6 +253,15 @@ TEST(ClansCommands, ClanViewListsApplicantsWithRoleZero) {
     };
     const std::string c = world.names["{C}"], d = world.names["{D}"];
     EXPECT_EQ(roles(), (std::map<std::string, int64_t>{{c, 3}, {d, 0}}));
+    // An applicant was last seen when he applied, in both answers that list him.
+    auto incoming = world.Clans("clan/incoming-players", Sign::Secret, "", {"clan_id", "admin_id"},
+                                {{"admin_id", "{C}"}, {"clan_id", "{clan2}"}});
+    EXPECT_EQ(incoming["response"]["incoming"][d].value("last_online_date", int64_t{0}), world.time) << incoming.dump();
+    auto view = world.Clans("clan/view", Sign::Secret, "", {"id"}, {{"id", "{clan2}"}});
+    for (const auto& member : view["response"]["clan"]["clan_members"])
+        if (member.value("player_id", std::string()) == d) {
+            EXPECT_EQ(member.value("last_online_date", int64_t{0}), world.time);
+        }
     ClansWorld::Expect0(world.Clans("clan-user/promote-user", Sign::Player, "C", {"clan_id", "admin_id"},
                                     {{"player_id", "{D}"}, {"admin_id", "{C}"}, {"clan_id", "{clan2}"}}));
     EXPECT_EQ(roles(), (std::map<std::string, int64_t>{{c, 3}, {d, 1}}));

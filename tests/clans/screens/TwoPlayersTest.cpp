@@ -144,10 +144,30 @@ protected:
     bool Until(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(15)) {
         return RunUntil(
             [&] {
-                now = static_cast<int64_t>(std::time(nullptr));
+                Tick();
                 return done();
             },
             limit);
+    }
+
+    // The clans' clock: the wall clock, moved on by clockShift where a test waits for a minute.
+    void Tick() { now = static_cast<int64_t>(std::time(nullptr)) + clockShift; }
+    void Seconds(double seconds) {
+        Tick();
+        ClansScreensHarness::Seconds(seconds);
+        Tick();
+    }
+
+    // Writes a chat message through the chat's input.
+    void Write(Player& p, const std::string& message) {
+        auto* chat = Landing(p)->feed->chatingControl.Get();
+        ASSERT_NE(chat, nullptr);
+        ASSERT_TRUE(Press(chat->writeMessageButton.Get())) << Dump(p);
+        Seconds(0.5);
+        driver->Type(chat->messageInputField.Get(), message);
+        Frames(2);
+        driver->Submit();
+        Frames(2);
     }
 
     // A game-server player for p, through the real client.
@@ -202,9 +222,15 @@ protected:
         }
         return nullptr;
     }
-    // Presses the button as the player would; true when the press reached it.
+    // The topmost element at the control's centre is the control or inside it (no loader over it).
+    static bool Reachable(const engine::Component* control) {
+        const auto hits = ui::testing::UiDriver::HitsAt(ui::testing::UiDriver::CenterOf(control->GetGameObject()));
+        return !hits.empty() && hits.front().gameObject && hits.front().gameObject.Get()->IsChildOf(control->GetGameObject());
+    }
+    // Presses the button as the player would, once nothing covers it; true when the press reached it.
     bool Press(engine::Component* button) {
         if (button == nullptr) return false;
+        Until([&] { return Reachable(button); }, std::chrono::seconds(5));
         const bool hit = driver->Click(button->GetGameObject());
         if (!hit) {
             const auto at = ui::testing::UiDriver::CenterOf(button->GetGameObject());
@@ -257,10 +283,35 @@ protected:
         Frames(5);
     }
 
+    // The page controls' back button of p's page stack.
+    void Back(Player& p) {
+        auto* stack = Landing(p)->fragmentsController.Get();
+        ui::Button* back = stack->controls ? stack->controls->backButton.Get() : nullptr;
+        if (back == nullptr || !back->GetGameObject()->ActiveInHierarchy()) back = stack->controls ? stack->controls->closeButton.Get() : nullptr;
+        EXPECT_TRUE(Press(back)) << Dump(p);
+        Seconds(1);
+    }
+
+    // Closes the clans screen with its close button and opens it again.
+    void Reopen(Player& p) {
+        auto* landing = Landing(p);
+        ASSERT_NE(landing, nullptr);
+        ui::Button* close = nullptr;
+        for (auto& button : landing->closeButtons)
+            if (button && button->GetGameObject()->ActiveInHierarchy()) close = button.Get();
+        ASSERT_TRUE(Press(close));
+        ASSERT_TRUE(Until([&] { return ControllerOf(p).CurrentPanel() == nullptr || Landing(p) == nullptr; })) << Dump(p);
+        Seconds(1);
+        p.core->Show(RootOf(p));
+        ASSERT_TRUE(Until([&] { return Landing(p) != nullptr; }));
+        Seconds(1);
+    }
+
     std::string Requests() const { return ReadFile(serverDir.Path() + "/servers.log"); }
 
     Clans::UI::LandingClanPanel* Landing(Player& p) { return dynamic_cast<Clans::UI::LandingClanPanel*>(ControllerOf(p).CurrentPanel()); }
 
+    int64_t clockShift = 0;
     servers_test::TempDir serverDir;
     std::unique_ptr<servers_test::ServersProcess> server;
     NoServerPlayers players;
@@ -269,7 +320,7 @@ protected:
 };
 
 TEST_F(TwoPlayers, PlayTheClansTogether) {
-    now = static_cast<int64_t>(std::time(nullptr));
+    Tick();
     ASSERT_NO_FATAL_FAILURE(Register(a, "Amber"));
     ASSERT_NO_FATAL_FAILURE(Register(b, "Basalt"));
     Seconds(1.5);
@@ -322,17 +373,51 @@ TEST_F(TwoPlayers, PlayTheClansTogether) {
     ASSERT_TRUE(Until([&] { return Page<Clans::UI::ClanInfoFragment>(a) != nullptr; })) << Dump(a);
     Seconds(2);
     std::printf("A clan page: %s\n", Dump(a).c_str());
-    PressBack();
-    Seconds(1);
+    Back(a);
     ASSERT_TRUE(Until([&] { return Landing(a)->clanRequests->CanShowRequests(); })) << Dump(a);
     Seconds(1);
     EXPECT_EQ(Landing(a)->clanRequests->requestCountText->GetText(), "1");
     ASSERT_TRUE(Press(Landing(a)->clanJoinRequestsButton.Get()));
     ASSERT_TRUE(Until([&] { return Page<Clans::UI::ClanJoinRequestsFragment>(a) != nullptr && Shows(a, "Basalt"); })) << Dump(a);
+    EXPECT_FALSE(Shows(a, "years ago")) << Dump(a);
     Seconds(1);
-    std::printf("A requests: %s\n", Dump(a).c_str());
+    auto requests = a.root.Get()->GetComponentsInChildren<Clans::UI::JoinRequestCell>();
+    ASSERT_EQ(requests.size(), 1u) << Dump(a);
+    ASSERT_TRUE(Press(requests[0]->acceptButton.Get()));
+    ASSERT_TRUE(Until([&] { return Requests().find("POST /clans/clan-user/promote-user 200") != std::string::npos; })) << Dump(a);
+    Seconds(1);
+    std::printf("A accepted: %s\n", Dump(a).c_str());
+    // B leaves the rankings, closes the clans and comes back: the landing re-validates him.
+    Back(b);
+    ASSERT_NO_FATAL_FAILURE(Reopen(b));
+    ASSERT_TRUE(Until([&] { return b.core->State().IsUserInClan() && Shows(b, "Amber Picks"); })) << Dump(b);
+    EXPECT_TRUE(Until([&] { return Shows(b, "joined the clan"); })) << Dump(b);
+
+    // A writes; B sees it after pulling the chat.
+    Back(a);
+    ASSERT_TRUE(Until([&] { return Landing(a)->fragmentsController->FragmentsCount() == 0; })) << Dump(a);
+    ASSERT_NO_FATAL_FAILURE(Write(a, "Welcome, Basalt!"));
+    ASSERT_TRUE(Until([&] { return Shows(a, "Welcome, Basalt!"); })) << Dump(a);
+    Seconds(1);
+    ASSERT_NO_FATAL_FAILURE(PullChat(b));
+    ASSERT_TRUE(Until([&] { return Shows(b, "Welcome, Basalt!") && Shows(b, "Amber"); })) << Dump(b);
+
+    // B answers; A's chat finds it by its own refresh: shown again a minute after its last load.
+    ASSERT_NO_FATAL_FAILURE(Write(b, "Glad to dig with you"));
+    ASSERT_TRUE(Until([&] { return Shows(b, "Glad to dig with you"); })) << Dump(b);
+    EXPECT_FALSE(Shows(a, "Glad to dig with you"));
+    for (Player* p : {&a, &b})
+        Landing(*p)->feed->deviceClock = [this] { return std::chrono::system_clock::now() + std::chrono::seconds(clockShift); };
+    clockShift += 61;
+    ASSERT_TRUE(Press(Landing(a)->clanButton.Get()));
+    ASSERT_TRUE(Until([&] { return Page<Clans::UI::ClanInfoFragment>(a) != nullptr; }));
+    Seconds(1);
+    Back(a);
+    ASSERT_TRUE(Until([&] { return Shows(a, "Glad to dig with you"); })) << Dump(a);
+    std::printf("A chat: %s\n", Dump(a).c_str());
+    std::printf("B chat: %s\n", Dump(b).c_str());
     servers::Db db(serverDir.Path() + "/servers/servers.sqlite");
-    EXPECT_EQ(db.Int("SELECT COUNT(*) FROM join_requests WHERE player_id = ?1", {*b.game.id}), 1);
+    EXPECT_EQ(db.Int("SELECT COUNT(*) FROM join_requests WHERE player_id = ?1", {*b.game.id}), 0);
     EXPECT_EQ(db.Int("SELECT COUNT(*) FROM clans WHERE title = 'Amber Picks'"), 1);
 }
 

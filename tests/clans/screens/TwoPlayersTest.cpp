@@ -13,7 +13,14 @@
 #include "clans/fragments/top/SearchingController.h"
 #include "clans/fragments/top/TopListController.h"
 #include "clans/fragments/joinrequests/ClanJoinRequestsFragment.h"
+#include "clans/fragments/profile/ProfileFragment.h"
 #include "clans/screens/chat/ChatCommands.h"
+#include "clans/screens/chat/Messages.h"
+#include "clans/widgets/ContextMenu.h"
+#include "clans/fragments/battle/BattleViews.h"
+#include "clans/screens/events/BattleCard.h"
+#include "framework/alerts/Alert.h"
+#include "framework/core/FeatureStorageUtils.h"
 #include "clans/screens/chat/FeedController.h"
 #include "clans/screens/LandingClanPanel.h"
 #include "clans/screens/LandingParts.h"
@@ -99,6 +106,13 @@ protected:
         connection->Inject(&players);
         gameServerOverride = connection;
 
+        // Confirmations show headless; the test answers them as their buttons would.
+        if (auto* alerts = FeatureStorageUtils::Get<AlertsFeature>()) {
+            AlertsRoot root;
+            root.present = true;
+            root.name = "Alerts";
+            alerts->SetRoot(root);
+        }
         a.name = "A";
         a.core = core;
         b.name = "B";
@@ -307,6 +321,52 @@ protected:
         Seconds(1);
     }
 
+    // Taps p's chat where it shows the text (a message opens its author's menu there).
+    bool TapText(Player& p, const std::string& text) {
+        for (auto* label : p.root.Get()->GetComponentsInChildren<ui::Text>()) {
+            if (label->GetText() != text) continue;
+            auto* view = label->GetGameObject()->GetComponentInParent<Clans::UI::Message>();
+            if (view == nullptr) continue;
+            Until([&] { return Reachable(view); }, std::chrono::seconds(5));
+            driver->ClickAt(ui::testing::UiDriver::CenterOf(label->GetGameObject()));
+            Frames(1);
+            Seconds(0.5);
+            return true;
+        }
+        return false;
+    }
+    // Answers the shown confirmation as its buttons would; its header, or empty without one.
+    std::string AnswerAlert(bool accept) {
+        auto* alerts = FeatureStorageUtils::Get<AlertsFeature>();
+        auto alert = alerts != nullptr ? alerts->CurrentAlert() : nullptr;
+        auto* yesNo = dynamic_cast<YesNoAlert*>(alert.get());
+        if (yesNo == nullptr) return {};
+        const std::string header = yesNo->header;
+        alerts->ReleaseAlert(alert.get());
+        DelegateUtils::SafeInvoke(accept ? yesNo->onActionCallback : yesNo->onCancelCallback);
+        return header;
+    }
+    bool WaitRequest(const std::string& line, size_t times = 1) {
+        return Until([&] {
+            const std::string all = Requests();
+            size_t n = 0;
+            for (size_t at = all.find(line); at != std::string::npos; at = all.find(line, at + 1)) ++n;
+            return n >= times;
+        });
+    }
+
+    // The context menu's row with that text, tapped.
+    bool TapMenu(Player& p, const std::string& label) {
+        for (auto* row : p.root.Get()->GetComponentsInChildren<Clans::UI::IconTextMenuItemController>())
+            if (row->text && row->text->GetText() == label) {
+                const bool hit = driver->Click(row->GetGameObject());
+                Seconds(0.5);
+                return hit;
+            }
+        ADD_FAILURE() << "no menu row " << label << ": " << Dump(p);
+        return false;
+    }
+
     std::string Requests() const { return ReadFile(serverDir.Path() + "/servers.log"); }
 
     Clans::UI::LandingClanPanel* Landing(Player& p) { return dynamic_cast<Clans::UI::LandingClanPanel*>(ControllerOf(p).CurrentPanel()); }
@@ -414,11 +474,66 @@ TEST_F(TwoPlayers, PlayTheClansTogether) {
     Seconds(1);
     Back(a);
     ASSERT_TRUE(Until([&] { return Shows(a, "Glad to dig with you"); })) << Dump(a);
-    std::printf("A chat: %s\n", Dump(a).c_str());
-    std::printf("B chat: %s\n", Dump(b).c_str());
+
+    // A promotes B from B's message, then removes him from the clan.
+    // A first looks at B's profile from his name in the chat.
+    ASSERT_TRUE(Press(ButtonWith(a.root.Get(), "Basalt")));
+    ASSERT_TRUE(Until([&] { return Page<Clans::UI::ProfileFragment>(a) != nullptr; })) << Dump(a);
+    ASSERT_TRUE(Until([&] { return Shows(a, "Profile") && Shows(a, "In the game for"); })) << Dump(a);
+    Seconds(1);
+    EXPECT_TRUE(Shows(a, "Amber Picks")) << Dump(a);
+    Back(a);
+    ASSERT_TRUE(TapText(a, "Glad to dig with you")) << Dump(a);
+    ASSERT_TRUE(TapMenu(a, "Promote"));
+    ASSERT_TRUE(WaitRequest("POST /clans/clan-user/promote-user 200", 2)) << Dump(a);
     servers::Db db(serverDir.Path() + "/servers/servers.sqlite");
-    EXPECT_EQ(db.Int("SELECT COUNT(*) FROM join_requests WHERE player_id = ?1", {*b.game.id}), 0);
-    EXPECT_EQ(db.Int("SELECT COUNT(*) FROM clans WHERE title = 'Amber Picks'"), 1);
+    EXPECT_EQ(db.Int("SELECT role FROM clan_users WHERE player_id = ?1 AND state = 0", {*b.game.id}), 2);
+    ASSERT_TRUE(Until([&] { return Shows(a, "promoted"); })) << Dump(a);
+    ASSERT_TRUE(TapText(a, "Glad to dig with you")) << Dump(a);
+    ASSERT_TRUE(TapMenu(a, "Remove from clan"));
+    Seconds(0.5);
+    EXPECT_EQ(AnswerAlert(true), "Remove the player?");
+    ASSERT_TRUE(WaitRequest("POST /clans/clan-user/kick-user 200")) << Dump(a);
+    ASSERT_TRUE(Until([&] { return Shows(a, "removed"); })) << Dump(a);
+    ASSERT_NO_FATAL_FAILURE(Reopen(b));
+    ASSERT_TRUE(Until([&] { return Shows(b, "You were removed from the clan"); })) << Dump(b);
+
+    // B joins a seed clan of the running battle: the battle's card shows in his header.
+    ASSERT_TRUE(PressLabel(b, "Find a clan"));
+    ASSERT_TRUE(Until([&] { return Page<Clans::UI::ClanTopFragment>(b) != nullptr; }));
+    Seconds(1);
+    ASSERT_TRUE(PressLabel<ui::Toggle>(b, "World"));
+    ASSERT_TRUE(Until([&] { return Shows(b, "Deep Diggers"); })) << Dump(b);
+    Seconds(1.5);
+    ui::Button* diggers = nullptr;
+    for (auto* cell : b.root.Get()->GetComponentsInChildren<Clans::UI::ClanCellController>())
+        if (cell->titleText && cell->titleText->GetText() == "Deep Diggers") diggers = cell->button.Get();
+    ASSERT_TRUE(Press(diggers));
+    ASSERT_TRUE(Until([&] { return Page<Clans::UI::ClanInfoFragment>(b) != nullptr && Shows(b, "Join"); })) << Dump(b);
+    Seconds(1);
+    ASSERT_TRUE(PressLabel(b, "Join"));
+    ASSERT_TRUE(Until([&] { return b.core->State().IsUserInClan() && Page<Clans::UI::ClanInfoFragment>(b) == nullptr; },
+                      std::chrono::seconds(20)))
+        << Dump(b);
+    Seconds(1);
+    Back(b);
+    ASSERT_TRUE(Until([&] { return Landing(b)->fragmentsController->FragmentsCount() == 0; })) << Dump(b);
+    ASSERT_TRUE(Until([&] { return b.root.Get()->GetComponentInChildren<Clans::UI::BattleCardView>() != nullptr; })) << Dump(b);
+    auto* card = b.root.Get()->GetComponentInChildren<Clans::UI::BattleCardView>();
+    Seconds(1.5);
+    std::printf("B card: %s\n", Dump(b).c_str());
+    EXPECT_EQ(card->titleText->GetText(), "Battle");
+    EXPECT_NE(card->timeText->GetText().find("2d 2"), std::string::npos) << card->timeText->GetText();
+
+    // Its page: the battle's clans in ranking order, B's own clan marked.
+    ASSERT_TRUE(Press(card->button.Get()));
+    ASSERT_TRUE(Until([&] { return Page<Clans::UI::BattlePageView>(b) != nullptr; })) << Dump(b);
+    auto* battle = Page<Clans::UI::BattlePageView>(b);
+    ASSERT_TRUE(Until([&] {
+        return battle->Rows().size() == 3u && battle->Rows()[2] && battle->Rows()[2]->titleText->GetText() != "...";
+    })) << Dump(b);
+    Seconds(1.5);
+    std::printf("B battle: %s\n", Dump(b).c_str());
 }
 
 }  // namespace

@@ -25,7 +25,10 @@
 #include "clans/screens/LandingClanPanel.h"
 #include "clans/screens/LandingParts.h"
 #include "clans/screens/PlayerRegisterClanPanel.h"
+#include "foundation/assets/UICache.h"
 #include "platform/ui/Graphics.h"
+#include "platform/window/Presenter.h"
+#include "tests/clans/PackedCoreAtlas.h"
 #include "servers/Db.h"
 #include "tests/clans/ClansScreensHarness.h"
 #include "tests/servers/ServerTestKit.h"
@@ -95,7 +98,18 @@ protected:
                                                                 servers_test::ServersProcess::DefaultSeed());
         ASSERT_TRUE(server->Start()) << server->ReadyLine();
         withLanding = false;
+        // DELVMAR_TWO_PLAYERS_SHOTS (a PNG path prefix) with DELVMAR_LANDING_ART draws the steps.
+        if (clansscreenstest::Env("DELVMAR_TWO_PLAYERS_SHOTS") != nullptr && clansscreenstest::Env("DELVMAR_LANDING_ART") != nullptr) {
+            atlas = clansscreenstest::PackedCoreAtlas(clansscreenstest::Env("DELVMAR_LANDING_ART"));
+            Korvel::GameCore::Graphic::UICache::Instance().RegisterAtlas("core", atlas);
+        }
         ClansScreensHarness::SetUp();
+        if (atlas) {
+            std::string error;
+            window::PresenterOptions options;
+            presenter = window::Presenter::Create(options, error);
+            EXPECT_NE(presenter, nullptr) << error;
+        }
 
         GameServerConfiguration configuration;
         configuration.secret = "local-game-server-secret";
@@ -131,6 +145,8 @@ protected:
     }
 
     void TearDown() override {
+        presenter.reset();
+        if (atlas) Korvel::GameCore::Graphic::UICache::Instance().UnregisterAtlas("core");
         b.service.reset();
         GameServer::ServerConnection::Dispose();
         ClansScreensHarness::TearDown();
@@ -147,6 +163,11 @@ protected:
         configuration->countries.SortCountries();
         configuration->profileIcons.icons = std::vector<SpritePack>(iconCount);
         configuration->clanIcons.icons = std::vector<SpritePack>(iconCount);
+        if (atlas) {
+            auto pack = [this](const std::string& name) { return SpritePack{(*atlas)[name + "_big"], (*atlas)[name + "_small"]}; };
+            configuration->clanIcons.icons = std::vector<SpritePack>{pack("clan_emblem_01"), pack("clan_emblem_02")};
+            configuration->profileIcons.icons = std::vector<SpritePack>{pack("player_avatar_01"), pack("player_avatar_02")};
+        }
         configuration->clanEvents.battleEventEnabled = true;
         Json parameters = Json::parse(ReadFile(std::string(DELVMAR_SOURCE_DIR) + "/assets/defaults/clans_params.json"));
         parameters["server"] = server->BaseUrl() + "/clans";
@@ -297,6 +318,22 @@ protected:
         Frames(5);
     }
 
+    // Draws p's screen to the shot prefix + name + ".png" when shots are asked for.
+    void Shot(Player& p, const std::string& name) {
+        if (!presenter) return;
+        Player& other = &p == &a ? b : a;
+        p.root.Get()->GetComponent<ui::RectTransform>()->SetAnchoredPosition({0, 0});
+        other.root.Get()->GetComponent<ui::RectTransform>()->SetAnchoredPosition({1200, 0});
+        Seconds(0.6);
+        presenter->Draw();
+        std::string error;
+        EXPECT_TRUE(presenter->SaveScreenshot(std::string(clansscreenstest::Env("DELVMAR_TWO_PLAYERS_SHOTS")) + name + ".png", error))
+            << error;
+        a.root.Get()->GetComponent<ui::RectTransform>()->SetAnchoredPosition({0, 0});
+        b.root.Get()->GetComponent<ui::RectTransform>()->SetAnchoredPosition({1200, 0});
+        Frames(2);
+    }
+
     // The page controls' back button of p's page stack.
     void Back(Player& p) {
         auto* stack = Landing(p)->fragmentsController.Get();
@@ -371,6 +408,8 @@ protected:
 
     Clans::UI::LandingClanPanel* Landing(Player& p) { return dynamic_cast<Clans::UI::LandingClanPanel*>(ControllerOf(p).CurrentPanel()); }
 
+    std::shared_ptr<Korvel::Dodevirur::EditableAtlas> atlas;
+    std::unique_ptr<window::Presenter> presenter;
     int64_t clockShift = 0;
     servers_test::TempDir serverDir;
     std::unique_ptr<servers_test::ServersProcess> server;
@@ -412,6 +451,7 @@ TEST_F(TwoPlayers, PlayTheClansTogether) {
     ASSERT_TRUE(PressLabel<ui::Toggle>(b, "World"));
     ASSERT_TRUE(Until([&] { return Shows(b, "Deep Diggers") && Shows(b, "Amber Picks"); })) << Dump(b);
     EXPECT_TRUE(Shows(b, "Ore Barons") && Shows(b, "#4")) << Dump(b);
+    Shot(b, "rankings");
     // B asks to join.
     Seconds(1.5);
     ui::Button* row = nullptr;
@@ -422,6 +462,7 @@ TEST_F(TwoPlayers, PlayTheClansTogether) {
     Seconds(1);
     // The clan page shows its founder as its one member, online.
     EXPECT_TRUE(Shows(b, "Amber") && Shows(b, "Online") && Shows(b, "1/50")) << Dump(b);
+    Shot(b, "clan_page_apply");
     ASSERT_TRUE(PressLabel(b, "Apply"));
     ASSERT_TRUE(Until([&] { return Requests().find("POST /clans/clan-user/join-clan 200") != std::string::npos; })) << Dump(b);
     Seconds(1.5);
@@ -432,7 +473,6 @@ TEST_F(TwoPlayers, PlayTheClansTogether) {
     ASSERT_TRUE(Press(Landing(a)->clanButton.Get()));
     ASSERT_TRUE(Until([&] { return Page<Clans::UI::ClanInfoFragment>(a) != nullptr; })) << Dump(a);
     Seconds(2);
-    std::printf("A clan page: %s\n", Dump(a).c_str());
     Back(a);
     ASSERT_TRUE(Until([&] { return Landing(a)->clanRequests->CanShowRequests(); })) << Dump(a);
     Seconds(1);
@@ -443,10 +483,10 @@ TEST_F(TwoPlayers, PlayTheClansTogether) {
     Seconds(1);
     auto requests = a.root.Get()->GetComponentsInChildren<Clans::UI::JoinRequestCell>();
     ASSERT_EQ(requests.size(), 1u) << Dump(a);
+    Shot(a, "join_requests");
     ASSERT_TRUE(Press(requests[0]->acceptButton.Get()));
     ASSERT_TRUE(Until([&] { return Requests().find("POST /clans/clan-user/promote-user 200") != std::string::npos; })) << Dump(a);
     Seconds(1);
-    std::printf("A accepted: %s\n", Dump(a).c_str());
     // B leaves the rankings, closes the clans and comes back: the landing re-validates him.
     Back(b);
     ASSERT_NO_FATAL_FAILURE(Reopen(b));
@@ -472,8 +512,12 @@ TEST_F(TwoPlayers, PlayTheClansTogether) {
     ASSERT_TRUE(Press(Landing(a)->clanButton.Get()));
     ASSERT_TRUE(Until([&] { return Page<Clans::UI::ClanInfoFragment>(a) != nullptr; }));
     Seconds(1);
+    EXPECT_TRUE(Until([&] { return Shows(a, "Basalt") && Shows(a, "2/50"); })) << Dump(a);
+    Shot(a, "clan_page_members");
     Back(a);
     ASSERT_TRUE(Until([&] { return Shows(a, "Glad to dig with you"); })) << Dump(a);
+    Shot(a, "landing_chat_a");
+    Shot(b, "landing_chat_b");
 
     // A promotes B from B's message, then removes him from the clan.
     // A first looks at B's profile from his name in the chat.
@@ -482,6 +526,7 @@ TEST_F(TwoPlayers, PlayTheClansTogether) {
     ASSERT_TRUE(Until([&] { return Shows(a, "Profile") && Shows(a, "In the game for"); })) << Dump(a);
     Seconds(1);
     EXPECT_TRUE(Shows(a, "Amber Picks")) << Dump(a);
+    Shot(a, "profile");
     Back(a);
     ASSERT_TRUE(TapText(a, "Glad to dig with you")) << Dump(a);
     ASSERT_TRUE(TapMenu(a, "Promote"));
@@ -521,19 +566,65 @@ TEST_F(TwoPlayers, PlayTheClansTogether) {
     ASSERT_TRUE(Until([&] { return b.root.Get()->GetComponentInChildren<Clans::UI::BattleCardView>() != nullptr; })) << Dump(b);
     auto* card = b.root.Get()->GetComponentInChildren<Clans::UI::BattleCardView>();
     Seconds(1.5);
-    std::printf("B card: %s\n", Dump(b).c_str());
     EXPECT_EQ(card->titleText->GetText(), "Battle");
+    Shot(b, "battle_card");
     EXPECT_NE(card->timeText->GetText().find("2d 2"), std::string::npos) << card->timeText->GetText();
 
     // Its page: the battle's clans in ranking order, B's own clan marked.
     ASSERT_TRUE(Press(card->button.Get()));
     ASSERT_TRUE(Until([&] { return Page<Clans::UI::BattlePageView>(b) != nullptr; })) << Dump(b);
     auto* battle = Page<Clans::UI::BattlePageView>(b);
-    ASSERT_TRUE(Until([&] {
-        return battle->Rows().size() == 3u && battle->Rows()[2] && battle->Rows()[2]->titleText->GetText() != "...";
-    })) << Dump(b);
-    Seconds(1.5);
-    std::printf("B battle: %s\n", Dump(b).c_str());
+    auto title = [&](size_t i) { return battle->Rows().size() > i && battle->Rows()[i] ? battle->Rows()[i]->titleText->GetText() : std::string(); };
+    ASSERT_TRUE(Until([&] { return battle->Rows().size() == 3u && title(0) != "..." && title(1) != "..." && title(2) != "..."; }))
+        << Dump(b);
+    Seconds(1);
+    // The battle's clans in its ranking order (scores falling), B's own clan marked.
+    const auto& entries = battle->BattleEvent()->Battle()->ClansData();
+    ASSERT_EQ(entries.Count(), 3);
+    size_t ore = 3;
+    for (size_t i = 0; i < 3; ++i) {
+        const auto& clanRow = battle->Rows()[i];
+        EXPECT_EQ(clanRow->placeText->GetText(), "#" + std::to_string(i + 1));
+        ASSERT_TRUE(clanRow->clan);
+        EXPECT_EQ(clanRow->clan->Id(), entries[i]->id);
+        if (i > 0) {
+            EXPECT_LE(entries[i]->Score, entries[i - 1]->Score);
+        }
+        EXPECT_EQ(clanRow->ownMark->ActiveSelf(), title(i) == "Deep Diggers") << title(i);
+        if (title(i) == "Ore Barons") ore = i;
+    }
+    EXPECT_TRUE(Shows(b, "Clan battle") && Shows(b, "Ends in 2d 2") && Shows(b, "Your clan")) << Dump(b);
+    Shot(b, "battle_page");
+    // From a row to its clan's page.
+    ASSERT_LT(ore, 3u) << Dump(b);
+    ASSERT_TRUE(Press(battle->Rows()[ore]->clanButton.Get()));
+    ASSERT_TRUE(Until([&] { return Page<Clans::UI::ClanInfoFragment>(b) != nullptr && Shows(b, "Boris"); })) << Dump(b);
+    Back(b);
+    Back(b);
+
+    // B leaves his clan; A disbands his.
+    ASSERT_TRUE(Press(Landing(b)->clanButton.Get()));
+    ASSERT_TRUE(Until([&] { return Page<Clans::UI::ClanInfoFragment>(b) != nullptr && Shows(b, "Leave"); })) << Dump(b);
+    Seconds(1);
+    ASSERT_TRUE(PressLabel(b, "Leave"));
+    Seconds(0.5);
+    EXPECT_EQ(AnswerAlert(true), "Leave the clan?");
+    ASSERT_TRUE(WaitRequest("POST /clans/clan-user/leave-clan 200")) << Dump(b);
+    ASSERT_TRUE(Until([&] { return !b.core->State().IsUserInClan() && Shows(b, "Find a clan"); })) << Dump(b);
+
+    ASSERT_TRUE(Press(Landing(a)->clanButton.Get()));
+    ASSERT_TRUE(Until([&] { return Page<Clans::UI::ClanInfoFragment>(a) != nullptr && Shows(a, "Edit"); })) << Dump(a);
+    Seconds(1);
+    ASSERT_TRUE(PressLabel(a, "Edit"));
+    ASSERT_TRUE(Until([&] { return Page<Clans::UI::ClanEditFragment>(a) != nullptr && Shows(a, "Disband the clan"); })) << Dump(a);
+    Seconds(1);
+    ASSERT_TRUE(PressLabel(a, "Disband the clan"));
+    Seconds(0.5);
+    EXPECT_NE(AnswerAlert(true), "");
+    ASSERT_TRUE(WaitRequest("POST /clans/clan/delete 200")) << Dump(a);
+    ASSERT_TRUE(Until([&] { return !a.core->State().IsUserInClan() && Shows(a, "Create a clan"); })) << Dump(a);
+    EXPECT_EQ(db.Int("SELECT COUNT(*) FROM clans WHERE title = 'Amber Picks'"), 0);
+    EXPECT_EQ(db.Int("SELECT COUNT(*) FROM clan_users WHERE player_id IN (?1, ?2) AND state = 0", {*a.game.id, *b.game.id}), 0);
 }
 
 }  // namespace

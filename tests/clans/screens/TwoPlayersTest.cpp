@@ -508,12 +508,13 @@ TEST_F(TwoPlayers, PlayTheClansTogether) {
     EXPECT_FALSE(Shows(a, "Glad to dig with you"));
     for (Player* p : {&a, &b})
         Landing(*p)->feed->deviceClock = [this] { return std::chrono::system_clock::now() + std::chrono::seconds(clockShift); };
-    clockShift += 61;
     ASSERT_TRUE(Press(Landing(a)->clanButton.Get()));
     ASSERT_TRUE(Until([&] { return Page<Clans::UI::ClanInfoFragment>(a) != nullptr; }));
     Seconds(1);
     EXPECT_TRUE(Until([&] { return Shows(a, "Basalt") && Shows(a, "2/50"); })) << Dump(a);
     Shot(a, "clan_page_members");
+    // A stays on the clan page for a minute.
+    clockShift += 61;
     Back(a);
     ASSERT_TRUE(Until([&] { return Shows(a, "Glad to dig with you"); })) << Dump(a);
     Shot(a, "landing_chat_a");

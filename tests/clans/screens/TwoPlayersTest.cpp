@@ -165,8 +165,14 @@ protected:
         configuration->clanIcons.icons = std::vector<SpritePack>(iconCount);
         if (atlas) {
             auto pack = [this](const std::string& name) { return SpritePack{(*atlas)[name + "_big"], (*atlas)[name + "_small"]}; };
-            configuration->clanIcons.icons = std::vector<SpritePack>{pack("clan_emblem_01"), pack("clan_emblem_02")};
-            configuration->profileIcons.icons = std::vector<SpritePack>{pack("player_avatar_01"), pack("player_avatar_02")};
+            std::vector<SpritePack> emblems, avatars;
+            for (int i = 1; i <= 24; ++i) {
+                const std::string number = (i < 10 ? "0" : "") + std::to_string(i);
+                emblems.push_back(pack("clan_emblem_" + number));
+                avatars.push_back(pack("player_avatar_" + number));
+            }
+            configuration->clanIcons.icons = emblems;
+            configuration->profileIcons.icons = avatars;
         }
         configuration->clanEvents.battleEventEnabled = true;
         Json parameters = Json::parse(ReadFile(std::string(DELVMAR_SOURCE_DIR) + "/assets/defaults/clans_params.json"));
@@ -484,6 +490,8 @@ TEST_F(TwoPlayers, PlayTheClansTogether) {
     auto requests = a.root.Get()->GetComponentsInChildren<Clans::UI::JoinRequestCell>();
     ASSERT_EQ(requests.size(), 1u) << Dump(a);
     Shot(a, "join_requests");
+    // The applicant, scored higher, does not push A down among the members.
+    EXPECT_TRUE(Shows(a, "Your place: 1 of 1")) << Dump(a);
     ASSERT_TRUE(Press(requests[0]->acceptButton.Get()));
     ASSERT_TRUE(Until([&] { return Requests().find("POST /clans/clan-user/promote-user 200") != std::string::npos; })) << Dump(a);
     Seconds(1);

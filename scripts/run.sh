@@ -27,6 +27,10 @@ if [ "$offline" -eq 0 ]; then
   settings="$build/local.json"
   sed "s#127\.0\.0\.1:47100#127.0.0.1:$port#g" "$root/assets/settings/local.json" > "$settings"
   out="$build/servers.out"
+  if curl -sf "http://127.0.0.1:$port/clock/api/gettime?rand_key=1" > /dev/null 2>&1; then
+    # A second player: the servers of the first run are already there.
+    echo "using the local servers at http://127.0.0.1:$port"
+  else
   : > "$out"
   "$build/servers/delvmar_servers" --data "$share/delvmar-servers" --port "$port" \
     --settings "$root/assets/settings/local.json" --seed "$root/servers/seed.json" > "$out" 2> "$build/servers.log" &
@@ -44,8 +48,12 @@ if [ "$offline" -eq 0 ]; then
     sleep 0.1
   done
   head -n 1 "$out"
-  # A data folder of its own: the local servers' player ids do not mix with offline play.
-  set -- "$@" --settings "$settings" --data "$share/delvmar-local"
+  fi
+  # A data folder of its own: the local servers' player ids do not mix with offline play. A
+  # --data of the caller comes later and wins (a second player's folder).
+  shift
+  shift
+  set -- --assets "$root/assets" --settings "$settings" --data "$share/delvmar-local" "$@"
 fi
 
 if [ "$own" -eq 0 ]; then

@@ -180,6 +180,13 @@ Json ClanJson(Context& context, const Row& row, std::optional<int64_t> place, bo
         const auto battle = RunningBattle(context, id);
         context.db.Run(std::string(kMemberColumns) + " WHERE clan_id = ?1 AND state = 0 ORDER BY score DESC, player_id",
                        {id}, [&](const Row& member) { list.push_back(MemberJson(context, member, battle)); });
+        // Pending applicants ride along with role 0: the clients count a moderator's badge from them.
+        context.db.Run("SELECT player_id, score, time FROM join_requests WHERE clan_id = ?1 ORDER BY time, player_id", {id},
+                       [&](const Row& applicant) {
+                           list.push_back(Json{{"player_id", applicant.Text(0)}, {"clan_id", std::to_string(id)},
+                                               {"role", kRequest}, {"score", applicant.Real(1)},
+                                               {"date_clan_join", applicant.Int(2)}, {"last_online_date", applicant.Int(2)}});
+                       });
         clan["clan_members"] = std::move(list);
     }
     return clan;
@@ -412,7 +419,9 @@ Json IncomingPlayers(Context& context, const FieldReader& fields) {
                    [&](const Row& row) {
                        incoming[row.Text(0)] = Json{{"player_id", row.Text(0)}, {"clan_id", std::to_string(clan)},
                                                     {"role", kRequest},         {"score", row.Real(1)},
-                                                    {"date_clan_join", row.Int(2)}};
+                                                    {"date_clan_join", row.Int(2)},
+                                                    // an applicant was last seen when he applied
+                                                    {"last_online_date", row.Int(2)}};
                    });
     return Json{{"incoming", std::move(incoming)}};
 }

@@ -1,6 +1,7 @@
 #include "clans/screens/ClanTemplates.h"
 
 #include "clans/fragments/FragmentTemplates.h"
+#include "clans/fragments/battle/BattleViews.h"
 #include "clans/fragments/claninfo/ClanInfoTemplates.h"
 #include "clans/fragments/edit/EditTemplates.h"
 #include "clans/fragments/top/TopTemplates.h"
@@ -8,6 +9,7 @@
 #include "clans/fragments/resources/ResourceTemplates.h"
 #include "clans/screens/LandingTemplates.h"
 #include "clans/screens/chat/ChatTemplates.h"
+#include "clans/screens/events/BattleCard.h"
 #include "clans/widgets/ScreenHelpers.h"
 #include "clans/widgets/WidgetTemplates.h"
 #include "foundation/core/ColorUtils.h"
@@ -177,6 +179,13 @@ void Fill(ClansConfiguration& configuration) {
     // The profile, profile editor, invite and support pages.
     PlayerPagesTemplates::Fill(configuration);
     FillResourcePages(configuration);
+    // The battle's card in the landing header and its page.
+    static engine::Ref<engine::GameObject> battleCard;
+    static engine::Ref<engine::GameObject> battlePage;
+    if (!battleCard) battleCard = BattleCardTemplates::BuildBattleCard()->GetGameObject();
+    if (!battlePage) battlePage = BattleTemplates::BuildBattlePage()->GetGameObject();
+    if (!configuration.clanEvents.battleEventCard) configuration.clanEvents.battleEventCard = battleCard;
+    if (!configuration.externalFragments.battleEvent) configuration.externalFragments.battleEvent = battlePage;
 }
 
 void FillResourcePages(ClansConfiguration& configuration) {

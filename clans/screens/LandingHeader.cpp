@@ -231,7 +231,17 @@ void ClanInfoPlate::UpdateViews(const Clan& clan, const ClanUser& user) {
     if (auto* mark = placeChangeIcon.Get()) mark->GetGameObject()->SetActive(clan.IsRideHigherInTop());
     if (auto* text = playerPlaceText.Get()) {
         const std::string format = ClansLocalization::Get("CLANS_LOCAL_FROM_TOTAL_PLACE", Modificator::DontModify);
-        text->SetText(FillPlaceholders(format, std::to_string(clan.GetUserPlace(user.Id)), std::to_string(clan.Amount())));
+        // The place among the members: pending applicants in the list are not ranked with them.
+        int place = -1, ahead = 0;
+        for (const auto& member : clan.Users()) {
+            if (!member) continue;
+            if (member->Id == user.Id) {
+                place = ahead + 1;
+                break;
+            }
+            if (ClanRoleUtils::IsClanMember(member->Role)) ++ahead;
+        }
+        text->SetText(FillPlaceholders(format, std::to_string(place), std::to_string(clan.Amount())));
     }
     if (auto* badge = clanRequestController.Get()) badge->SetRequests(clan.JoinRequests(), ClanRoleUtils::IsModerator(user.Role));
 }

@@ -296,6 +296,34 @@ TEST(ClansCommands, ADonationFillsTheRequestAsTheFeedAndTheRequesterSeeIt) {
     EXPECT_TRUE(after["response"]["requests"]["1"]["donations"].empty());
 }
 
+// A private clan's view carries its applicants with role 0 beside the members (the moderator's
+// badge counts them); once accepted the applicant is a member, listed once.
+TEST(ClansCommands, ClanViewListsApplicantsWithRoleZero) {
+    ClansWorld world;
+    auto roles = [&] {
+        std::map<std::string, int64_t> found;
+        auto view = world.Clans("clan/view", Sign::Secret, "", {"id"}, {{"id", "{clan2}"}});
+        EXPECT_EQ(Code(view), 0) << view.dump();
+        for (const auto& member : view["response"]["clan"]["clan_members"])
+            found[member.value("player_id", std::string())] = member.value("role", int64_t{-1});
+        return found;
+    };
+    const std::string c = world.names["{C}"], d = world.names["{D}"];
+    EXPECT_EQ(roles(), (std::map<std::string, int64_t>{{c, 3}, {d, 0}}));
+    // An applicant was last seen when he applied, in both answers that list him.
+    auto incoming = world.Clans("clan/incoming-players", Sign::Secret, "", {"clan_id", "admin_id"},
+                                {{"admin_id", "{C}"}, {"clan_id", "{clan2}"}});
+    EXPECT_EQ(incoming["response"]["incoming"][d].value("last_online_date", int64_t{0}), world.time) << incoming.dump();
+    auto view = world.Clans("clan/view", Sign::Secret, "", {"id"}, {{"id", "{clan2}"}});
+    for (const auto& member : view["response"]["clan"]["clan_members"])
+        if (member.value("player_id", std::string()) == d) {
+            EXPECT_EQ(member.value("last_online_date", int64_t{0}), world.time);
+        }
+    ClansWorld::Expect0(world.Clans("clan-user/promote-user", Sign::Player, "C", {"clan_id", "admin_id"},
+                                    {{"player_id", "{D}"}, {"admin_id", "{C}"}, {"clan_id", "{clan2}"}}));
+    EXPECT_EQ(roles(), (std::map<std::string, int64_t>{{c, 3}, {d, 1}}));
+}
+
 TEST(ClansCommands, ViewTellsKickedAndLeftPlayersWhatHappened) {
     ClansWorld world;
     ClansWorld::Expect0(world.Clans("clan-user/kick-user", Sign::Player, "A", {"clan_id", "admin_id"},

@@ -62,8 +62,14 @@ void EventCardsContainer::OnEventStateChanged() {
     engine::GameObject* cardTemplate = events->GetCardPrefabForEvent(event);
     if (cardTemplate == nullptr || cardTemplate->GetComponent<EventCard>() == nullptr) return;
     engine::GameObject* copy = engine::Instantiate(cardTemplate, GetGameObject());
-    copy->SetActive(true);
     EventCard* made = copy->GetComponent<EventCard>();
+    if (made == nullptr) {
+        // A card the engine cannot copy leaves the slot empty.
+        engine::LogWarning("EventCardsContainer: the card template's card could not be copied");
+        engine::Destroy(copy);
+        return;
+    }
+    copy->SetActive(true);
     card = made;
     made->Inject(this, core, settings, fragmentsController.Get());
     errorToken = made->OnError.Add(

@@ -286,3 +286,41 @@ TEST_F(EventCardsContainerTest, TheSlotReplacesARefusedCardAtOnceAndHoldsErrorsW
 }
 
 }  // namespace
+
+namespace {
+
+// A card class the engine cannot copy: its template gives no card.
+class UncopiedBattleCard : public TestBattleCard {
+public:
+    UncopiedBattleCard() = default;
+
+protected:
+    UncopiedBattleCard(const UncopiedBattleCard&) = default;
+};
+
+class EventCardsUncopiedTest : public EventCardsTest {
+protected:
+    Clans::ClanFullSettings Settings() override {
+        Clans::ClanFullSettings settings = EventCardsTest::Settings();
+        auto* rect = ui::CreateRect("UncopiedCard", Holder(), {300, 130});
+        rect->GetGameObject()->AddComponent<UncopiedBattleCard>();
+        settings.configuration->clanEvents.battleEventCard = rect->GetGameObject();
+        return settings;
+    }
+};
+
+TEST_F(EventCardsUncopiedTest, ACardTheEngineCannotCopyLeavesTheSlotEmpty) {
+    Connect(false);
+    auto* slot = ui::CreateRect("Slot", canvas->Clans().object.Get(), {300, 130})->GetGameObject()->AddComponent<EventCardsContainer>();
+    made.push_back(slot->GetGameObject());
+    slot->Inject(core, &core->Settings(), nullptr, nullptr);
+    Frames(1);
+    fake.Always("clan-user/battle-info", Answer::Envelope({{"battle", Running(5, now - 10, now + 100)}}));
+    Battle().UpdateBattleData(5, now + 5000, true);
+    ASSERT_TRUE(RunUntil([&] { return log.Contains("the card template's card could not be copied"); }));
+    EXPECT_EQ(slot->Card(), nullptr);
+    Frames(3);
+    EXPECT_EQ(slot->GetGameObject()->ChildCount(), 0u);
+}
+
+}  // namespace

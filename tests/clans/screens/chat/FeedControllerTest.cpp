@@ -44,7 +44,7 @@ TEST_F(FeedControllerTest, AReloadAsksForPagesUntilTenViewsOrAnEmptyPageWithTheL
     EXPECT_GE(panel.loader->RequestersCount(), 1u);
     ASSERT_TRUE(Settled(feed, 3));
     EXPECT_EQ(PageRequests(), (std::vector<int>{1, 2, 3}));
-    EXPECT_EQ(feed.ShowedMessages().size(), 13u);
+    EXPECT_EQ(feed.MessageRows(), 13u);
     EXPECT_EQ(feed.Page(), 3);
     EXPECT_FALSE(feed.PagesEnded());
     EXPECT_EQ(panel.loader->RequestersCount(), 0u);
@@ -63,7 +63,7 @@ TEST_F(FeedControllerTest, AnEmptyPageInAReloadChainShowsWhatWasPlaced) {
     FeedController& feed = OpenFeed();
     ASSERT_TRUE(Settled(feed, 2));
     EXPECT_EQ(PageRequests(), (std::vector<int>{1, 2}));
-    EXPECT_EQ(feed.ShowedMessages().size(), 3u);
+    EXPECT_EQ(feed.MessageRows(), 3u);
     EXPECT_TRUE(feed.PagesEnded());
     EXPECT_TRUE(feed.IsFeedShowed());
     EXPECT_TRUE(feed.feedContainer->ActiveSelf());
@@ -92,7 +92,7 @@ TEST_F(FeedControllerTest, ViewlessItemsCountForGroupingAndTheDividerOnly) {
     SetPage(1, page);
     FeedController& feed = OpenFeed(/*lastEntry=*/7);
     EXPECT_EQ(PageRequests(), (std::vector<int>{1}));
-    EXPECT_EQ(feed.ShowedMessages().size(), 12u);
+    EXPECT_EQ(feed.MessageRows(), 12u);
     // Groups: the two messages of p2, the save-place entry (a non-message splits), the ten of p3.
     ASSERT_EQ(feed.FeedGroups().size(), 3u);
     EXPECT_EQ(feed.FeedGroups()[1].feedItems.size(), 1u);
@@ -157,11 +157,11 @@ TEST_F(FeedControllerTest, AGroupAcrossPagesKeepsOneHead) {
     SetPage(1, first);
     SetPage(2, Messages(3, 82, "p2", 3992));
     FeedController& feed = OpenFeed();
-    ASSERT_EQ(feed.ShowedMessages().size(), 12u);
+    ASSERT_EQ(feed.MessageRows(), 12u);
     EXPECT_TRUE(ViewOf(feed, 83)->IsGroupHead());
     feed.LoadNextFeedPage();
     ASSERT_TRUE(Settled(feed, 2));
-    ASSERT_EQ(feed.ShowedMessages().size(), 15u);
+    ASSERT_EQ(feed.MessageRows(), 15u);
     int heads = 0;
     for (int64_t id = 80; id <= 90; ++id) heads += ViewOf(feed, id)->IsGroupHead() ? 1 : 0;
     EXPECT_EQ(heads, 1);
@@ -183,7 +183,7 @@ TEST_F(FeedControllerTest, ScrollingNearTheTopAsksForOnePage) {
     feed.OnScroll({0, 0.995f});  // no second page while one is under way
     ASSERT_TRUE(Settled(feed, 2));
     EXPECT_EQ(PageRequests(), (std::vector<int>{1, 2}));
-    EXPECT_EQ(feed.ShowedMessages().size(), 24u);
+    EXPECT_EQ(feed.MessageRows(), 24u);
 }
 
 TEST_F(FeedControllerTest, AScrollPageArrivingAfterAReloadIsDropped) {
@@ -199,7 +199,7 @@ TEST_F(FeedControllerTest, AScrollPageArrivingAfterAReloadIsDropped) {
     // Let the late page arrive: it belongs to the replaced feed.
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(700);
     RunUntil([&] { return std::chrono::steady_clock::now() >= until; });
-    EXPECT_EQ(feed.ShowedMessages().size(), 12u);
+    EXPECT_EQ(feed.MessageRows(), 12u);
     EXPECT_EQ(feed.Page(), 1);
     EXPECT_EQ(PlacedIds(feed).front(), 89);
     // The next scroll asks for page 2 again, so no page is left out.
@@ -207,7 +207,7 @@ TEST_F(FeedControllerTest, AScrollPageArrivingAfterAReloadIsDropped) {
     feed.LoadNextFeedPage();
     ASSERT_TRUE(Settled(feed, 4));
     EXPECT_EQ(PageRequests(), (std::vector<int>{1, 2, 1, 2}));
-    EXPECT_EQ(feed.ShowedMessages().size(), 24u);
+    EXPECT_EQ(feed.MessageRows(), 24u);
 }
 
 TEST_F(FeedControllerTest, ShowingAgainReloadsOnlyWhenDue) {
@@ -253,7 +253,7 @@ TEST_F(FeedControllerTest, AFailedPageWhileValidatedToastsAndLogs) {
               "Could not load the chat. Please check your connection, then try again.");
     EXPECT_EQ(panel_->loader->RequestersCount(), 0u);
     // The placed views stay.
-    EXPECT_EQ(feed.ShowedMessages().size(), 12u);
+    EXPECT_EQ(feed.MessageRows(), 12u);
     EXPECT_TRUE(feed.IsFeedShowed());
 }
 
@@ -282,7 +282,7 @@ TEST_F(FeedControllerTest, AFailedHidingReloadShowsThePlacedViewsAgain) {
     EXPECT_TRUE(feed.feedContainer->ActiveSelf());
     EXPECT_FALSE(feed.emptyFeedCap->ActiveSelf());
     EXPECT_TRUE(feed.IsFeedShowed());
-    EXPECT_EQ(feed.ShowedMessages().size(), 12u);
+    EXPECT_EQ(feed.MessageRows(), 12u);
     EXPECT_EQ(panel_->loader->RequestersCount(), 0u);
 }
 
@@ -306,7 +306,7 @@ TEST_F(FeedControllerTest, ThePoolIsReusedOnAReload) {
     feed.ReloadFeed(false, true, false);
     ASSERT_TRUE(Settled(feed, 2));
     EXPECT_EQ(feed.Storage()->Built(), built);
-    EXPECT_EQ(feed.ShowedMessages().size(), 12u);
+    EXPECT_EQ(feed.MessageRows(), 12u);
 }
 
 TEST(NewMessagesLineAnimator, ThePatternMovesLeftAndJumpsBackByHalfItsWidth) {

@@ -483,4 +483,31 @@ TEST_F(LongFeedTest, APullToRefreshOfALongChatStartsAgainFromTheNewestPage) {
     }
 }
 
+TEST_F(LongFeedTest, ScrollingToTheTopOfALongChatAsksForTheOlderPageAndKeepsTheRowsOnScreen) {
+    for (int number = 1; number <= 3; ++number) SetPage(number, LongPage(number));
+    FeedController& feed = OpenFeed(/*lastSeen=*/kNewest - 20);
+    feed.LoadNextFeedPage();
+    ASSERT_TRUE(Settled(feed, 2));
+    ASSERT_EQ(feed.MessageRows(), static_cast<size_t>(2 * kPage));
+    // The rows on screen, by their measured places.
+    auto onScreen = [&] {
+        std::vector<int64_t> ids;
+        const float seen = -feed.feedScroll->Content()->AnchoredPosition().y;
+        const float height = feed.feedScroll->Viewport()->Height();
+        for (const auto& row : feed.Rows())
+            if (row.item && row.bottom + row.height > seen && row.bottom < seen + height) ids.push_back(row.item->id);
+        return ids;
+    };
+    feed.feedScroll->SetVerticalNormalizedPosition(0.985f);
+    Frames(1);
+    const std::vector<int64_t> before = onScreen();
+    ASSERT_FALSE(before.empty());
+    ASSERT_TRUE(Settled(feed, 3));
+    EXPECT_EQ(PageRequests(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(feed.MessageRows(), static_cast<size_t>(3 * kPage));
+    // Older rows go above: what was on screen stays there, with its views.
+    EXPECT_EQ(onScreen(), before);
+    ExpectWindowMatchesRows(feed);
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
-// Placing a 300-item page again from a warm pool costs about what refreshing the 300 placed views
-// costs: the reload reuses every view and copies no template.
+// Placing a 300-item page again from a warm pool costs about what showing the 300 items in the
+// feed's views and laying each out once costs: the reload reuses its views, copies no template,
+// and measures each row once (the floor lays out each item's view as the measuring does).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Screen.h"
+#include "platform/ui/Layout.h"
 #include "platform/ui/UiFactory.h"
 
 namespace {
@@ -49,17 +51,28 @@ void BM_WarmReloadAgainstUpdatingThePlacedViews(benchmark::State& state) {
     feed->UpdateFeed(items, 1, true, false);
     e.Tick(1.0 / 60.0);
     const size_t built = feed->Storage()->Built();
-    if (feed->ShowedMessages().size() != static_cast<size_t>(kItems)) benchsupport::Fail(state, "the page was not placed");
+    if (feed->MessageRows() != static_cast<size_t>(kItems)) benchsupport::Fail(state, "the page was not placed");
+    std::vector<Clans::UI::Message*> views;
+    for (const auto& view : feed->ShowedMessages())
+        if (view) views.push_back(view.Get());
+    if (views.empty()) benchsupport::Fail(state, "no view was placed");
+    std::vector<std::shared_ptr<Clans::FeedItem>> shown;
+    for (const auto& item : items) shown.push_back(std::make_shared<Clans::FeedItem>(item));
 
     benchsupport::CompareToFloor(
         state, 3.0,
         [&] {
-            for (const auto& view : feed->ShowedMessages())
-                if (view) view->UpdateViews();
+            // Every item of the page through the views there are.
+            for (size_t i = 0; i < shown.size() && !views.empty(); ++i) {
+                Clans::UI::Message* view = views[i % views.size()];
+                view->SetItem(shown[i]);
+                view->UpdateViews();
+                ui::detail::LayOutTree(view->RectTransform());
+            }
         },
         [&] { feed->UpdateFeed(items, 1, true, false); });
     if (feed->Storage()->Built() != built) benchsupport::Fail(state, "a warm reload copied a template");
-    if (feed->ShowedMessages().size() != static_cast<size_t>(kItems)) benchsupport::Fail(state, "the reload lost views");
+    if (feed->MessageRows() != static_cast<size_t>(kItems)) benchsupport::Fail(state, "the reload lost rows");
 }
 BENCHMARK(BM_WarmReloadAgainstUpdatingThePlacedViews)->Apply(benchsupport::Comparison);
 

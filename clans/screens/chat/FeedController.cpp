@@ -20,6 +20,7 @@
 #include "platform/engine/Time.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiFactory.h"
 
 namespace Clans::UI {
 
@@ -218,9 +219,14 @@ void FeedController::Hide() { GetGameObject()->SetActive(false); }
 
 void FeedController::Clear() {
     if (disposed) return;
-    for (auto& view : showedMessages)
-        if (storage) storage->ReturnMessage(view.Get());
-    showedMessages.clear();
+    ReturnRowViews();
+    // The rows go with their views: a later page starts the rows afresh, as it starts the views.
+    rows.clear();
+    messageRows = 0;
+    dividerRow = -1;
+    rowsHeight = 0;
+    SizeSpacer(spacerAbove, "RowsAbove", 0);
+    SizeSpacer(spacerBelow, "RowsBelow", 0);
     if (storage) storage->ClearCache();
 }
 
@@ -299,9 +305,11 @@ void FeedController::UpdateFeed(const std::vector<FeedItem>& items, int pageNumb
     page = pageNumber;
     if (clearOld) {
         if (auto* divider = newMessagesDivider.Get()) divider->GetGameObject()->SetActive(false);
-        for (auto& view : showedMessages)
-            if (storage) storage->ReturnMessage(view.Get());
-        showedMessages.clear();
+        ReturnRowViews();
+        rows.clear();
+        messageRows = 0;
+        dividerRow = -1;
+        rowsHeight = 0;
         feedGroups.clear();
     }
     if (items.empty()) {
@@ -319,20 +327,28 @@ void FeedController::UpdateFeed(const std::vector<FeedItem>& items, int pageNumb
     pageItems.reserve(items.size());
     for (const auto& item : items) pageItems.push_back(std::make_shared<FeedItem>(item));
 
+    const float width = RowsWidth();
+    if (!rows.empty() && width > 0 && std::fabs(width - measuredWidth) > 0.5f) RemeasureFrom(0);
+    measuredWidth = width;
+
     const int lastIndex = static_cast<int>(feedGroups.size()) - 1;
     const size_t oldCount = lastIndex >= 0 ? feedGroups[lastIndex].feedItems.size() : 0;
     FeedGroup::UpdateGroups(pageItems, feedGroups);
-    if (lastIndex >= 0 && feedGroups[lastIndex].feedItems.size() > oldCount && !showedMessages.empty()) {
-        // The former head of that group is no longer its last item.
-        if (Message* former = showedMessages.back().Get()) {
-            former->SetIsGroupHead(false);
-            former->UpdateViews();
+    if (lastIndex >= 0 && feedGroups[lastIndex].feedItems.size() > oldCount && messageRows > 0) {
+        // The former head of that group is no longer its last item: the last placed message.
+        size_t former = rows.size() - 1;
+        while (!rows[former].item) --former;
+        rows[former].head = false;
+        if (former >= firstRow && former < endRow) {
+            if (Message* view = rowViews[former - firstRow].Get()) {
+                view->SetIsGroupHead(false);
+                view->UpdateViews();
+            }
         }
+        RemeasureFrom(former);
     }
 
     const std::string ownId = OwnPlayerId();
-    PlayerProfileCache* cache = core != nullptr ? core->State().ProfileCache() : nullptr;
-    ui::RectTransform* content = feedScroll ? feedScroll->Content() : nullptr;
     int placed = 0;
     for (size_t g = static_cast<size_t>(std::max(lastIndex, 0)); g < feedGroups.size(); ++g) {
         const FeedGroup& group = feedGroups[g];
@@ -344,31 +360,29 @@ void FeedController::UpdateFeed(const std::vector<FeedItem>& items, int pageNumb
                 own = !ownId.empty() && (item->playerId == ownId || item->info.moderatorId == ownId);
             }
             if (own && item->id > localLastFeedItemId) localLastFeedItemId = item->id;
-            if (item->id == localLastFeedItemId && placed >= 1) {
-                if (auto* divider = newMessagesDivider.Get()) {
-                    divider->GetGameObject()->SetAsFirstSibling();
-                    divider->GetGameObject()->SetActive(true);
+            if (item->id == localLastFeedItemId && placed >= 1 && newMessagesDivider) {
+                // Rows placed afterwards go above it, so it ends between the last-seen item and the newer ones.
+                if (dividerRow >= 0) {
+                    ReturnRowViews();
+                    rows.erase(rows.begin() + dividerRow);
+                    RemeasureFrom(static_cast<size_t>(dividerRow));
                 }
+                FeedRow divider;
+                divider.height = MeasureRow(divider, width);
+                dividerRow = static_cast<std::ptrdiff_t>(rows.size());
+                AppendRow(std::move(divider));
             }
-            Message* view = storage ? storage->GetMessageInstance(*item) : nullptr;
-            if (view == nullptr) continue;
-            view->Inject(commandHandler.get(), cache, settings);
-            view->SetItem(item);
-            view->SetIsPlayerMessage(own);
-            view->SetIsGroupHead(i + 1 == group.feedItems.size());
-            view->UpdateViews();
-            showedMessages.emplace_back(view);
-            engine::GameObject* object = view->GetGameObject();
-            if (content != nullptr) {
-                object->SetParent(content->GetGameObject(), false);
-                object->SetAsFirstSibling();
-            }
-            object->SetActive(true);
+            FeedRow row{item, own, i + 1 == group.feedItems.size()};
+            row.height = MeasureRow(row, width);
+            if (row.height < 0) continue;  // a type without a view
+            AppendRow(std::move(row));
+            ++messageRows;
             ++placed;
         }
     }
+    UpdateWindow(true);
 
-    if (reloading && static_cast<int>(showedMessages.size()) < minReloadMessagesCount) {
+    if (reloading && messageRows < static_cast<size_t>(minReloadMessagesCount)) {
         // The loader and the loading flag stay until a page fills the feed or the pages end.
         LoadFeed(pageNumber + 1, false, true, true);
         return;
@@ -376,6 +390,216 @@ void FeedController::UpdateFeed(const std::vector<FeedItem>& items, int pageNumb
     pagesEnded = false;
     ShowFeed();
     FinishLoading();
+}
+
+// ---- rows and their views
+
+namespace {
+// Rows with a view besides those on screen, so a fast scroll rebinds rarely.
+constexpr size_t kMinFeedViews = 16;
+
+ui::VerticalLayoutGroup* ContentLayout(const ui::ScrollRect* scroll) {
+    ui::RectTransform* content = scroll != nullptr ? scroll->Content() : nullptr;
+    return content != nullptr ? content->GetGameObject()->GetComponent<ui::VerticalLayoutGroup>() : nullptr;
+}
+}  // namespace
+
+float FeedController::RowsWidth() const {
+    ui::RectTransform* content = feedScroll ? feedScroll->Content() : nullptr;
+    if (content == nullptr) return 0;
+    const auto* group = ContentLayout(feedScroll.Get());
+    const float padding = group != nullptr ? static_cast<float>(group->padding.left + group->padding.right) : 0.0f;
+    return std::max(0.0f, content->Width() - padding);
+}
+
+// The height the row's view takes in the content, from a view filled as the row's would be;
+// -1 for an item without a view.
+float FeedController::MeasureRow(const FeedRow& row, float width) {
+    if (!row.item) {
+        ui::RectTransform* divider = newMessagesDivider.Get();
+        return divider != nullptr ? ui::LayoutUtility::GetPreferredSize(divider, 1) : 0.0f;
+    }
+    Message* view = storage ? storage->GetMessageInstance(*row.item) : nullptr;
+    if (view == nullptr) return -1;
+    PlayerProfileCache* cache = core != nullptr ? core->State().ProfileCache() : nullptr;
+    view->Inject(commandHandler.get(), cache, settings);
+    view->SetItem(row.item);
+    view->SetIsPlayerMessage(row.own);
+    view->SetIsGroupHead(row.head);
+    view->UpdateViews();
+    ui::RectTransform* rect = view->RectTransform();
+    float height = 0;
+    if (rect != nullptr) {
+        if (width > 0 && std::fabs(rect->Width() - width) > 0.01f) rect->SetSizeWithCurrentAnchors(ui::Axis::Horizontal, width);
+        ui::detail::LayOutTree(rect);
+        height = ui::LayoutUtility::GetPreferredSize(rect, 1);
+    }
+    storage->ReturnMessage(view);
+    return height;
+}
+
+void FeedController::AppendRow(FeedRow row) {
+    const auto* group = ContentLayout(feedScroll.Get());
+    const float spacing = group != nullptr ? group->spacing : 0.0f;
+    row.bottom = rowsHeight;
+    rowsHeight += row.height + spacing;
+    rows.push_back(std::move(row));
+}
+
+// Measures the rows from `first` again (a width change, a head that stopped being one, a moved
+// divider) and places the rows after them.
+void FeedController::RemeasureFrom(size_t first) {
+    const auto* group = ContentLayout(feedScroll.Get());
+    const float spacing = group != nullptr ? group->spacing : 0.0f;
+    const float width = RowsWidth();
+    float bottom = first == 0 ? 0.0f : rows[first - 1].bottom + rows[first - 1].height + spacing;
+    for (size_t i = first; i < rows.size(); ++i) {
+        rows[i].height = std::max(0.0f, MeasureRow(rows[i], width));
+        rows[i].bottom = bottom;
+        bottom += rows[i].height + spacing;
+    }
+    rowsHeight = bottom;
+}
+
+ui::RectTransform* FeedController::Spacer(engine::Ref<ui::LayoutElement>& spacer, const char* name) {
+    if (!spacer) {
+        ui::RectTransform* content = feedScroll ? feedScroll->Content() : nullptr;
+        if (content == nullptr) return nullptr;
+        auto* rect = ui::CreateRect(name, content, {0, 0});
+        spacer = rect->GetGameObject()->AddComponent<ui::LayoutElement>();
+        rect->GetGameObject()->SetActive(false);
+    }
+    return spacer->GetComponent<ui::RectTransform>();
+}
+
+void FeedController::SizeSpacer(engine::Ref<ui::LayoutElement>& spacer, const char* name, float height) {
+    if (height <= 0 && !spacer) return;
+    if (Spacer(spacer, name) == nullptr) return;
+    const bool shown = height > 0;
+    if (shown && spacer->preferredHeight != height) spacer->SetPreferredHeight(height);
+    if (spacer->GetGameObject()->ActiveSelf() != shown) spacer->GetGameObject()->SetActive(shown);
+}
+
+void FeedController::ReturnRowViews() {
+    for (size_t j = 0; j < rowViews.size(); ++j) {
+        if (rowViews[j]) {
+            if (storage) storage->ReturnMessage(rowViews[j].Get());
+        } else if (static_cast<std::ptrdiff_t>(firstRow + j) == dividerRow) {
+            if (auto* divider = newMessagesDivider.Get()) divider->GetGameObject()->SetActive(false);
+        }
+    }
+    rowViews.clear();
+    showedMessages.clear();
+    firstRow = endRow = 0;
+}
+
+void FeedController::BindWindow(size_t first, size_t end) {
+    ui::RectTransform* content = feedScroll ? feedScroll->Content() : nullptr;
+    PlayerProfileCache* cache = core != nullptr ? core->State().ProfileCache() : nullptr;
+    // Views of rows that stay keep their data; the others go back to the pool first, so the
+    // entering rows reuse them.
+    std::vector<engine::Ref<Message>> next(end - first);
+    for (size_t j = 0; j < rowViews.size(); ++j) {
+        const size_t row = firstRow + j;
+        if (row >= first && row < end) {
+            next[row - first] = rowViews[j];
+        } else if (rowViews[j]) {
+            if (storage) storage->ReturnMessage(rowViews[j].Get());
+        } else if (static_cast<std::ptrdiff_t>(row) == dividerRow) {
+            if (auto* divider = newMessagesDivider.Get()) divider->GetGameObject()->SetActive(false);
+        }
+    }
+    const bool wasBound = !rowViews.empty();
+    const size_t oldFirst = firstRow, oldEnd = wasBound ? firstRow + rowViews.size() : 0;
+    for (size_t row = first; row < end; ++row) {
+        const bool kept = wasBound && row >= oldFirst && row < oldEnd;
+        if (kept) continue;
+        const FeedRow& data = rows[row];
+        if (!data.item) {
+            if (auto* divider = newMessagesDivider.Get()) divider->GetGameObject()->SetActive(true);
+            continue;
+        }
+        Message* view = storage ? storage->GetMessageInstance(*data.item) : nullptr;
+        if (view == nullptr) continue;
+        view->Inject(commandHandler.get(), cache, settings);
+        view->SetItem(data.item);
+        view->SetIsPlayerMessage(data.own);
+        view->SetIsGroupHead(data.head);
+        view->UpdateViews();
+        engine::GameObject* object = view->GetGameObject();
+        if (content != nullptr && object->Parent() != content->GetGameObject()) object->SetParent(content->GetGameObject(), false);
+        object->SetActive(true);
+        next[row - first] = engine::Ref<Message>(view);
+    }
+    rowViews.swap(next);
+    firstRow = first;
+    endRow = end;
+    showedMessages.clear();
+    for (const auto& view : rowViews)
+        if (view) showedMessages.push_back(view);
+
+    const auto* group = ContentLayout(feedScroll.Get());
+    const float spacing = group != nullptr ? group->spacing : 0.0f;
+    // A spacer takes the place of its rows and of the spacing after it.
+    SizeSpacer(spacerBelow, "RowsBelow", first > 0 ? BottomOf(first) - spacing : 0.0f);
+    SizeSpacer(spacerAbove, "RowsAbove", end < rows.size() ? rowsHeight - BottomOf(end) - spacing : 0.0f);
+    // Sibling order is the feed's, oldest at the top: spacer, views (and the divider), spacer.
+    if (content == nullptr) return;
+    if (spacerAbove) spacerAbove->GetGameObject()->SetAsLastSibling();
+    for (size_t row = end; row-- > first;) {
+        if (const auto& view = rowViews[row - first]) view->GetGameObject()->SetAsLastSibling();
+        else if (static_cast<std::ptrdiff_t>(row) == dividerRow && newMessagesDivider)
+            newMessagesDivider->GetGameObject()->SetAsLastSibling();
+    }
+    if (spacerBelow) spacerBelow->GetGameObject()->SetAsLastSibling();
+}
+
+void FeedController::UpdateWindow(bool force) {
+    if (rows.empty()) {
+        ReturnRowViews();
+        SizeSpacer(spacerAbove, "RowsAbove", 0);
+        SizeSpacer(spacerBelow, "RowsBelow", 0);
+        return;
+    }
+    ui::ScrollRect* view = feedScroll.Get();
+    ui::RectTransform* content = view != nullptr ? view->Content() : nullptr;
+    ui::RectTransform* viewport = view != nullptr ? view->Viewport() : nullptr;
+    const float width = RowsWidth();
+    if (width > 0 && std::fabs(width - measuredWidth) > 0.5f) {
+        // Wrapped texts change their height with the width.
+        RemeasureFrom(0);
+        measuredWidth = width;
+        force = true;
+    }
+    const auto* group = ContentLayout(view);
+    const float padding = group != nullptr ? static_cast<float>(group->padding.bottom) : 0.0f;
+    // The content grows upwards from the viewport's bottom: scrolling to older rows moves it down.
+    const float seenBottom = (content != nullptr ? -content->AnchoredPosition().y : 0.0f) - padding;
+    const float height = viewport != nullptr ? viewport->Height() : 0.0f;
+    const float seenTop = seenBottom + height;
+    const size_t n = rows.size();
+    // The first row whose top is above `at`, and the first row whose bottom is above `at`.
+    auto rowEndingAbove = [&](float at) {
+        return static_cast<size_t>(std::partition_point(rows.begin(), rows.end(),
+                                                        [at](const FeedRow& r) { return r.bottom + r.height <= at; }) -
+                                   rows.begin());
+    };
+    auto rowStartingAbove = [&](float at) {
+        return static_cast<size_t>(
+            std::partition_point(rows.begin(), rows.end(), [at](const FeedRow& r) { return r.bottom < at; }) - rows.begin());
+    };
+    const size_t seenFirst = std::min(rowEndingAbove(seenBottom), n - 1);
+    const size_t seenEnd = std::max(seenFirst + 1, rowStartingAbove(seenTop));
+    const bool covered = !rowViews.empty() && seenFirst >= firstRow && seenEnd <= endRow;
+    if (!force && covered) return;
+    // One viewport either way beyond the rows on screen.
+    size_t first = std::min(rowEndingAbove(seenBottom - height), seenFirst);
+    size_t end = std::max(rowStartingAbove(seenTop + height), seenEnd);
+    while (end - first < std::min(kMinFeedViews, n)) {
+        if (end < n) ++end;
+        if (end - first < kMinFeedViews && first > 0) --first;
+    }
+    BindWindow(first, end);
 }
 
 void FeedController::ShowFeed() {
@@ -427,6 +651,7 @@ void FeedController::OnLoadFeedFailed(int64_t code, const std::string& message) 
 }
 
 void FeedController::OnScroll(engine::Vector2 position) {
+    UpdateWindow(false);
     ui::ScrollRect* active = activeScroll.Get();
     if (active == nullptr) return;
     const bool refreshing = pullToRefresh && pullToRefresh->State() == PullToRefresh::RefreshState::OnRefresh;

@@ -16,6 +16,7 @@
 #include "platform/engine/Component.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Event.h"
+#include "platform/ui/Layout.h"
 #include "platform/ui/ScrollRect.h"
 
 class ClanCore;
@@ -77,8 +78,20 @@ private:
     engine::Ref<ui::RectTransform> rt;
 };
 
+// One placed row of the feed: a message with its marks and the height measured when it was
+// placed, or the new-messages divider (no item).
+struct FeedRow {
+    FeedItemPtr item;
+    bool own = false;
+    bool head = false;
+    float height = 0;
+    float bottom = 0;  // from the bottom of the rows, spacing included
+};
+
 // The clan chat: the timeline page by page, newest at the bottom, author blocks, a divider under
 // the last-seen item, an empty placeholder, and reloads when due.
+// Every placed row is kept as data; only the rows near the viewport have a view, and two spacers
+// stand for the rows above and below them, so the content keeps the height of the whole feed.
 class FeedController : public engine::Component {
 public:
     static constexpr int minReloadMessagesCount = 10;
@@ -128,8 +141,17 @@ public:
     Korvel::UI::Additional::FloatEvent& OnFeedScrolled() { return onFeedScrolled; }
     ui::Event<>* OnOpenInvitesRequest() { return inviteButton ? &inviteButton->onClick : nullptr; }
 
-    // Placed views, newest item first.
+    // The views of the rows near the viewport, newest item first.
     const std::list<engine::Ref<Message>>& ShowedMessages() const { return showedMessages; }
+    // Every placed row, newest first, with or without a view; the divider's row has no item.
+    const std::vector<FeedRow>& Rows() const { return rows; }
+    // The rows holding a message.
+    size_t MessageRows() const { return messageRows; }
+    // The row of the newest view in ShowedMessages, and the end of the rows with a view.
+    size_t FirstShownRow() const { return firstRow; }
+    size_t EndShownRow() const { return endRow; }
+    // The divider's row, -1 without one.
+    std::ptrdiff_t DividerRow() const { return dividerRow; }
     const std::vector<FeedGroup>& FeedGroups() const { return feedGroups; }
     int64_t LocalLastFeedItemId() const { return localLastFeedItemId; }
     int Page() const { return page; }
@@ -155,6 +177,17 @@ private:
     void FinishLoading();
     std::chrono::system_clock::time_point Now() const;
     std::string OwnPlayerId() const;
+    // Rows near the viewport get a view, when the viewport left the rows that have one.
+    void UpdateWindow(bool force);
+    void BindWindow(size_t first, size_t end);
+    void ReturnRowViews();
+    void AppendRow(FeedRow row);
+    float MeasureRow(const FeedRow& row, float width);
+    void RemeasureFrom(size_t first);
+    float RowsWidth() const;
+    float BottomOf(size_t row) const { return row < rows.size() ? rows[row].bottom : rowsHeight; }
+    ui::RectTransform* Spacer(engine::Ref<ui::LayoutElement>& spacer, const char* name);
+    void SizeSpacer(engine::Ref<ui::LayoutElement>& spacer, const char* name, float height);
 
     ClanCore* core = nullptr;
     std::shared_ptr<Clans::IState> sharedState;
@@ -175,6 +208,13 @@ private:
     bool created = false;
     NotificationsFeature* notifications = nullptr;
     std::list<engine::Ref<Message>> showedMessages;
+    std::vector<FeedRow> rows;
+    std::vector<engine::Ref<Message>> rowViews;  // the views of rows firstRow..endRow, null for the divider
+    size_t firstRow = 0, endRow = 0, messageRows = 0;
+    std::ptrdiff_t dividerRow = -1;
+    float rowsHeight = 0;     // all rows with their spacing
+    float measuredWidth = 0;  // the width the heights were measured at
+    engine::Ref<ui::LayoutElement> spacerAbove, spacerBelow;
     std::vector<FeedGroup> feedGroups;
     Korvel::UI::Additional::BoolEvent onFeedShowStateChanged;
     Korvel::UI::Additional::FloatEvent onFeedScrolled;

@@ -342,6 +342,9 @@ void ResourceRequestMessage::UpdateButtons() {
     const FeedItem& item = *Item();
     ui::Button* active = activeButton.Get();
     engine::GameObject* inactive = inactiveButton.Get();
+    // A pooled view's fade for its former item must not land on this one.
+    if (active != nullptr) tween::CancelAll(active->GetGameObject());
+    if (inactive != nullptr) tween::CancelAll(inactive);
     const bool own = CommandHandler() != nullptr && item.playerId == CommandHandler()->CurrentPlayerId();
     if (own) {
         if (active != nullptr) active->GetGameObject()->SetActive(false);

@@ -126,7 +126,7 @@ TEST_F(LandingScreenshot, AMemberReadsTheChat) {
     core->Show(canvas->Clans());
     auto* panel = dynamic_cast<Clans::UI::LandingClanPanel*>(Controller().CurrentPanel());
     ASSERT_NE(panel, nullptr);
-    ASSERT_TRUE(RunUntil([&] { return panel->feed && panel->feed->ShowedMessages().size() >= 10; }));
+    ASSERT_TRUE(RunUntil([&] { return panel->feed && panel->feed->MessageRows() >= 10; }));
     Seconds(1.5);
     presenter->Draw();
     ASSERT_TRUE(presenter->SaveScreenshot(shot, error)) << error;

@@ -97,6 +97,7 @@ void Compare(benchmark::State& state, double limit, Pair& p, const std::function
         }
         state.SetIterationTime(subjects.back());
     }
+    if (ratios.empty()) return;  // a failed check skipped the samples
     auto median = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];

@@ -157,8 +157,14 @@ void Presenter::Impl::DrawQuads(SDL_Texture* texture, const std::vector<Quad>& q
     } else {
         SDL_SetRenderDrawColor(renderer, color.r, color.g, color.b, color.a);
     }
+    // What lies wholly off the screen (a tiled sprite's grid, mostly) is skipped before SDL clips it.
+    const SDL_Rect view = clips.empty() ? SDL_Rect{0, 0, width, height} : clips.back();
     for (const Quad& q : quads) {
         if (q.lx1 <= q.lx0 || q.ly1 <= q.ly0) continue;
+        const SDL_FRect b = Bounds(m, q.lx0, q.ly0, q.lx1, q.ly1);
+        if (b.x > static_cast<float>(view.x + view.w) + 1 || b.y > static_cast<float>(view.y + view.h) + 1 ||
+            b.x + b.w < static_cast<float>(view.x) - 1 || b.y + b.h < static_cast<float>(view.y) - 1)
+            continue;
         const bool exact = Integral(q.sx0) && Integral(q.sy0) && Integral(q.sx1) && Integral(q.sy1);
         if (upright && (!texture || exact)) {
             const ui::Vector2 tl = m.Apply({q.lx0, q.ly1}), br = m.Apply({q.lx1, q.ly0});

@@ -28,6 +28,11 @@ struct Quad {
     float lx0, ly0, lx1, ly1;  // local, y up; (lx0, ly0) meets (sx0, sy1)
 };
 
+// A mesh corner on its way to the screen: world position and texture position in repeats.
+struct MeshCorner {
+    float x, y, u, v;
+};
+
 struct Presenter::Impl {
     PresenterOptions options;
     SDL_Window* window = nullptr;
@@ -82,6 +87,8 @@ struct Presenter::Impl {
     void DrawMesh(const render2d::MeshRenderer& renderer, const ui::Affine2& cameraToPixels);
     void DrawSprite(const render2d::SpriteRenderer& renderer, const ui::Affine2& cameraToPixels);
     void DrawTextMesh(const render2d::TextMesh& text, const ui::Affine2& cameraToPixels);
+    bool CopyCell(const std::vector<MeshCorner>& cell, float ku, float kv, const ui::Sprite& sprite, SDL_Texture* texture,
+                  const ui::Affine2& cameraToPixels, SDL_Color color);
     void DrawParticles(const render2d::ParticleSystem& system, const ui::Affine2& cameraToPixels);
     // Skeleton pictures (SkeletonDrawing.cpp): `toPixels` maps the skeleton's units to pixels.
     void DrawSkeleton(const ui::SkeletonData& data, std::string_view animation, float time, const ui::Affine2& toPixels,

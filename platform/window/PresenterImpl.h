@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -46,6 +48,10 @@ struct Presenter::Impl {
     struct PictureEntry {
         std::weak_ptr<const ui::SpritePicture> picture;
         SDL_Texture* texture = nullptr;  // null: could not be decoded (logged once)
+        // One bit a pixel, set where it is fully opaque; rows of whole 64-bit words.
+        std::vector<uint64_t> opaque;
+        int width = 0, height = 0;
+        std::map<std::array<int, 4>, bool> opaqueParts;  // answers by source rectangle
     };
     std::map<const ui::SpritePicture*, PictureEntry> pictures;
 
@@ -103,6 +109,11 @@ struct Presenter::Impl {
                                 int column);
     SDL_Texture* TextureOf(const ui::Sprite& sprite);
     TTF_Font* Font(int pixelSize);
+    // Whether every pixel of the texture's part is opaque: a copy of it in full colour then needs
+    // no blending, which gives the same pixels for less.
+    bool Opaque(SDL_Texture* texture, const SDL_Rect& src);
+    // A copy of a picture's part, blended only where it shows through.
+    void CopyPart(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst, SDL_Color color);
     void DrawQuads(SDL_Texture* texture, const std::vector<Quad>& quads, const ui::Affine2& toScreen, SDL_Color color);
     void DrawPolygon(SDL_Texture* texture, const std::vector<SDL_FPoint>& local, const std::vector<SDL_FPoint>& uv,
                      const ui::Affine2& toScreen, SDL_Color color);

@@ -140,7 +140,8 @@ bool Presenter::Impl::CopyCell(const std::vector<Corner>& cell, float ku, float 
     const SDL_Rect dst{px0, py0, px1 - px0, py1 - py0};
     SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
     SDL_SetTextureAlphaMod(texture, color.a);
-    SDL_RenderCopy(renderer, texture, &src, &dst);
+    CopyPart(texture, src, SDL_FRect{static_cast<float>(dst.x), static_cast<float>(dst.y), static_cast<float>(dst.w),
+                                     static_cast<float>(dst.h)}, color);
     // The triangles take their tint from the vertices.
     SDL_SetTextureColorMod(texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(texture, 255);

@@ -270,7 +270,8 @@ struct GameScreen {
 };
 
 // The same picture the plainest way: copies of the visible tiles, of the ground's repeats and of
-// the panels' nine parts, two triangles per stone, the texts' copies clipped to their boxes.
+// the panels' nine parts (blended where the picture shows through), two triangles per stone, the
+// texts' copies clipped to their boxes.
 struct BareGameScreen {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
@@ -339,7 +340,11 @@ struct BareGameScreen {
                     const SDL_Rect src{us[c], vs[r], us[c + 1] - us[c], vs[r + 1] - vs[r]};
                     const SDL_FRect dst{static_cast<float>(xs[c]), static_cast<float>(ys[r]),
                                         static_cast<float>(xs[c + 1] - xs[c]), static_cast<float>(ys[r + 1] - ys[r])};
+                    // The middle is opaque: copied unblended, as the presenter may.
+                    const bool middle = r == 1 && c == 1;
+                    if (middle) SDL_SetTextureBlendMode(atlas, SDL_BLENDMODE_NONE);
                     SDL_RenderCopyF(renderer, atlas, &src, &dst);
+                    if (middle) SDL_SetTextureBlendMode(atlas, SDL_BLENDMODE_BLEND);
                 }
         }
         for (int i = 0; i < kGameTexts; ++i) {

@@ -321,6 +321,31 @@ TEST(Presenter, ATiledMeshShowsWholeRepeatsDrawnAsQuadsOrAsTriangles) {
     EXPECT_NEAR(run(false, 60, 30, 270, kGreen), 144, 2);
 }
 
+// Opaque parts of a picture are copied without blending: what they cover must not matter, while a
+// part that shows through and a see-through tint still blend with what lies below.
+TEST(Presenter, OpaquePartsCoverAndSeeThroughPartsAndTintsBlend) {
+    windowtest::Screen screen;
+    // Left half opaque red; right half red at alpha 0 except its left column.
+    auto picture = windowtest::MakePicture(20, 10, [](int x, int) {
+        return x < 11 ? kRed : Rgba{220, 30, 30, 0};
+    });
+    ui::AddImage(screen.Place("ground", 0, 0, 200, 300), {kGreen.r / 255.0f, kGreen.g / 255.0f, kGreen.b / 255.0f, 1});
+    ui::AddImage(screen.Place("opaque", 10, 10, 40, 40))->sprite = windowtest::MakeSprite(picture, {0, 0, 10, 10});
+    ui::AddImage(screen.Place("half see-through", 60, 10, 80, 40))->sprite = windowtest::MakeSprite(picture, {5, 0, 10, 10});
+    ui::AddImage(screen.Place("faded", 10, 60, 40, 40), {1, 1, 1, 0.5f})->sprite =
+        windowtest::MakeSprite(picture, {0, 0, 10, 10});
+    const auto shot = screen.Frame();
+    const Rgba mix{(kRed.r + kGreen.r) / 2, (kRed.g + kGreen.g) / 2, (kRed.b + kGreen.b) / 2, 255};
+    const Sample samples[] = {
+        {"opaque part", 30, 30, kRed},
+        {"opaque side of a mixed part", 70, 30, kRed},
+        {"clear side of a mixed part", 130, 30, kGreen},
+        {"faded opaque part", 30, 80, mix},
+        {"nothing drawn", 170, 200, kGreen},
+    };
+    for (const auto& s : samples) EXPECT_TRUE(Near(At(shot, s.x, s.y), s.expected, 8)) << s.what;
+}
+
 TEST(Presenter, DamagedPictureIsReportedAndDrawnAsItsColour) {
     windowtest::Screen screen;
     auto broken = std::make_shared<ui::SpritePicture>();

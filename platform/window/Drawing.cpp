@@ -109,10 +109,47 @@ SDL_Texture* Presenter::Impl::TextureOf(const ui::Sprite& sprite) {
         entry.texture = SDL_CreateTextureFromSurface(renderer, s);
         SDL_FreeSurface(s);
         if (entry.texture) SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+        entry.width = decoded.width;
+        entry.height = decoded.height;
+        const size_t words = (static_cast<size_t>(decoded.width) + 63) / 64;
+        entry.opaque.assign(words * static_cast<size_t>(decoded.height), 0);
+        for (int y = 0; y < decoded.height; ++y)
+            for (int x = 0; x < decoded.width; ++x)
+                if (decoded.rgba[(static_cast<size_t>(y) * decoded.width + x) * 4 + 3] == 255)
+                    entry.opaque[static_cast<size_t>(y) * words + static_cast<size_t>(x) / 64] |= uint64_t{1} << (x % 64);
         ++stats.picturesDecoded;
     }
     pictures[picture] = entry;
     return entry.texture;
+}
+
+bool Presenter::Impl::Opaque(SDL_Texture* texture, const SDL_Rect& src) {
+    for (auto& [key, entry] : pictures) {
+        if (entry.texture != texture) continue;
+        if (src.w <= 0 || src.h <= 0 || src.x < 0 || src.y < 0 || src.x + src.w > entry.width ||
+            src.y + src.h > entry.height)
+            return false;
+        const std::array<int, 4> part{src.x, src.y, src.w, src.h};
+        if (auto it = entry.opaqueParts.find(part); it != entry.opaqueParts.end()) return it->second;
+        const size_t words = (static_cast<size_t>(entry.width) + 63) / 64;
+        bool all = true;
+        for (int y = src.y; all && y < src.y + src.h; ++y)
+            for (int x = src.x; all && x < src.x + src.w; ++x)
+                all = (entry.opaque[static_cast<size_t>(y) * words + static_cast<size_t>(x) / 64] >> (x % 64)) & 1u;
+        if (entry.opaqueParts.size() < 4096) entry.opaqueParts[part] = all;
+        return all;
+    }
+    return false;
+}
+
+void Presenter::Impl::CopyPart(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst, SDL_Color color) {
+    if (color.a == 255 && Opaque(texture, src)) {
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+        SDL_RenderCopyF(renderer, texture, &src, &dst);
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    } else {
+        SDL_RenderCopyF(renderer, texture, &src, &dst);
+    }
 }
 
 bool Presenter::Impl::PushClip(const SDL_Rect& rect) {
@@ -157,8 +194,14 @@ void Presenter::Impl::DrawQuads(SDL_Texture* texture, const std::vector<Quad>& q
     } else {
         SDL_SetRenderDrawColor(renderer, color.r, color.g, color.b, color.a);
     }
+    // What lies wholly off the screen (a tiled sprite's grid, mostly) is skipped before SDL clips it.
+    const SDL_Rect view = clips.empty() ? SDL_Rect{0, 0, width, height} : clips.back();
     for (const Quad& q : quads) {
         if (q.lx1 <= q.lx0 || q.ly1 <= q.ly0) continue;
+        const SDL_FRect b = Bounds(m, q.lx0, q.ly0, q.lx1, q.ly1);
+        if (b.x > static_cast<float>(view.x + view.w) + 1 || b.y > static_cast<float>(view.y + view.h) + 1 ||
+            b.x + b.w < static_cast<float>(view.x) - 1 || b.y + b.h < static_cast<float>(view.y) - 1)
+            continue;
         const bool exact = Integral(q.sx0) && Integral(q.sy0) && Integral(q.sx1) && Integral(q.sy1);
         if (upright && (!texture || exact)) {
             const ui::Vector2 tl = m.Apply({q.lx0, q.ly1}), br = m.Apply({q.lx1, q.ly0});
@@ -166,7 +209,7 @@ void Presenter::Impl::DrawQuads(SDL_Texture* texture, const std::vector<Quad>& q
             if (texture) {
                 const SDL_Rect src{static_cast<int>(std::lround(q.sx0)), static_cast<int>(std::lround(q.sy0)),
                                    static_cast<int>(std::lround(q.sx1 - q.sx0)), static_cast<int>(std::lround(q.sy1 - q.sy0))};
-                SDL_RenderCopyF(renderer, texture, &src, &dst);
+                CopyPart(texture, src, dst, color);
             } else {
                 SDL_RenderFillRectF(renderer, &dst);
             }

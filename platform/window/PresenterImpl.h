@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -28,6 +30,11 @@ struct Quad {
     float lx0, ly0, lx1, ly1;  // local, y up; (lx0, ly0) meets (sx0, sy1)
 };
 
+// A mesh corner on its way to the screen: world position and texture position in repeats.
+struct MeshCorner {
+    float x, y, u, v;
+};
+
 struct Presenter::Impl {
     PresenterOptions options;
     SDL_Window* window = nullptr;
@@ -41,6 +48,10 @@ struct Presenter::Impl {
     struct PictureEntry {
         std::weak_ptr<const ui::SpritePicture> picture;
         SDL_Texture* texture = nullptr;  // null: could not be decoded (logged once)
+        // One bit a pixel, set where it is fully opaque; rows of whole 64-bit words.
+        std::vector<uint64_t> opaque;
+        int width = 0, height = 0;
+        std::map<std::array<int, 4>, bool> opaqueParts;  // answers by source rectangle
     };
     std::map<const ui::SpritePicture*, PictureEntry> pictures;
 
@@ -82,6 +93,8 @@ struct Presenter::Impl {
     void DrawMesh(const render2d::MeshRenderer& renderer, const ui::Affine2& cameraToPixels);
     void DrawSprite(const render2d::SpriteRenderer& renderer, const ui::Affine2& cameraToPixels);
     void DrawTextMesh(const render2d::TextMesh& text, const ui::Affine2& cameraToPixels);
+    bool CopyCell(const std::vector<MeshCorner>& cell, float ku, float kv, const ui::Sprite& sprite, SDL_Texture* texture,
+                  const ui::Affine2& cameraToPixels, SDL_Color color);
     void DrawParticles(const render2d::ParticleSystem& system, const ui::Affine2& cameraToPixels);
     // Skeleton pictures (SkeletonDrawing.cpp): `toPixels` maps the skeleton's units to pixels.
     void DrawSkeleton(const ui::SkeletonData& data, std::string_view animation, float time, const ui::Affine2& toPixels,
@@ -96,6 +109,11 @@ struct Presenter::Impl {
                                 int column);
     SDL_Texture* TextureOf(const ui::Sprite& sprite);
     TTF_Font* Font(int pixelSize);
+    // Whether every pixel of the texture's part is opaque: a copy of it in full colour then needs
+    // no blending, which gives the same pixels for less.
+    bool Opaque(SDL_Texture* texture, const SDL_Rect& src);
+    // A copy of a picture's part, blended only where it shows through.
+    void CopyPart(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst, SDL_Color color);
     void DrawQuads(SDL_Texture* texture, const std::vector<Quad>& quads, const ui::Affine2& toScreen, SDL_Color color);
     void DrawPolygon(SDL_Texture* texture, const std::vector<SDL_FPoint>& local, const std::vector<SDL_FPoint>& uv,
                      const ui::Affine2& toScreen, SDL_Color color);

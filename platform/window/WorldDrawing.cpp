@@ -6,6 +6,8 @@
 
 namespace window {
 
+using Corner = MeshCorner;
+
 namespace {
 
 constexpr int kMaxTiles = 4096;      // per renderer and frame: a size gone wild draws a part
@@ -17,11 +19,6 @@ SDL_Color Tint(engine::Color c) {
     auto byte = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
     return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
 }
-
-// A mesh corner on its way to the screen: world position and texture position in repeats.
-struct Corner {
-    float x, y, u, v;
-};
 
 Corner Mix(const Corner& a, const Corner& b, float t) {
     return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.u + (b.u - a.u) * t, a.v + (b.v - a.v) * t};
@@ -44,7 +41,112 @@ void Clip(std::vector<Corner>& poly, std::vector<Corner>& scratch, bool onU, flo
     poly.swap(scratch);
 }
 
+// SDL's software triangles cut their corners to whole pixels: a copy standing in for them starts
+// and ends where they do.
+int PixelEdge(float edge) { return static_cast<int>(edge); }
+
+float Cross(const Corner& o, const Corner& a, const Corner& b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+
+// Two triangles of a mesh sharing an edge, whose texture follows one plane over both and whose
+// union is convex, are one quad: its repeat cells come out whole where the triangles' would be cut
+// along the diagonal.
+bool JoinTriangle(std::vector<Corner>& poly, const size_t ia[3], const Corner b[3], const size_t ib[3]) {
+    int extra = -1, shared = 0;
+    for (int k = 0; k < 3; ++k) {
+        const bool inA = ib[k] == ia[0] || ib[k] == ia[1] || ib[k] == ia[2];
+        if (inA) ++shared;
+        else extra = k;
+    }
+    if (shared != 2 || extra < 0) return false;
+    // The side of the first triangle the second one shares.
+    int side = -1;
+    for (int k = 0; k < 3; ++k) {
+        const size_t p = ia[k], q = ia[(k + 1) % 3];
+        const bool pInB = p == ib[0] || p == ib[1] || p == ib[2], qInB = q == ib[0] || q == ib[1] || q == ib[2];
+        if (pInB && qInB) side = k;
+    }
+    if (side < 0) return false;
+    const Corner& e = b[extra];
+    // The texture position the first triangle's plane gives the extra corner.
+    const float area = Cross(poly[0], poly[1], poly[2]);
+    if (std::fabs(area) < 1e-12f) return false;
+    const float l1 = Cross(poly[0], e, poly[2]) / area, l2 = Cross(poly[0], poly[1], e) / area, l0 = 1.0f - l1 - l2;
+    const float u = l0 * poly[0].u + l1 * poly[1].u + l2 * poly[2].u;
+    const float v = l0 * poly[0].v + l1 * poly[1].v + l2 * poly[2].v;
+    constexpr float kSamePlane = 1e-4f;
+    if (std::fabs(u - e.u) > kSamePlane || std::fabs(v - e.v) > kSamePlane) return false;
+    std::vector<Corner> quad(poly.begin(), poly.end());
+    quad.insert(quad.begin() + side + 1, e);
+    float sign = 0;
+    for (size_t k = 0; k < 4; ++k) {
+        const float c = Cross(quad[k], quad[(k + 1) % 4], quad[(k + 2) % 4]);
+        if (std::fabs(c) < 1e-12f || (sign != 0 && (c > 0) != (sign > 0))) return false;
+        sign = c;
+    }
+    poly.swap(quad);
+    return true;
+}
+
 }  // namespace
+
+// A repeat cell that came out as an upright rectangle of the screen, its texture upright too, is a
+// plain copy: the triangles' temporary surfaces cost several times the pixels they cover.
+bool Presenter::Impl::CopyCell(const std::vector<Corner>& cell, float ku, float kv, const ui::Sprite& sprite,
+                               SDL_Texture* texture, const ui::Affine2& cameraToPixels, SDL_Color color) {
+    // Clipping through a corner leaves repeated points: up to eight on the four corners.
+    if (cell.size() < 4 || cell.size() > 8) return false;
+    ui::Vector2 p[8];
+    const size_t n = cell.size();
+    for (size_t i = 0; i < n; ++i) p[i] = cameraToPixels.Apply({cell[i].x, cell[i].y});
+    float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
+    for (size_t i = 0; i < n; ++i)
+        x0 = std::min(x0, p[i].x), x1 = std::max(x1, p[i].x), y0 = std::min(y0, p[i].y), y1 = std::max(y1, p[i].y);
+    // Every corner on the rectangle's corners, u following x and v following y alone.
+    constexpr float kNear = 1e-3f;
+    float uLeft = 0, uRight = 0, vTop = 0, vBottom = 0;
+    bool left = false, right = false, top = false, bottom = false;
+    unsigned corners = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const bool atLeft = std::fabs(p[i].x - x0) < kNear, atRight = std::fabs(p[i].x - x1) < kNear;
+        const bool atTop = std::fabs(p[i].y - y0) < kNear, atBottom = std::fabs(p[i].y - y1) < kNear;
+        if (atLeft == atRight || atTop == atBottom) return false;
+        corners |= 1u << ((atLeft ? 0 : 1) + (atTop ? 0 : 2));
+        const float u = cell[i].u - ku, v = cell[i].v - kv;
+        float& su = atLeft ? uLeft : uRight;
+        bool& seenU = atLeft ? left : right;
+        if (seenU && std::fabs(su - u) > kNear) return false;
+        su = u, seenU = true;
+        float& sv = atTop ? vTop : vBottom;
+        bool& seenV = atTop ? top : bottom;
+        if (seenV && std::fabs(sv - v) > kNear) return false;
+        sv = v, seenV = true;
+    }
+    if (corners != 15u) return false;
+    if (!(uRight > uLeft) || !(vTop > vBottom)) return false;  // mirrored: the triangles take it
+    const int px0 = PixelEdge(x0), px1 = PixelEdge(x1), py0 = PixelEdge(y0), py1 = PixelEdge(y1);
+    if (px1 <= px0 || py1 <= py0) return true;  // the triangles would cover no pixel either
+    // The cell's texture part, to the nearest texel, spread over those pixels as the triangles do.
+    const float du = (uRight - uLeft) / (x1 - x0), dv = (vTop - vBottom) / (y1 - y0);
+    const float ua = std::clamp(uLeft + (static_cast<float>(px0) - x0) * du, 0.0f, 1.0f);
+    const float ub = std::clamp(uLeft + (static_cast<float>(px1) - x0) * du, 0.0f, 1.0f);
+    const float va = std::clamp(vTop - (static_cast<float>(py0) - y0) * dv, 0.0f, 1.0f);
+    const float vb = std::clamp(vTop - (static_cast<float>(py1) - y0) * dv, 0.0f, 1.0f);
+    const int sx0 = static_cast<int>(std::lround(sprite.rect.x + ua * sprite.rect.width));
+    const int sx1 = static_cast<int>(std::lround(sprite.rect.x + ub * sprite.rect.width));
+    const int sy0 = static_cast<int>(std::lround(sprite.rect.y + (1.0f - va) * sprite.rect.height));
+    const int sy1 = static_cast<int>(std::lround(sprite.rect.y + (1.0f - vb) * sprite.rect.height));
+    if (sx1 <= sx0 || sy1 <= sy0) return false;
+    const SDL_Rect src{sx0, sy0, sx1 - sx0, sy1 - sy0};
+    const SDL_Rect dst{px0, py0, px1 - px0, py1 - py0};
+    SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(texture, color.a);
+    CopyPart(texture, src, SDL_FRect{static_cast<float>(dst.x), static_cast<float>(dst.y), static_cast<float>(dst.w),
+                                     static_cast<float>(dst.h)}, color);
+    // The triangles take their tint from the vertices.
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    return true;
+}
 
 void Presenter::Impl::DrawTiledSprite(const render2d::SpriteRenderer& r, const ui::Affine2& m) {
     const ui::Sprite& sprite = *r.sprite;
@@ -94,6 +196,7 @@ void Presenter::Impl::DrawMesh(const render2d::MeshRenderer& r, const ui::Affine
     const float tilingY = material->HasProperty("_TilingY") ? material->GetFloat("_TilingY") : 1.0f;
     const float offset = material->offset;
     const bool hasUv = mesh.uv().size() == mesh.vertices().size();
+    const bool upright = cameraToPixels.b == 0 && cameraToPixels.c == 0 && cameraToPixels.a > 0 && cameraToPixels.d < 0;
     std::vector<Corner> poly, scratch, cell;
     std::vector<SDL_FPoint> local, uv;
     for (size_t t = 0; t + 2 < mesh.triangles().size(); t += 3) {
@@ -104,6 +207,18 @@ void Presenter::Impl::DrawMesh(const render2d::MeshRenderer& r, const ui::Affine
             const engine::Vector3 p = go->TransformPoint(mesh.vertices()[index]);
             const engine::Vector2 q = hasUv ? mesh.uv()[index] : engine::Vector2{};
             poly.push_back({p.x, p.y, q.x * tilingX, q.y * tilingY - offset});
+        }
+        if (texture != nullptr && t + 5 < mesh.triangles().size() && mesh.TriangleValid(t + 3)) {
+            size_t ia[3], ib[3];
+            Corner b[3];
+            for (size_t k = 0; k < 3; ++k) {
+                ia[k] = static_cast<size_t>(mesh.triangles()[t + k]);
+                ib[k] = static_cast<size_t>(mesh.triangles()[t + 3 + k]);
+                const engine::Vector3 p = go->TransformPoint(mesh.vertices()[ib[k]]);
+                const engine::Vector2 q = hasUv ? mesh.uv()[ib[k]] : engine::Vector2{};
+                b[k] = {p.x, p.y, q.x * tilingX, q.y * tilingY - offset};
+            }
+            if (JoinTriangle(poly, ia, b, ib)) t += 3;
         }
         if (texture == nullptr) {
             local = {{poly[0].x, poly[0].y}, {poly[1].x, poly[1].y}, {poly[2].x, poly[2].y}};
@@ -127,6 +242,7 @@ void Presenter::Impl::DrawMesh(const render2d::MeshRenderer& r, const ui::Affine
                 if (!cell.empty()) Clip(cell, scratch, false, kv, true);
                 if (!cell.empty()) Clip(cell, scratch, false, kv + 1.0f, false);
                 if (cell.size() < 3) continue;
+                if (upright && CopyCell(cell, ku, kv, *sprite, texture, cameraToPixels, color)) continue;
                 local.clear();
                 uv.clear();
                 for (const auto& c : cell) {

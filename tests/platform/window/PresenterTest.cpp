@@ -4,6 +4,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/render2d/Camera.h"
+#include "platform/render2d/Mesh.h"
 #include "platform/render2d/SpriteRenderer.h"
 #include "tests/platform/window/TestScreens.h"
 
@@ -247,6 +248,102 @@ TEST(Presenter, ABigTurnedPictureIsDrawnWholeAtEveryAngle) {
         EXPECT_TRUE(Near(At(shot, wx, wy), {255, 255, 255, 255})) << wx << ", " << wy;
         EXPECT_TRUE(Near(At(shot, 20, 20), kBlack)) << "nothing drawn outside";
     }
+}
+
+// A ground of two strips, the second with a slanted top, its texture repeated twice each way. Drawn
+// with shared corners (each strip one quad, its repeats plain copies) or triangle by triangle, it
+// shows whole repeats, nothing of the sheet's neighbouring sprite and nothing above the slant.
+TEST(Presenter, ATiledMeshShowsWholeRepeatsDrawnAsQuadsOrAsTriangles) {
+    windowtest::Screen screen;
+    auto* cam = engine::GameObject::Create("camera")->AddComponent<render2d::Camera>();
+    cam->SetOrthographicSize(1.5f);  // 100 pixels per unit, (0, 0) at pixel (100, 150)
+    cam->backgroundColor = {0, 0, 0, 1};
+    auto material = std::make_shared<render2d::Material>("ground");
+    material->SetMainTexture(windowtest::MakeSprite(TwoSprites(), {20, 0, 20, 20}));
+    material->SetFloat("_TilingX", 2.0f);
+    material->SetFloat("_TilingY", 2.0f);
+    auto* go = engine::GameObject::Create("ground");
+    go->AddComponent<render2d::MeshRenderer>()->SetMaterial(material);
+    auto mesh = std::make_shared<render2d::Mesh>();
+    go->AddComponent<render2d::MeshFilter>()->mesh = mesh;
+    const std::vector<engine::Vector3> corners = {{-0.8f, -1.2f, 0}, {-0.8f, 1.2f, 0}, {0, -1.2f, 0}, {0, 1.2f, 0},
+                                                  {0, -1.2f, 0},     {0, 1.2f, 0},     {0.8f, -1.2f, 0}, {0.8f, 0, 0}};
+    const std::vector<int32_t> quads = {0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7};
+    auto uvOf = [](const engine::Vector3& p) { return engine::Vector2{(p.x + 0.8f) / 1.6f, (p.y + 1.2f) / 2.4f}; };
+    auto show = [&](bool shared) {
+        std::vector<engine::Vector3> vertices;
+        std::vector<int32_t> triangles;
+        std::vector<engine::Vector2> uv;
+        for (int32_t i : quads) {
+            if (shared) {
+                triangles.push_back(i);
+            } else {  // every triangle its own corners: nothing to join
+                triangles.push_back(static_cast<int32_t>(vertices.size()));
+                vertices.push_back(corners[static_cast<size_t>(i)]);
+                uv.push_back(uvOf(corners[static_cast<size_t>(i)]));
+            }
+        }
+        if (shared) {
+            vertices = corners;
+            for (const auto& c : corners) uv.push_back(uvOf(c));
+        }
+        mesh->SetVertices(vertices);
+        mesh->SetTriangles(triangles);
+        mesh->SetUV(uv);
+        return screen.Frame();
+    };
+    const auto joined = show(true);
+    const auto apart = show(false);
+    windowtest::Keep(joined, "tiled_mesh");
+    const Sample samples[] = {
+        {"a repeat's middle", 80, 90, kGreen},     {"its frame", 25, 90, kBlue},
+        {"the repeat below", 80, 210, kGreen},     {"the slanted strip", 140, 210, kGreen},
+        {"above the slant", 170, 60, kBlack},      {"beside the ground", 10, 150, kBlack},
+    };
+    for (const auto& s : samples) {
+        EXPECT_TRUE(Near(At(joined, s.x, s.y), s.expected)) << s.what;
+        EXPECT_TRUE(Near(At(apart, s.x, s.y), s.expected)) << s.what;
+    }
+    int red = 0;
+    for (int y = 0; y < joined.height; ++y)
+        for (int x = 0; x < joined.width; ++x)
+            if (Near(At(joined, x, y), kRed, 40)) ++red;
+    EXPECT_EQ(red, 0) << "the sheet's other sprite leaked in";
+    // A repeat is 80 x 120 pixels: texels of 4 x 6, a frame of 16 and 24, a middle of 48 x 72.
+    auto run = [&](bool across, int at, int from, int to, Rgba colour) {
+        int n = 0;
+        for (int i = from; i < to; ++i)
+            if (Near(across ? At(joined, i, at) : At(joined, at, i), colour)) ++n;
+        return n;
+    };
+    EXPECT_NEAR(run(true, 90, 20, 100, kGreen), 48, 1);
+    EXPECT_NEAR(run(true, 90, 20, 100, kBlue), 32, 1);
+    EXPECT_NEAR(run(false, 60, 30, 270, kGreen), 144, 2);
+}
+
+// Opaque parts of a picture are copied without blending: what they cover must not matter, while a
+// part that shows through and a see-through tint still blend with what lies below.
+TEST(Presenter, OpaquePartsCoverAndSeeThroughPartsAndTintsBlend) {
+    windowtest::Screen screen;
+    // Left half opaque red; right half red at alpha 0 except its left column.
+    auto picture = windowtest::MakePicture(20, 10, [](int x, int) {
+        return x < 11 ? kRed : Rgba{220, 30, 30, 0};
+    });
+    ui::AddImage(screen.Place("ground", 0, 0, 200, 300), {kGreen.r / 255.0f, kGreen.g / 255.0f, kGreen.b / 255.0f, 1});
+    ui::AddImage(screen.Place("opaque", 10, 10, 40, 40))->sprite = windowtest::MakeSprite(picture, {0, 0, 10, 10});
+    ui::AddImage(screen.Place("half see-through", 60, 10, 80, 40))->sprite = windowtest::MakeSprite(picture, {5, 0, 10, 10});
+    ui::AddImage(screen.Place("faded", 10, 60, 40, 40), {1, 1, 1, 0.5f})->sprite =
+        windowtest::MakeSprite(picture, {0, 0, 10, 10});
+    const auto shot = screen.Frame();
+    const Rgba mix{(kRed.r + kGreen.r) / 2, (kRed.g + kGreen.g) / 2, (kRed.b + kGreen.b) / 2, 255};
+    const Sample samples[] = {
+        {"opaque part", 30, 30, kRed},
+        {"opaque side of a mixed part", 70, 30, kRed},
+        {"clear side of a mixed part", 130, 30, kGreen},
+        {"faded opaque part", 30, 80, mix},
+        {"nothing drawn", 170, 200, kGreen},
+    };
+    for (const auto& s : samples) EXPECT_TRUE(Near(At(shot, s.x, s.y), s.expected, 8)) << s.what;
 }
 
 TEST(Presenter, DamagedPictureIsReportedAndDrawnAsItsColour) {

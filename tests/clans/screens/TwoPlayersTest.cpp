@@ -563,7 +563,10 @@ TEST_F(TwoPlayers, PlayTheClansTogether) {
     for (auto* cell : b.root.Get()->GetComponentsInChildren<Clans::UI::ClanCellController>())
         if (cell->titleText && cell->titleText->GetText() == "Deep Diggers") diggers = cell->button.Get();
     ASSERT_TRUE(Press(diggers));
-    ASSERT_TRUE(Until([&] { return Page<Clans::UI::ClanInfoFragment>(b) != nullptr && Shows(b, "Join"); })) << Dump(b);
+    // The page's own "Join requests" title holds the word too: wait for the button.
+    ASSERT_TRUE(Until([&] {
+        return Page<Clans::UI::ClanInfoFragment>(b) != nullptr && ButtonWith(b.root.Get(), "Join") != nullptr;
+    })) << Dump(b);
     Seconds(1);
     ASSERT_TRUE(PressLabel(b, "Join"));
     ASSERT_TRUE(Until([&] { return b.core->State().IsUserInClan() && Page<Clans::UI::ClanInfoFragment>(b) == nullptr; },

@@ -45,6 +45,11 @@ int RunFrames(const AppOptions& options, const StartUp& startUp);
 
 }  // namespace
 
+bool IoUnderWay(engine::Engine& engine) {
+    if (net::HttpClient::Main().InFlight() > 0) return true;
+    return engine.HasService<engine::BackgroundTasks>() && engine.Service<engine::BackgroundTasks>().Busy();
+}
+
 bool RunsHeadless(const AppOptions& options) { return options.headless; }
 bool NobodyAtWindow(const AppOptions& options) { return options.headless || !options.screenshot.empty(); }
 

@@ -121,10 +121,16 @@ int RunFrames(const AppOptions& options, const StartUp& startUp) {
             }
         }
         if (!drawn || shot) {
-            // While I/O is under way an unpaced frame takes its real step, so answers and
+            // While I/O is under way an unpaced frame takes at most its real step, so answers and
             // background work land after as many frames as on a device, however busy the machine.
-            if (IoUnderWay(engine))
-                std::this_thread::sleep_for(std::chrono::duration<double>(step));
+            // Background work alone is waited on, not slept through: a read that ends early lets
+            // the frame go on at once, in the same frame it would have landed in.
+            const auto stepTime = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(step));
+            if (net::HttpClient::Main().InFlight() > 0) {
+                std::this_thread::sleep_for(stepTime);
+            } else if (engine.HasService<engine::BackgroundTasks>()) {
+                engine.Service<engine::BackgroundTasks>().WaitIdleFor(stepTime);
+            }
         } else {
             next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(step));
             const auto now = std::chrono::steady_clock::now();

@@ -1,10 +1,10 @@
 #include "app/StartupCaches.h"
 
 #include <cstdint>
-#include <fstream>
 #include <system_error>
 #include <utility>
 
+#include "app/BundleVersions.h"
 #include "foundation/assets/BundleStorage.h"
 #include "foundation/assets/BundlerManager.h"
 #include "foundation/assets/CanvasScalers.h"
@@ -107,27 +107,16 @@ std::pair<std::string, std::string> SplitBundlesDir(const std::filesystem::path&
 
 // The version of a built bundle is its content's hash: the bundle cache reuses a copy of the same
 // version, so a rebuilt or updated bundle at the same place would otherwise never be read again.
-uint32_t ContentVersion(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return 1;  // the load reports the missing file
-    uint32_t hash = 2166136261u;
-    char buffer[8192];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        for (std::streamsize i = 0; i < in.gcount(); ++i) {
-            hash ^= static_cast<unsigned char>(buffer[i]);
-            hash *= 16777619u;
-        }
-    }
-    return hash == 0 ? 1 : hash;
-}
-
+// The hash is kept with the file's key beside the cache, so unchanged bundles are not read.
 void VersionByContent(BundleStorage& storage, const std::string& base) {
+    auto& cache = bundles::BundleCache::Main();
+    const std::filesystem::path root = cache.Root();
+    const std::filesystem::path keyDir = root.empty() ? root : root / "SourceKeys";
     for (auto& item : storage.items) {
         auto& info = *item.info;
         const std::string url = base + "/" + info.localPath;
-        info.version = ContentVersion(url);
+        info.version = BundleVersion(url, keyDir);
         // Older copies of this address are of no further use.
-        auto& cache = bundles::BundleCache::Main();
         std::error_code ec;
         if (!std::filesystem::exists(cache.CachedFile(url, info.version), ec)) cache.ClearCachedVersions(url);
     }

@@ -96,4 +96,9 @@ void BackgroundTasks::WaitIdle() {
     changed_.wait(lock, [this] { return unfinished_ == 0 || stopping_; });
 }
 
+bool BackgroundTasks::WaitIdleFor(std::chrono::nanoseconds timeout) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [this] { return unfinished_ == 0 || stopping_; });
+}
+
 }  // namespace engine

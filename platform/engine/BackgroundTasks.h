@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -51,6 +52,9 @@ public:
     // Blocks until every task handed over so far has ended on the worker (their `then` is then
     // waiting in the main-thread queue). For tests and shutdown paths.
     void WaitIdle();
+    // Blocks until every task handed over so far has ended or `timeout` has passed, whichever
+    // comes first; true when idle. Lets a frame wait on the work instead of a fixed time.
+    bool WaitIdleFor(std::chrono::nanoseconds timeout);
     // True while a task handed over has not ended on the worker. Any thread.
     bool Busy();
 

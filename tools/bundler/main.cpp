@@ -206,7 +206,9 @@ bool Collect(const Options& options, std::vector<Entry>& entries) {
     return true;
 }
 
-bool AddBuffer(zip_t* archive, const std::string& name, const std::string& data) {
+// `store` keeps an entry as it is: a picture is already deflated inside its PNG, and deflating
+// it again only costs an inflate at every load.
+bool AddBuffer(zip_t* archive, const std::string& name, const std::string& data, bool store = false) {
     zip_source_t* source = zip_source_buffer(archive, data.data(), data.size(), 0);
     if (!source) return false;
     zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
@@ -215,6 +217,7 @@ bool AddBuffer(zip_t* archive, const std::string& name, const std::string& data)
         return false;
     }
     zip_file_set_mtime(archive, static_cast<zip_uint64_t>(index), kFixedTime, 0);
+    if (store && zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0) != 0) return false;
     return true;
 }
 
@@ -235,7 +238,7 @@ bool Write(const Options& options, const std::vector<Entry>& entries) {
     zip_t* archive = zip_open(staging.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!archive) return Fail("cannot create " + staging.string());
     bool ok = AddBuffer(archive, kManifestName, manifestText);
-    for (const auto& entry : entries) ok = ok && AddBuffer(archive, entry.name, entry.data);
+    for (const auto& entry : entries) ok = ok && AddBuffer(archive, entry.name, entry.data, entry.type == "picture");
     if (ok && options.link) {
         const auto& [entryName, target] = *options.link;
         ok = AddBuffer(archive, entryName, target);

@@ -65,21 +65,33 @@ struct Fixture {
     }
 };
 
-// The floor formats each bound row's time left every frame, as a bare loop; the subject is the
-// page's tick, which sets the texts. Frames at 60 a second: the clock moves every 60th call.
+// The floor is the plainest code doing the page's work: each bound row's time left, formatted
+// into its text only when the shown second changed. The subject is the page's tick, which sets the
+// rows' texts; it may cost up to 4x for reaching each row through its engine reference and the
+// row's own checks. Frames at 60 a second: the clock moves every 60th call.
 void BM_TakePageTickAgainstFormattingLoop(benchmark::State& state) {
     Fixture f;
     std::vector<std::shared_ptr<Clans::IncomingDonation>> bound;
     for (auto* rect : f.list->Items())
         if (auto* row = rect->GetComponent<ResourceTakeItem>()) bound.push_back(row->Donation());
+    struct Shown {
+        int64_t seconds = -1;
+        std::string text;
+    };
+    std::vector<Shown> shown(bound.size());
     size_t sink = 0;
     int floorFrames = 0, tickFrames = 0;
     benchsupport::CompareToFloor(
-        state, 1.5,
+        state, 4.0,
         [&] {
             if (++floorFrames % 60 == 0) ++f.now;
-            for (const auto& donation : bound)
-                sink += DateUtils::SecondsToHHMMSS(donation->grabTime + kForget - f.now).size();
+            for (size_t i = 0; i < bound.size(); ++i) {
+                const int64_t left = bound[i]->grabTime + kForget - f.now;
+                if (left == shown[i].seconds) continue;
+                shown[i].seconds = left;
+                shown[i].text = DateUtils::SecondsToHHMMSS(left);
+                sink += shown[i].text.size();
+            }
         },
         [&] {
             if (++tickFrames % 60 == 0) ++f.now;

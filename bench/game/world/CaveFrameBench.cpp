@@ -124,6 +124,41 @@ void BM_CaveFrameAgainstPlainMoves(benchmark::State& state) {
     int prepared = 0;
     benchsupport::CompareToFloor(
         state, 2.0, [&] { e.Tick(1.0 / 60.0); }, [&] { e.Tick(1.0 / 60.0); }, [&] { show(prepared++ % 2 == 1); });
+
+    // Against the bare moves: each stone's point on a cubic, as many positions written as the
+    // frame writes. What the engine may cost over them: reaching each object and its transform,
+    // the curves' lookups, and the frame's fixed work.
+    constexpr double kBareLimit = 10.0;
+    struct Cubic {
+        engine::Vector3 a, b, c, d;
+    };
+    const Cubic path{{500, 0, 0}, {700, 3e5f, 0}, {300, 1e6f - 3e5f, 0}, {500, 1e6f, 0}};
+    std::vector<float> along(40, 0.0f);
+    std::vector<engine::Vector3> places(static_cast<size_t>(writes), engine::Vector3{0.0f, 0.0f, 0.0f});
+    const auto bare = [&] {
+        const float dt = 1.0f / 60.0f;
+        for (size_t i = 0; i < along.size(); ++i) {
+            float& t = along[i];
+            t = t + dt * 1e-4f;
+            if (t > 1.0f) t = 0.0f;
+            const float u = 1.0f - t;
+            const float wa = u * u * u, wb = 3 * u * u * t, wc = 3 * u * t * t, wd = t * t * t;
+            places[i] = {wa * path.a.x + wb * path.b.x + wc * path.c.x + wd * path.d.x,
+                         wa * path.a.y + wb * path.b.y + wc * path.c.y + wd * path.d.y, 0.0f};
+        }
+        for (size_t i = along.size(); i < places.size(); ++i) {
+            places[i].y += 30.0f * dt;
+            if (places[i].y > 1000.0f) places[i].y = 0.0f;
+        }
+        benchmark::DoNotOptimize(places.data());
+    };
+    const benchsupport::Figures figures =
+        benchsupport::Measure(bare, [&] { e.Tick(1.0 / 60.0); }, [&] { show(true); }, 0.4);
+    state.counters["bare_ns"] = figures.floorSeconds * 1e9;
+    state.counters["bare_ratio"] = figures.ratio;
+    state.counters["bare_limit"] = kBareLimit;
+    if (benchsupport::kChecks && figures.ratio > kBareLimit)
+        benchsupport::Fail(state, "a cave frame costs " + std::to_string(figures.ratio) + " times its bare moves");
 }
 BENCHMARK(BM_CaveFrameAgainstPlainMoves)->Apply(benchsupport::Comparison);
 

@@ -17,35 +17,46 @@ engine::EngineOptions BenchOptions() {
     return o;
 }
 
-// A frame of N looping systems, each with its pool full in the air, against a bare loop moving the
-// same number of particles the same way: a system's frame is its particles' arithmetic, little more.
+// A frame of N looping systems, each with its pool full in the air, against the plainest code
+// doing the same work: N pools of as many particles, each moved and its dead ones dropped.
+// A system's frame is its particles' arithmetic and the engine's dispatch, little more.
 void BM_ParticleFrameAgainstBareLoop(benchmark::State& state) {
     engine::Engine e(BenchOptions());
     constexpr int kPerSystem = 48;
+    constexpr float kLifetime = 1e6f;  // none die: every frame moves a full pool
     for (int64_t i = 0; i < state.range(0); ++i) {
         auto* ps = engine::GameObject::Create("fx")->AddComponent<render2d::ParticleSystem>();
         ps->loop = true;
         ps->duration = 0.1f;
         ps->burstCount = 16;
         ps->maxParticles = kPerSystem;
-        ps->startLifetime = {1e6f, 1e6f};  // none die: every frame moves a full pool
+        ps->startLifetime = {kLifetime, kLifetime};
         ps->gravity = 9.8f;
         ps->Play();
     }
     for (int i = 0; i < 30; ++i) e.Tick(1.0 / 60.0);
-    std::vector<render2d::ParticleSystem::Particle> bare(static_cast<size_t>(state.range(0)) * kPerSystem);
-    const float dt = 1.0f / 60.0f, g = -9.8f;
+    render2d::ParticleSystem::Particle start;
+    start.lifetime = kLifetime;
+    start.velocity = {0.5f, 2.0f};
+    std::vector<std::vector<render2d::ParticleSystem::Particle>> pools(static_cast<size_t>(state.range(0)),
+                                                                        std::vector(kPerSystem, start));
     benchsupport::CompareToFloor(
-        state, 3.0,
+        state, 2.0,
         [&] {
-            for (auto& p : bare) {
-                p.age += dt;
-                p.position.x += p.velocity.x * dt;
-                p.position.y += p.velocity.y * dt + 0.5f * g * dt * dt;
-                p.velocity.y += g * dt;
+            // Locals, as the system's own: a captured reference could alias the particles and be
+            // read again after every store.
+            const float dt = 1.0f / 60.0f, g = -9.8f;
+            for (auto& pool : pools) {
+                // Moving first lets the moves run in vector lanes; the scan for the dead is a read.
+                for (auto& p : pool) {
+                    p.age += dt;
+                    p.position.x += p.velocity.x * dt;
+                    p.position.y += p.velocity.y * dt + 0.5f * g * dt * dt;
+                    p.velocity.y += g * dt;
+                }
+                std::erase_if(pool, [](const auto& p) { return p.age >= p.lifetime; });
             }
-            std::erase_if(bare, [](const auto& p) { return p.age >= p.lifetime + 1e9f; });
-            benchmark::DoNotOptimize(bare.data());
+            benchmark::DoNotOptimize(pools.data());
         },
         [&] { e.Tick(1.0 / 60.0); });
     state.counters["particles"] = static_cast<double>(state.range(0) * kPerSystem);

@@ -56,7 +56,11 @@ engine::Routine ApplicationController::Launch() {
     co_await engine::NextFrame();
     if (sceneLoadedId_ == 0) {
         sceneLoadedId_ = engine::SceneManager::OnSceneLoaded(
-            engine::Guarded(engine::Ref<ApplicationController>(this), [this](engine::Scene&, engine::LoadSceneMode) { SceneLoaded(); }));
+            engine::Guarded(engine::Ref<ApplicationController>(this), [this](engine::Scene& scene, engine::LoadSceneMode) {
+                // The start-up's end as the start-up benchmark sees it.
+                if (scene.Name() == kGameScene) engine::LogInfo(std::string("LaunchGame: the scene \"") + kGameScene + "\" is loaded");
+                SceneLoaded();
+            }));
     }
     engine::LogInfo(std::string("LaunchGame: loading the scene \"") + kGameScene + "\"");
     engine::SceneManager::LoadScene(kGameScene, engine::LoadSceneMode::Additive);

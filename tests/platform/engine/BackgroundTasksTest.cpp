@@ -137,3 +137,38 @@ TEST(BackgroundTasks, AnEngineThatGoesWaitsForTheRunningWorkAndRunsNoContinuatio
 }
 
 }  // namespace
+
+namespace {
+
+// A frame waiting on background work goes on when the work ends, and no later than its limit
+// while the work still runs.
+TEST(BackgroundTasks, WaitIdleForEndsWithTheWorkOrAtItsLimit) {
+    using namespace std::chrono;
+    engine::Engine e;
+    auto& tasks = BackgroundTasks::Main();
+    EXPECT_TRUE(tasks.WaitIdleFor(milliseconds(0)));  // nothing handed over
+
+    std::atomic<bool> release{false};
+    tasks.Run<int>(
+        [&] {
+            while (!release) std::this_thread::sleep_for(milliseconds(1));
+            return 1;
+        },
+        [](int) {});
+    const auto before = steady_clock::now();
+    EXPECT_FALSE(tasks.WaitIdleFor(milliseconds(20)));
+    EXPECT_GE(steady_clock::now() - before, milliseconds(20));
+
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(milliseconds(5));
+        release = true;
+    });
+    // Far longer than the work: the wait ends with it.
+    const auto waited = steady_clock::now();
+    EXPECT_TRUE(tasks.WaitIdleFor(seconds(30)));
+    EXPECT_LT(steady_clock::now() - waited, seconds(25));
+    releaser.join();
+    EXPECT_FALSE(tasks.Busy());
+}
+
+}  // namespace

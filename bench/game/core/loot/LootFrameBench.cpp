@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "bench/support/Floor.h"
 #include "game/core/drop/Loot.h"
@@ -55,6 +56,32 @@ void BuildSubject() {
     }
 }
 
+// The bare moves of the same frame: 500 positions scrolled at the loop's speed, each height checked
+// against the one where it goes.
+struct BareLoot {
+    std::vector<engine::Vector3> positions;
+    float caveSpeed = 90.0f, yDestroy = 1e9f;
+    size_t gone = 0;
+    BareLoot() {
+        for (int i = 0; i < kObjects; ++i) positions.push_back({static_cast<float>(i % 50), static_cast<float>(i / 50), 1.0f});
+    }
+    void Frame() {
+        const float step = static_cast<float>(kDt) * caveSpeed;
+        for (auto& p : positions) {
+            p.y += step;
+            gone += !(p.y <= yDestroy);
+        }
+        benchmark::DoNotOptimize(positions.data());
+    }
+};
+
+double FastestBareFrame(BareLoot& bare) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kFramesPerSample; ++i) bare.Frame();
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    return took.count() / kFramesPerSample;
+}
+
 double FastestFrame(const std::function<void()>& build) {
     engine::Engine e(BenchOptions());
     build();
@@ -69,11 +96,13 @@ double FastestFrame(const std::function<void()>& build) {
 // at a time, so the sides alternate by rounds on fresh engines and the fastest frames count.
 void BM_LootFrameAgainstIdleComponents(benchmark::State& state) {
     double floor = std::numeric_limits<double>::infinity();
-    double subject = floor;
+    double subject = floor, bareFloor = floor;
+    BareLoot bare;
     const int rounds = benchsupport::kChecks ? kRounds : 1;
     for (auto _ : state) {
         for (int r = 0; r < rounds; ++r) {
             floor = std::min(floor, FastestFrame(BuildFloor));
+            bareFloor = std::min(bareFloor, FastestBareFrame(bare));
             subject = std::min(subject, FastestFrame(BuildSubject));
         }
         state.SetIterationTime(subject);
@@ -90,8 +119,18 @@ void BM_LootFrameAgainstIdleComponents(benchmark::State& state) {
     state.counters["subject_ns"] = subject * 1e9;
     state.counters["ratio"] = ratio;
     state.counters["limit"] = kLimit;
+    // Against the bare moves the engine's own frame shows: reaching each object, its step and its
+    // transform write, and the frame's fixed work.
+    constexpr double kBareLimit = 25.0;
+    const double bareRatio = subject / bareFloor;
+    state.counters["bare_ns"] = bareFloor * 1e9;
+    state.counters["bare_ratio"] = bareRatio;
+    state.counters["bare_limit"] = kBareLimit;
+    benchmark::DoNotOptimize(bare.gone);
     if (benchsupport::kChecks && ratio > kLimit)
         benchsupport::Fail(state, "a frame of scrolling loot costs " + std::to_string(ratio) + " frames of idle components");
+    else if (benchsupport::kChecks && bareRatio > kBareLimit)
+        benchsupport::Fail(state, "a frame of scrolling loot costs " + std::to_string(bareRatio) + " times its bare moves");
 }
 BENCHMARK(BM_LootFrameAgainstIdleComponents)->Apply(benchsupport::Comparison);
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "platform/engine/Files.h"
 
@@ -111,7 +112,9 @@ uint32_t BundleContentHash(const std::filesystem::path& file) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return 1;
     uint32_t hash = 2166136261u;
-    static thread_local std::array<unsigned char, 1 << 16> buffer;
+    // On the heap: 64 KiB of thread-local storage would be reserved on every thread's stack and
+    // leaves no room in SDL's small audio thread, which then cannot start.
+    std::vector<unsigned char> buffer(1 << 16);
     for (;;) {
         const ssize_t got = ::read(fd, buffer.data(), buffer.size());
         if (got < 0 && errno == EINTR) continue;

@@ -38,6 +38,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
 #include "tests/app/DriverSupport.h"
+#include "tests/app/GameProcess.h"
 #include "tests/game/core/GameCoreTestSupport.h"
 
 namespace {
@@ -46,83 +47,10 @@ using namespace Korvel::Delvmar;
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
-constexpr double kStep = 1.0 / 60.0;
-constexpr int64_t kUptimeMillis = 3'600'000;
+using namespace gameprocess;
 
-void ResetProcessState() {
-    gametest::ResetGameStatics();
-    DOZA::Reset();
-    AttributionEvents::ResetForTests();
-    AdvertAttribution::ResetForTests();
-    NotificationsManager::ResetForTests();
-    TimeModule::Dispose();
-}
-
-template <typename T>
-T* Named(const char* name) {
-    engine::GameObject* object = engine::GameObject::Find(name);
-    return object != nullptr ? object->GetComponent<T>() : nullptr;
-}
-
-// One run of the app on a data folder, frame by frame as app/AppRun drives it headless.
-class GameProcess {
-public:
-    explicit GameProcess(const fs::path& data) {
-        ResetProcessState();
-        engine::EngineOptions eo;
-        eo.dataDir = data;
-        eo.assetsDir = fs::path(DELVMAR_SOURCE_DIR) / "assets";
-        engine_ = std::make_unique<engine::Engine>(eo);
-        platform_ = std::make_unique<app::DesktopPlatform>(/*headless=*/true);
-        auto facts = android::DesktopFacts::FromSystem(data.string());
-        facts.urlOpener.clear();
-        // The uptime stands still: no time away is replayed between the runs.
-        facts.elapsedRealtimeMillis = [] { return kUptimeMillis; };
-        android::SetActive(std::make_shared<android::DesktopAndroidBridge>(std::move(facts)));
-        app::AppOptions options;
-        options.headless = true;
-        options.dataDir = data;
-        options.assetsDir = eo.assetsDir;
-        options.bundlesDir = fs::path(DELVMAR_BINARY_DIR) / "bundles";
-        std::string error;
-        auto framework = app::MakeFrameworkApp(options, error);
-        EXPECT_TRUE(framework.has_value()) << error;
-        if (!framework) return;
-        framework->startUp.registerScenes();
-        started_ = engine::SceneManager::LoadScene(framework->startUp.firstScene);
-    }
-    ~GameProcess() {
-        engine_->Shutdown();
-        Referals::ReferalsModule::Dispose();
-        platform_.reset();
-        engine_.reset();
-        ResetProcessState();
-    }
-    GameProcess(const GameProcess&) = delete;
-    GameProcess& operator=(const GameProcess&) = delete;
-
-    void Frames(int count) {
-        for (int i = 0; i < count; ++i) {
-            engine_->Tick(kStep);
-            if (app::IoUnderWay(*engine_)) std::this_thread::sleep_for(std::chrono::duration<double>(kStep));
-        }
-    }
-    template <typename Done>
-    bool FramesUntil(Done done, int limit) {
-        for (int i = 0; i < limit && !done(); ++i) Frames(1);
-        return done();
-    }
-    // The "Main" scene runs with every saving component in place, and the shop's store is ready.
-    bool ReachTheGame() {
-        return started_ && FramesUntil([] { return MySaveManager::GameSceneRunning(); }, 3000) &&
-               FramesUntil([] { return Named<Shop>("Shop") != nullptr; }, 60);
-    }
-
-private:
-    std::unique_ptr<engine::Engine> engine_;
-    std::unique_ptr<app::DesktopPlatform> platform_;
-    bool started_ = false;
-};
+// The game has started and its shop's store is ready.
+bool ShopReady() { return Named<Shop>("Shop") != nullptr; }
 
 // The money of the save document on disk ("S" list, key "g"); none when unreadable.
 std::optional<double> SavedMoney(const fs::path& data) {
@@ -164,7 +92,7 @@ TEST_F(PurchasesE2E, AQuitWithTheRewardPopupOpenKeepsThePaidGold) {
     double pack = 0;
     {
         GameProcess game(data);
-        ASSERT_TRUE(game.ReachTheGame());
+        ASSERT_TRUE(game.ReachTheGame(ShopReady));
         ASSERT_TRUE(Korvel::OVRA::OVRA::NoInternetConection()) << "the shipped settings: the backend SDK offline";
         auto* shop = Named<Shop>("Shop");
         auto* storage = Named<StorageController>("StorageController");
@@ -179,7 +107,7 @@ TEST_F(PurchasesE2E, AQuitWithTheRewardPopupOpenKeepsThePaidGold) {
         // The process ends with the popup open: nobody caught it.
     }
     GameProcess next(data);
-    ASSERT_TRUE(next.ReachTheGame());
+    ASSERT_TRUE(next.ReachTheGame(ShopReady));
     auto* storage = Named<StorageController>("StorageController");
     ASSERT_NE(storage, nullptr);
     EXPECT_EQ(storage->money, pack);
@@ -197,7 +125,7 @@ TEST_F(PurchasesE2E, AnInterruptedPurchaseInTheStoreRecordsIsGrantedOnceAndConfi
     double granted = 0;
     {
         GameProcess game(data);
-        ASSERT_TRUE(game.ReachTheGame());
+        ASSERT_TRUE(game.ReachTheGame(ShopReady));
         auto* storage = Named<StorageController>("StorageController");
         ASSERT_NE(storage, nullptr);
         ASSERT_TRUE(game.FramesUntil([&] { return storage->money > 0; }, 60 * 5));
@@ -208,7 +136,7 @@ TEST_F(PurchasesE2E, AnInterruptedPurchaseInTheStoreRecordsIsGrantedOnceAndConfi
         EXPECT_EQ(storage->money, granted) << "once";
     }
     GameProcess next(data);
-    ASSERT_TRUE(next.ReachTheGame());
+    ASSERT_TRUE(next.ReachTheGame(ShopReady));
     next.Frames(120);
     auto* storage = Named<StorageController>("StorageController");
     ASSERT_NE(storage, nullptr);
@@ -218,14 +146,14 @@ TEST_F(PurchasesE2E, AnInterruptedPurchaseInTheStoreRecordsIsGrantedOnceAndConfi
 TEST_F(PurchasesE2E, ASubscriptionBoughtIsStillActiveAfterARestart) {
     {
         GameProcess game(data);
-        ASSERT_TRUE(game.ReachTheGame());
+        ASSERT_TRUE(game.ReachTheGame(ShopReady));
         auto* shop = Named<Shop>("Shop");
         ASSERT_FALSE(shop->subscribe);
         shop->Subscribe();
         ASSERT_TRUE(game.FramesUntil([&] { return shop->subscribe; }, 60 * 5));
     }
     GameProcess next(data);
-    ASSERT_TRUE(next.ReachTheGame());
+    ASSERT_TRUE(next.ReachTheGame(ShopReady));
     auto* shop = Named<Shop>("Shop");
     ASSERT_TRUE(next.FramesUntil([&] { return shop->subscribe; }, 60 * 2)) << "the store reports it at the start";
     next.Frames(60);

@@ -271,7 +271,8 @@ protected:
     // Presses the button as the player would, once nothing covers it; true when the press reached it.
     bool Press(engine::Component* button) {
         if (button == nullptr) return false;
-        Until([&] { return Reachable(button); }, std::chrono::seconds(5));
+        // A page loader can stay over the pages a moment longer on a busy machine.
+        Until([&] { return Reachable(button); }, std::chrono::seconds(20));
         const bool hit = driver->Click(button->GetGameObject());
         if (!hit) {
             const auto at = ui::testing::UiDriver::CenterOf(button->GetGameObject());

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
-#include <functional>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -427,14 +428,30 @@ void Presenter::Impl::DrawNode(engine::GameObject* object) {
     if (clipped) PopClip();
 }
 
+void Presenter::Impl::DrawWorldItem(const WorldItem& item, const ui::Affine2& cameraToPixels) {
+    switch (item.kind) {
+        case WorldItem::Kind::Sprite: DrawSprite(*static_cast<const render2d::SpriteRenderer*>(item.what), cameraToPixels); break;
+        case WorldItem::Kind::Skeleton:
+            DrawWorldSkeleton(*static_cast<const render2d::SkeletonAnimation*>(item.what), cameraToPixels);
+            break;
+        case WorldItem::Kind::Mesh: DrawMesh(*static_cast<const render2d::MeshRenderer*>(item.what), cameraToPixels); break;
+        case WorldItem::Kind::Text: DrawTextMesh(*static_cast<const render2d::TextMesh*>(item.what), cameraToPixels); break;
+        case WorldItem::Kind::Particles:
+            DrawParticles(*static_cast<const render2d::ParticleSystem*>(item.what), cameraToPixels);
+            break;
+    }
+}
+
 void Presenter::Impl::DrawWorld() {
     render2d::Camera* camera = render2d::Camera::Main();
     const SDL_Color back = ToSdl(camera ? camera->backgroundColor : engine::Color{0, 0, 0, 1});
-    SDL_SetRenderDrawColor(renderer, back.r, back.g, back.b, 255);
-    SDL_RenderClear(renderer);
-    if (camera == nullptr) return;
-    const engine::Vector2 view = camera->ViewSize();
-    if (!(view.x > 0) || !(view.y > 0)) return;
+    const engine::Vector2 view = camera ? camera->ViewSize() : engine::Vector2{};
+    if (camera == nullptr || !(view.x > 0) || !(view.y > 0)) {
+        SDL_SetRenderDrawColor(renderer, back.r, back.g, back.b, 255);
+        SDL_RenderClear(renderer);
+        lastWorldKey.Clear();
+        return;
+    }
     const engine::Vector3 centre = camera->GetGameObject()->Position();
     ui::Affine2 toScreen;
     toScreen.a = static_cast<float>(width) / view.x;
@@ -444,26 +461,53 @@ void Presenter::Impl::DrawWorld() {
     const ui::Affine2 cameraToPixels = Flip(height) * toScreen;
     // Everything of the world interleaved by layer and order; on a tie sprites go first, then
     // skeletons, meshes, texts and particles, each in its own order.
-    struct Item {
-        int layer, order;
-        std::function<void()> draw;
-    };
-    std::vector<Item> items;
+    worldItems.clear();
     for (render2d::SpriteRenderer* r : render2d::SpriteRenderer::InDrawOrder())
-        items.push_back({r->sortingLayer, r->sortingOrder, [this, r, &cameraToPixels] { DrawSprite(*r, cameraToPixels); }});
+        worldItems.push_back({r->sortingLayer, r->sortingOrder, WorldItem::Kind::Sprite, r});
     // Skeletons take their place like sprites: the same keys, after the sprites on a tie.
     for (render2d::SkeletonAnimation* k : render2d::SkeletonAnimation::WithPictures())
-        items.push_back({k->sortingLayer, k->sortingOrder, [this, k, &cameraToPixels] { DrawWorldSkeleton(*k, cameraToPixels); }});
+        worldItems.push_back({k->sortingLayer, k->sortingOrder, WorldItem::Kind::Skeleton, k});
     for (render2d::MeshRenderer* r : render2d::MeshRenderer::InDrawOrder())
-        items.push_back({r->sortingLayer, r->sortingOrder, [this, r, &cameraToPixels] { DrawMesh(*r, cameraToPixels); }});
+        worldItems.push_back({r->sortingLayer, r->sortingOrder, WorldItem::Kind::Mesh, r});
     for (render2d::TextMesh* t : render2d::EnabledRegistry<render2d::TextMesh>::Enabled())
-        items.push_back({0, t->sortingOrder, [this, t, &cameraToPixels] { DrawTextMesh(*t, cameraToPixels); }});
+        worldItems.push_back({0, t->sortingOrder, WorldItem::Kind::Text, t});
     for (render2d::ParticleSystem* p : render2d::EnabledRegistry<render2d::ParticleSystem>::Enabled())
-        items.push_back({p->sortingLayer, p->sortingOrder, [this, p, &cameraToPixels] { DrawParticles(*p, cameraToPixels); }});
-    std::stable_sort(items.begin(), items.end(), [](const Item& x, const Item& y) {
+        worldItems.push_back({p->sortingLayer, p->sortingOrder, WorldItem::Kind::Particles, p});
+    std::stable_sort(worldItems.begin(), worldItems.end(), [](const WorldItem& x, const WorldItem& y) {
         return x.layer != y.layer ? x.layer < y.layer : x.order < y.order;
     });
-    for (const Item& item : items) item.draw();
+
+    size_t first = 0;
+    if (stillLayersOn) {
+        // The screen's own entry (the clear), then the items from the bottom until one that moves
+        // by itself.
+        std::swap(worldKey, lastWorldKey);
+        worldKey.Clear();
+        for (float v : {centre.x, centre.y, view.x, view.y}) {
+            uint32_t bits = 0;
+            std::memcpy(&bits, &v, sizeof bits);
+            worldKey.words.push_back(bits);
+        }
+        worldKey.words.push_back((uint64_t{back.r} << 24) | (uint64_t{back.g} << 16) | (uint64_t{back.b} << 8));
+        worldKey.words.push_back((static_cast<uint64_t>(width) << 32) | static_cast<uint32_t>(height));
+        worldKey.ends.push_back(worldKey.words.size());
+        for (const WorldItem& item : worldItems) {
+            if (!DescribeWorldItem(item, worldKey.words)) {
+                worldKey.words.resize(worldKey.ends.back());
+                break;
+            }
+            worldKey.ends.push_back(worldKey.words.size());
+        }
+        // Entries shown, the clear among them.
+        if (const size_t shown = ShowStillLayers(cameraToPixels, back); shown > 0) first = shown;
+    }
+    if (first == 0) {
+        SDL_SetRenderDrawColor(renderer, back.r, back.g, back.b, 255);
+        SDL_RenderClear(renderer);
+    } else {
+        --first;
+    }
+    for (size_t i = first; i < worldItems.size(); ++i) DrawWorldItem(worldItems[i], cameraToPixels);
 }
 
 void Presenter::Impl::DrawSprite(const render2d::SpriteRenderer& r, const ui::Affine2& cameraToPixels) {

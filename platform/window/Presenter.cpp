@@ -68,6 +68,7 @@ bool MakeTarget(Presenter::Impl& p, std::string& error) {
 }
 
 void DropTarget(Presenter::Impl& p) {
+    p.DropStillLayers();
     for (auto& [key, entry] : p.pictures)
         if (entry.texture) SDL_DestroyTexture(entry.texture);
     p.pictures.clear();
@@ -157,6 +158,11 @@ void Presenter::Draw() {
     impl_->DrawFrame();
     if (impl_->window) SDL_RenderPresent(impl_->renderer);
     impl_->FeedAudio();
+}
+
+void Presenter::SetKeepStillLayers(bool on) {
+    impl_->stillLayersOn = on;
+    if (!on) impl_->DropStillLayers();
 }
 
 bool Presenter::AudioPlaying() const { return impl_->audioDevice != 0; }

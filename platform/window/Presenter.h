@@ -45,6 +45,10 @@ public:
     // An audio device takes the sound.
     bool AudioPlaying() const;
 
+    // Whether the world's bottom layers that stand still are kept in a texture between frames (on
+    // by default); the pixels are the same either way.
+    void SetKeepStillLayers(bool on);
+
     bool ReadPixels(pictures::Picture& out) const;
     bool SaveScreenshot(const std::filesystem::path& file, std::string& error) const;
 
@@ -53,6 +57,7 @@ public:
         int texts = 0;
         int textsRendered = 0;  // texts laid out again this frame (changed or new)
         int picturesDecoded = 0;
+        int worldItemsKept = 0;  // world items shown from the kept texture of the still layers
         int audioFrames = 0;     // sound frames given to the audio device
         float audioPeak = 0.0f;  // the loudest of them (0 to 1)
     };

@@ -35,6 +35,37 @@ struct MeshCorner {
     float x, y, u, v;
 };
 
+// One thing of the 2D world in draw order.
+struct WorldItem {
+    enum class Kind { Sprite, Skeleton, Mesh, Text, Particles };
+    int layer, order;
+    Kind kind;
+    const void* what;
+};
+
+// The world's bottom layers that stood still are drawn once into a texture and copied from it
+// while they stay so: the background, the ground and what lies on them. Each item is described by
+// the words of everything its pixels depend on; equal words, equal pixels.
+struct StillLayers {
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;
+    std::vector<uint64_t> words;  // of the items it holds, the screen's own first
+    size_t items = 0;             // entries held, the screen's own included
+    int images = 0;               // what drawing them counted
+};
+
+// Items' descriptions end to end: entry i is words [ends[i - 1], ends[i]).
+struct WorldKey {
+    std::vector<uint64_t> words;
+    std::vector<size_t> ends;
+    void Clear() {
+        words.clear();
+        ends.clear();
+    }
+    size_t Begin(size_t i) const { return i == 0 ? 0 : ends[i - 1]; }
+    bool SameEntry(const WorldKey& other, size_t i) const;
+};
+
 struct Presenter::Impl {
     PresenterOptions options;
     SDL_Window* window = nullptr;
@@ -72,6 +103,11 @@ struct Presenter::Impl {
     std::vector<Quad> skeletonQuad;  // the same for skeleton parts
     std::vector<ui::SkeletonPose> skeletonPoses;
 
+    std::vector<WorldItem> worldItems;  // kept between frames, as the keys below
+    WorldKey worldKey, lastWorldKey;
+    StillLayers still;
+    bool stillLayersOn = true;
+
     std::vector<SDL_Rect> clips;  // the mask stack, in renderer pixels
     FrameStats stats;
 
@@ -88,6 +124,14 @@ struct Presenter::Impl {
     // Drawing (Drawing.cpp).
     void DrawFrame();
     void DrawWorld();
+    void DrawWorldItem(const WorldItem& item, const ui::Affine2& cameraToPixels);
+    // Appends what the item's pixels depend on; false for what moves on its own (skeletons,
+    // particles in flight, texts) and so ends the layers that can be kept.
+    bool DescribeWorldItem(const WorldItem& item, std::vector<uint64_t>& words) const;
+    // How many of this frame's leading entries the kept texture can show, drawing it again first
+    // when those entries stood still since the last frame but it holds others.
+    size_t ShowStillLayers(const ui::Affine2& cameraToPixels, SDL_Color back);
+    void DropStillLayers();
     // The world's tiled sprites and meshes (WorldDrawing.cpp).
     void DrawTiledSprite(const render2d::SpriteRenderer& renderer, const ui::Affine2& objectToPixels);
     void DrawMesh(const render2d::MeshRenderer& renderer, const ui::Affine2& cameraToPixels);

@@ -2,7 +2,8 @@
 // against the floor: a bare loop of the same SDL draw calls on the same textures, timed in the
 // same run. The presenter may cost at most 1.5 times the floor (checked in Release builds).
 // The game's frame: a tiled background, a tiled ground mesh, turned and scaled stones, sliced
-// panels and texts, against bare SDL drawing the same list.
+// panels and texts, against bare SDL drawing the same list, standing still (the presenter keeps
+// the world's layers; at most half the floor) and scrolling (everything drawn; at most 1.5 times).
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -189,6 +190,17 @@ ui::SpritePtr AtlasSprite(const std::shared_ptr<ui::SpritePicture>& picture, flo
 struct GameScreen {
     engine::Engine engine;
     std::unique_ptr<window::Presenter> presenter;
+    engine::GameObject* background = nullptr;
+    render2d::Material* ground = nullptr;
+    int step = 0;
+
+    // The mine while the drill digs: the background and the ground's texture scroll every frame,
+    // so nothing of the world stands still.
+    void Scroll() {
+        ++step;
+        background->SetPosition({0, static_cast<float>(step % 64) * 0.001f, 0});
+        ground->offset = static_cast<float>(step % 90) / 90.0f;
+    }
 
     GameScreen() {
         window::PresenterOptions o;
@@ -205,11 +217,13 @@ struct GameScreen {
         back->drawMode = render2d::SpriteRenderer::DrawMode::Tiled;
         back->size = {5.4f, 9.6f};
         back->sortingOrder = 0;
+        background = back->GetGameObject();
         // The ground: upright strips of 90-pixel repeats from the bottom.
         auto material = std::make_shared<render2d::Material>("ground");
         material->SetMainTexture(AtlasSprite(picture, 64));
         material->SetFloat("_TilingX", 6.0f);
         material->SetFloat("_TilingY", 9.6f / 0.9f);
+        ground = material.get();
         auto mesh = std::make_shared<render2d::Mesh>();
         std::vector<engine::Vector3> vertices;
         std::vector<int32_t> triangles;
@@ -359,22 +373,33 @@ struct BareGameScreen {
     }
 };
 
+// Argument 0: nothing moves, the world's layers are kept and copied; argument 1: the mine digging,
+// every layer drawn, as the floor draws them.
+constexpr double kAllowedStillRatio = 0.5;
+
 void BM_GameFrameAgainstBareLoop(benchmark::State& state) {
+    const bool scrolling = state.range(0) != 0;
     GameScreen screen;
     BareGameScreen bare;
     for (int i = 0; i < 3; ++i) {
         bare.Draw();
+        if (scrolling) screen.Scroll();
         screen.presenter->Draw();
     }
-    int rendered = 0;
+    int rendered = 0, kept = 0;
     benchsupport::CompareToFloor(
-        state, kAllowedGameRatio, [&] { bare.Draw(); },
+        state, scrolling ? kAllowedGameRatio : kAllowedStillRatio, [&] { bare.Draw(); },
         [&] {
+            if (scrolling) screen.Scroll();
             screen.presenter->Draw();
             rendered += screen.presenter->LastFrame().textsRendered;
+            kept += screen.presenter->LastFrame().worldItemsKept;
         });
+    state.counters["world_items_kept"] = kept;
     if (rendered != 0) benchsupport::Fail(state, "unchanged texts were laid out again");
+    if (scrolling && kept != 0) benchsupport::Fail(state, "a scrolling world was kept");
+    if (!scrolling && kept == 0) benchsupport::Fail(state, "a still world was drawn again");
 }
-BENCHMARK(BM_GameFrameAgainstBareLoop)->Apply(benchsupport::Comparison);
+BENCHMARK(BM_GameFrameAgainstBareLoop)->Arg(0)->Arg(1)->Apply(benchsupport::Comparison);
 
 }  // namespace

@@ -403,6 +403,45 @@ void Presenter::Impl::DrawText(const ui::Text& text, const ui::RectTransform& re
     PopClip();
 }
 
+bool Presenter::Impl::Covers(const ui::Image& image, const ui::RectTransform& rect) {
+    if (image.type != ui::Image::Type::Simple || ToSdl(image.DisplayColor()).a != 255) return false;
+    const ui::Sprite* sprite = image.sprite.get();
+    if (sprite != nullptr && image.preserveAspect) return false;
+    const ui::Affine2 m = Flip(height) * rect.LocalToWorld();
+    if (m.b != 0 || m.c != 0 || !(m.a > 0) || !(m.d < 0)) return false;
+    const engine::Rect r = rect.GetRect();
+    const SDL_FRect b = Bounds(m, r.XMin(), r.YMin(), r.XMax(), r.YMax());
+    if (!(b.x <= 0) || !(b.y <= 0) || !(b.x + b.w >= static_cast<float>(width)) || !(b.y + b.h >= static_cast<float>(height)))
+        return false;
+    SDL_Texture* texture = sprite != nullptr ? TextureOf(*sprite) : nullptr;
+    if (texture == nullptr) return true;  // a plain fill at full alpha
+    // Copied unblended: a whole-texel part every pixel of which is opaque.
+    const engine::Rect& s = sprite->rect;
+    if (!Integral(s.x) || !Integral(s.y) || !Integral(s.width) || !Integral(s.height)) return false;
+    const SDL_Rect src{static_cast<int>(std::lround(s.x)), static_cast<int>(std::lround(s.y)),
+                       static_cast<int>(std::lround(s.width)), static_cast<int>(std::lround(s.height))};
+    return Opaque(texture, src);
+}
+
+void Presenter::Impl::FindCoverIn(engine::GameObject* object, const ui::Graphic*& found) {
+    if (!object->ActiveInHierarchy()) return;
+    // What a mask holds is clipped: it may leave pixels uncovered.
+    if (auto* mask = object->GetComponent<ui::RectMask2D>(); mask && mask->Enabled()) return;
+    if (auto* rect = object->GetComponent<ui::RectTransform>()) {
+        for (auto* graphic : object->GetComponents<ui::Graphic>()) {
+            if (!graphic->Enabled()) continue;
+            if (auto* image = dynamic_cast<ui::Image*>(graphic); image && Covers(*image, *rect)) found = image;
+        }
+    }
+    for (auto* child : object->Children()) FindCoverIn(child, found);
+}
+
+const ui::Graphic* Presenter::Impl::FindCover() {
+    const ui::Graphic* found = nullptr;
+    for (ui::Canvas* canvas : ui::Canvas::ActiveCanvases()) FindCoverIn(canvas->GetGameObject(), found);
+    return found;
+}
+
 void Presenter::Impl::DrawNode(engine::GameObject* object) {
     if (!object->ActiveInHierarchy()) return;
     auto* rect = object->GetComponent<ui::RectTransform>();
@@ -418,11 +457,16 @@ void Presenter::Impl::DrawNode(engine::GameObject* object) {
     if (rect) {
         for (auto* graphic : object->GetComponents<ui::Graphic>()) {
             if (!graphic->Enabled()) continue;
+            if (cover != nullptr) {
+                if (graphic != cover) continue;
+                cover = nullptr;
+            }
             if (auto* image = dynamic_cast<ui::Image*>(graphic)) DrawImage(*image, *rect);
             else if (auto* text = dynamic_cast<ui::Text*>(graphic)) DrawText(*text, *rect);
         }
-        for (auto* skeleton : object->GetComponents<ui::SkeletonPicture>())
-            if (skeleton->Enabled()) DrawSkeletonPicture(*skeleton, *rect);
+        if (cover == nullptr)
+            for (auto* skeleton : object->GetComponents<ui::SkeletonPicture>())
+                if (skeleton->Enabled()) DrawSkeletonPicture(*skeleton, *rect);
     }
     for (auto* child : object->Children()) DrawNode(child);
     if (clipped) PopClip();
@@ -564,8 +608,12 @@ void Presenter::Impl::DrawFrame() {
     stats = FrameStats{};
     clips.clear();
     ApplyClip();
-    DrawWorld();
+    // Under a picture that paints the whole screen nothing shows: neither the world nor the
+    // canvases' pictures before it are drawn.
+    cover = FindCover();
+    if (cover == nullptr) DrawWorld();
     for (ui::Canvas* canvas : ui::Canvas::ActiveCanvases()) DrawNode(canvas->GetGameObject());
+    cover = nullptr;
     ForgetUnused();
 }
 

@@ -108,6 +108,10 @@ struct Presenter::Impl {
     StillLayers still;
     bool stillLayersOn = true;
 
+    // The canvas picture that paints the whole screen over everything drawn before it; until it is
+    // reached nothing is drawn.
+    const ui::Graphic* cover = nullptr;
+
     std::vector<SDL_Rect> clips;  // the mask stack, in renderer pixels
     FrameStats stats;
 
@@ -146,6 +150,11 @@ struct Presenter::Impl {
     void DrawSkeletonPicture(const ui::SkeletonPicture& picture, const ui::RectTransform& rect);
     void DrawWorldSkeleton(const render2d::SkeletonAnimation& skeleton, const ui::Affine2& cameraToPixels);
     void DrawNode(engine::GameObject* object);
+    // The last picture in the canvases' draw order that sets every pixel of the screen whatever
+    // lies below it: an opaque upright plain fill or opaque picture part outside any mask.
+    const ui::Graphic* FindCover();
+    void FindCoverIn(engine::GameObject* object, const ui::Graphic*& found);
+    bool Covers(const ui::Image& image, const ui::RectTransform& rect);
     void DrawImage(const ui::Image& image, const ui::RectTransform& rect);
     void DrawText(const ui::Text& text, const ui::RectTransform& rect);
     // The white picture of a text, laid out again only when it changed; null when it cannot be.

@@ -586,7 +586,8 @@ void Presenter::Impl::DrawSprite(const render2d::SpriteRenderer& r, const ui::Af
 
 void Presenter::Impl::ForgetUnused() {
     for (auto it = texts.begin(); it != texts.end();) {
-        if (it->second.usedFrame != frame || !it->second.owner) {
+        // Texts hidden under a cover stay: they show again as it goes.
+        if ((it->second.usedFrame != frame && !covered) || !it->second.owner) {
             if (it->second.texture) SDL_DestroyTexture(it->second.texture);
             it = texts.erase(it);
         } else {
@@ -611,6 +612,7 @@ void Presenter::Impl::DrawFrame() {
     // Under a picture that paints the whole screen nothing shows: neither the world nor the
     // canvases' pictures before it are drawn.
     cover = FindCover();
+    covered = cover != nullptr;
     if (cover == nullptr) DrawWorld();
     for (ui::Canvas* canvas : ui::Canvas::ActiveCanvases()) DrawNode(canvas->GetGameObject());
     cover = nullptr;

@@ -111,6 +111,7 @@ struct Presenter::Impl {
     // The canvas picture that paints the whole screen over everything drawn before it; until it is
     // reached nothing is drawn.
     const ui::Graphic* cover = nullptr;
+    bool covered = false;  // this frame had one
 
     std::vector<SDL_Rect> clips;  // the mask stack, in renderer pixels
     FrameStats stats;

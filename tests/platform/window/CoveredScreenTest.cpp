@@ -95,4 +95,22 @@ TEST(CoveredScreen, APictureInsideAMaskHidesNothing) {
     EXPECT_TRUE(windowtest::Near(At(shot, 150, 150), {0, 255, 0, 255}, 0)) << "what the mask cut off shows what lies below";
 }
 
+// A text hidden under a window for a while is not laid out again when the window goes.
+TEST(CoveredScreen, TextsUnderAWindowAreKeptForWhenItCloses) {
+    windowtest::Screen screen;
+    auto* text = screen.Place("count", 10, 10, 100, 20)->GetGameObject()->AddComponent<ui::Text>();
+    text->text = "1234";
+    text->fontSize = 16;
+    screen.Frame();
+    auto* window = ui::AddImage(screen.Place("window", 0, 0, 200, 300), {0.2f, 0.2f, 0.2f, 1});
+    for (int i = 0; i < 3; ++i) {
+        screen.Frame();
+        EXPECT_EQ(screen.presenter->LastFrame().texts, 0) << "hidden";
+    }
+    window->SetEnabled(false);
+    screen.Frame();
+    EXPECT_EQ(screen.presenter->LastFrame().texts, 1);
+    EXPECT_EQ(screen.presenter->LastFrame().textsRendered, 0);
+}
+
 }  // namespace

@@ -521,7 +521,7 @@ void Presenter::Impl::DrawWorld() {
         return x.layer != y.layer ? x.layer < y.layer : x.order < y.order;
     });
 
-    size_t first = 0;
+    size_t shown = 0;  // entries of the kept texture copied, the clear among them
     if (stillLayersOn) {
         // The screen's own entry (the clear), then the items from the bottom until one that moves
         // by itself.
@@ -542,16 +542,14 @@ void Presenter::Impl::DrawWorld() {
             }
             worldKey.ends.push_back(worldKey.words.size());
         }
-        // Entries shown, the clear among them.
-        if (const size_t shown = ShowStillLayers(cameraToPixels, back); shown > 0) first = shown;
+        shown = ShowStillLayers(cameraToPixels, back);
     }
-    if (first == 0) {
+    if (shown == 0) {
         SDL_SetRenderDrawColor(renderer, back.r, back.g, back.b, 255);
         SDL_RenderClear(renderer);
-    } else {
-        --first;
     }
-    for (size_t i = first; i < worldItems.size(); ++i) DrawWorldItem(worldItems[i], cameraToPixels);
+    // Item i is entry i + 1.
+    for (size_t i = shown == 0 ? 0 : shown - 1; i < worldItems.size(); ++i) DrawWorldItem(worldItems[i], cameraToPixels);
 }
 
 void Presenter::Impl::DrawSprite(const render2d::SpriteRenderer& r, const ui::Affine2& cameraToPixels) {

@@ -199,7 +199,7 @@ std::shared_ptr<AssetBundle> AssetBundle::Open(const std::string& file, std::str
             error = "unknown asset type \"" + entry.type + "\"";
             return nullptr;
         }
-        entry.data = std::move(data->second);
+        entry.data = std::make_shared<const std::string>(std::move(data->second));
         bundle->entries_.push_back(std::move(entry));
     }
     return bundle;
@@ -260,23 +260,23 @@ const AssetBundle::Entry* AssetBundle::Find(const std::string& name) const {
 
 bool AssetBundle::Make(const Entry& entry, Loaded& out) const {
     if (entry.type == "text") {
-        out.main = std::make_shared<TextAsset>(entry.name, entry.data);
+        out.main = std::make_shared<TextAsset>(entry.name, *entry.data);
         out.all = {out.main};
         return true;
     }
     if (entry.type == "picture") {
         int width = 0, height = 0;
-        pictures::PngSize(entry.data, width, height);  // checked at open
-        auto texture = std::make_shared<Texture>(entry.name, width, height, std::make_shared<const std::string>(entry.data));
+        pictures::PngSize(*entry.data, width, height);  // checked at open
+        auto texture = std::make_shared<Texture>(entry.name, width, height, entry.data);
         out.main = texture;
         out.all = {texture};
         return true;
     }
-    const json sheet = engine::ReadJson(entry.data).value.value_or(json());  // checked at open
+    const json sheet = engine::ReadJson(*entry.data).value.value_or(json());  // checked at open
     std::shared_ptr<const std::string> encoded;
     if (sheet.contains("picture"))
         if (const Entry* picture = Find(sheet["picture"].get<std::string>()); picture && picture->type == "picture")
-            encoded = std::make_shared<const std::string>(picture->data);
+            encoded = picture->data;
     auto texture = std::make_shared<Texture>(entry.name, sheet.value("width", 0), sheet.value("height", 0), encoded);
     out.main = texture;
     out.all = {texture};

@@ -33,7 +33,8 @@ private:
     struct Entry {
         std::string name;
         std::string type;  // "text" or "sprites"
-        std::string data;
+        // Shared with the textures made from it: a picture is never copied.
+        std::shared_ptr<const std::string> data;
     };
     struct Loaded {
         std::shared_ptr<Object> main;

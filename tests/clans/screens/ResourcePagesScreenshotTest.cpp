@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -8,6 +9,7 @@
 #include "clans/fragments/resources/ResourceTakeFragment.h"
 #include "clans/screens/LandingClanPanel.h"
 #include "foundation/assets/UICache.h"
+#include "platform/net/HttpClient.h"
 #include "platform/window/Presenter.h"
 #include "tests/clans/ClansScreensHarness.h"
 #include "tests/clans/PackedCoreAtlas.h"
@@ -45,14 +47,27 @@ protected:
         std::string error;
         presenter.Draw();
         EXPECT_TRUE(presenter.SaveScreenshot(std::string(Env("DELVMAR_RESOURCES_SHOT")) + suffix, error)) << error;
-#ifndef NDEBUG
-        // The probes hold for the sanitized build; the optimised one draws other colours at these
-        // points, not yet explained, so they are checked there only.
         clansscreenstest::ExpectPixels(presenter, probes);
-#else
-        (void)probes;
-#endif
     }
+    // Answers come over a real socket in real time while a scripted frame takes none, so a picture
+    // taken a fixed number of frames after an event shows whichever answers happened to be in by
+    // then (in an optimised build often none: the chat's loader still covers the page). Frames of
+    // no length run until nothing is on its way or waited for (a request goes out a frame after
+    // it is asked for); the scripted time after it is then the same on every run.
+    void Settle() {
+        auto quiet = [this] {
+            const auto* loader = landing != nullptr ? landing->loader.Get() : nullptr;
+            return net::HttpClient::Main().InFlight() == 0 && (loader == nullptr || loader->RequestersCount() == 0);
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        for (int calm = 0; calm < 3 && std::chrono::steady_clock::now() < deadline;) {
+            FrameOf(0);
+            net::HttpClient::Main().Wait(std::chrono::milliseconds(2));
+            calm = quiet() ? calm + 1 : 0;
+        }
+        ASSERT_TRUE(quiet()) << "answers still on their way";
+    }
+    Clans::UI::LandingClanPanel* landing = nullptr;
     std::shared_ptr<Korvel::Dodevirur::EditableAtlas> atlas;
     // Amounts as the game writes them: whole numbers here.
     class Game : public clanstest::ResourceGameAdapter {
@@ -75,6 +90,9 @@ TEST_F(ResourcePagesScreenshot, TakeRequestAndPhoto) {
     fake.Respond("clan-user/main-info", {{"last_entry", 5}, {"unread", 0}});
     fake.Respond("clan-user/update-score", {{"score_updated", true}, {"clan_score", 15230}});
     fake.Respond("clan-user/check-resource", {{"requests", Json::object()}});
+    // The chat under the pages answers late, as a real server may: each picture waits for it.
+    fake.Always("clan/get-timeline",
+                fixtures::Answer::Envelope({{"timeline", Json::array()}}).Delayed(std::chrono::milliseconds(150)));
     Json donations = Json::array();
     for (int i = 0; i < 6; ++i)
         donations.push_back({{"donation_id", "d" + std::to_string(i)}, {"player_id", i % 2 == 0 ? "p2" : "p3"},
@@ -86,12 +104,14 @@ TEST_F(ResourcePagesScreenshot, TakeRequestAndPhoto) {
     core->Show(canvas->Clans());
     auto* panel = dynamic_cast<Clans::UI::LandingClanPanel*>(Controller().CurrentPanel());
     ASSERT_NE(panel, nullptr);
+    landing = panel;
     Seconds(1);
 
     panel->fragmentsController->ShowResourceTake();
     auto* take = dynamic_cast<Clans::UI::ResourceTakeFragment*>(panel->fragmentsController->CurrentFragment());
     ASSERT_NE(take, nullptr);
     ASSERT_TRUE(RunUntil([&] { return take->infiniteController->Initiated(); }));
+    Settle();
     Seconds(0.6);
     using clansscreenstest::At540;
     Save(*presenter, "-take.png",
@@ -99,13 +119,25 @@ TEST_F(ResourcePagesScreenshot, TakeRequestAndPhoto) {
           At540("the first row's resource", 358, 120, 0x3E94E3), At540("the second row's resource", 360, 200, 0xFFC53D),
           At540("the divider before the recent ones", 120, 354, 0xC54343), At540("the take-all button", 200, 895, 0x8D2109)});
     take->takeActiveButton->onClick.Invoke();
+    Frames(1);
+    Settle();
     Seconds(1.2);
-    Save(*presenter, "-taking.png");
+    // Mid-take: the older rows are gone, the rest moved up, the divider faded, the button greyed.
+    Save(*presenter, "-taking.png",
+         {At540("the third row's resource, now first", 358, 150, 0x3A8FDF),
+          At540("the divider, faded out over a row", 120, 354, 0xF8F1E8),
+          At540("the fourth row's resource, now second", 356, 258, 0xFFC53D),
+          At540("the greyed take-all button", 200, 895, 0xC1BAB2)});
     Seconds(6);
 
     panel->fragmentsController->ShowResourceRequests();
+    Frames(1);
+    Settle();
     Seconds(0.6);
-    Save(*presenter, "-request.png");
+    Save(*presenter, "-request.png",
+         {At540("the first resource's picture", 60, 190, 0x368ADA), At540("the second resource's picture", 52, 262, 0xFFC53D),
+          At540("the second row's lower edge", 300, 304, 0xC9B49C),
+          At540("the back button", 22, 42, 0x8D2109)});
     panel->fragmentsController->CloseAll();
     Seconds(0.5);
 
@@ -114,6 +146,7 @@ TEST_F(ResourcePagesScreenshot, TakeRequestAndPhoto) {
     bytes << png.rdbuf();
     panel->photoController->image->SetTexture(ui::Texture::FromBytes("photo", bytes.str()));
     panel->photoController->Show();
+    Settle();
     Seconds(0.5);
     Save(*presenter, "-photo.png");
 }

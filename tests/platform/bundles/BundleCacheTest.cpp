@@ -12,6 +12,7 @@
 #include "platform/bundles/Scheduler.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/pictures/Png.h"
 
 namespace fs = std::filesystem;
 using namespace bundles;
@@ -361,6 +362,61 @@ TEST_F(BundleCacheTest, ManifestsAndSheetsNestedTooDeeplyOrWithAWrappingFormatAr
         std::string error;
         EXPECT_EQ(AssetBundle::Open(file.string(), error), nullptr) << c.error;
         EXPECT_EQ(error, c.error);
+    }
+}
+
+// A picture's bytes are read once: the textures made from them (the picture's own and a sheet's)
+// share them with the bundle. They stay whole while a texture holds them, also after the bundle
+// unloaded and went, and go with the last holder.
+TEST_F(BundleCacheTest, APictureIsSharedByItsTexturesOutlivesItsBundleAndGoesWithTheLastHolder) {
+    pictures::Picture art;
+    art.width = 3;
+    art.height = 2;
+    for (int i = 0; i < art.width * art.height; ++i)
+        art.rgba.insert(art.rgba.end(), {static_cast<uint8_t>(40 * i), 200, static_cast<uint8_t>(255 - 30 * i), 255});
+    std::string png, error;
+    ASSERT_TRUE(pictures::EncodePng(art, png, error)) << error;
+    const fs::path file = sandbox / "shared.bundle";
+    WriteZip(file, {{"manifest.json", R"({"format": 1, "assets": [{"name": "art.png", "type": "picture"},
+                                                                   {"name": "a.sprites", "type": "sprites"}]})"},
+                    {"art.png", png},
+                    {"a.sprites", R"({"width": 3, "height": 2, "picture": "art.png",
+                                      "sprites": [{"name": "s", "rect": [0, 0, 3, 2]}]})"}});
+    for (const bool unloadAll : {false, true}) {
+        SCOPED_TRACE(unloadAll ? "unloaded with its objects" : "unloaded alone");
+        auto bundle = AssetBundle::Open(file.string(), error);
+        ASSERT_TRUE(bundle) << error;
+        auto sheet = bundle->LoadAssetWithSubAssetsAsync("a.sprites");
+        auto own = bundle->LoadAssetAsync("art.png");
+        Pump();
+        ASSERT_EQ(sheet->AllAssets().size(), 2u);
+        auto sprite = std::dynamic_pointer_cast<Sprite>(sheet->AllAssets()[1]);
+        auto picture = std::dynamic_pointer_cast<Texture>(own->Asset());
+        ASSERT_TRUE(sprite && sprite->GetTexture() && picture);
+        ASSERT_TRUE(sprite->GetTexture()->EncodedPicture());
+        EXPECT_EQ(sprite->GetTexture()->EncodedPicture(), picture->EncodedPicture());
+        const std::weak_ptr<const std::string> bytes = picture->EncodedPicture();
+
+        bundle->Unload(unloadAll);
+        bundle.reset();
+        sheet.reset();
+        own.reset();
+        picture.reset();
+        UnloadUnusedAssets();
+        Pump();
+        EXPECT_EQ(sprite->IsDestroyed(), unloadAll);
+        auto held = bytes.lock();
+        ASSERT_TRUE(held) << "the sprite's texture lost its picture with the bundle";
+        EXPECT_EQ(*held, png);
+        pictures::Picture decoded;
+        ASSERT_TRUE(pictures::DecodePng(*held, decoded, error)) << error;
+        EXPECT_EQ(decoded.rgba, art.rgba);
+
+        held.reset();
+        sprite.reset();
+        UnloadUnusedAssets();
+        Pump();
+        EXPECT_TRUE(bytes.expired()) << "the picture outlived every holder";
     }
 }
 

@@ -459,7 +459,40 @@ TEST_F(TwoPlayers, PlayTheClansTogether) {
     ASSERT_TRUE(Until([&] { return Shows(b, "Deep Diggers") && Shows(b, "Amber Picks"); })) << Dump(b);
     EXPECT_TRUE(Shows(b, "Ore Barons") && Shows(b, "#4")) << Dump(b);
     Shot(b, "rankings");
-    // B asks to join.
+
+    // B finds it by name too, through the page's search form: open it, type, start the search.
+    Seconds(1.5);
+    auto* searching = Page<Clans::UI::ClanTopFragment>(b)->searching.Get();
+    ASSERT_NE(searching, nullptr);
+    auto* nameField = searching->clanNameInputField.Get();
+    ASSERT_TRUE(Press(searching->searchButton.Get()));
+    ASSERT_TRUE(searching->IsSearchEnabled());
+    // The form opens with the name focused: B types at once. Two letters are not a name: only
+    // the inactive search button shows.
+    driver->TypeText("Am");
+    ASSERT_TRUE(Until([&] { return nameField->GetText() == "Am"; })) << nameField->GetText();
+    EXPECT_FALSE(searching->searchButton->GetGameObject()->ActiveInHierarchy());
+    EXPECT_TRUE(searching->inactiveSearchButton->ActiveInHierarchy());
+    driver->TypeText("ber");
+    ASSERT_TRUE(Until([&] { return nameField->GetText() == "Amber" && searching->searchButton->GetGameObject()->ActiveInHierarchy(); }))
+        << nameField->GetText();
+    ASSERT_TRUE(Press(searching->searchButton.Get()));
+    ASSERT_TRUE(WaitRequest("POST /clans/clan/search 200")) << Dump(b);
+    const auto amberScore = servers::Db(serverDir.Path() + "/servers/servers.sqlite")
+                                   .Int("SELECT score FROM clans WHERE title = 'Amber Picks'");
+    auto found = [&] {
+        std::vector<Clans::UI::ClanCellController*> shown;
+        for (auto* cell : b.root.Get()->GetComponentsInChildren<Clans::UI::ClanCellController>())
+            if (cell->GetGameObject()->ActiveInHierarchy()) shown.push_back(cell);
+        return shown;
+    };
+    // Only the clans whose names hold the text: the seed's other clans are gone from the list.
+    ASSERT_TRUE(Until([&] { return found().size() == 1 && found()[0]->titleText->GetText() == "Amber Picks"; })) << Dump(b);
+    EXPECT_EQ(found()[0]->scoreText->GetText(), std::to_string(amberScore.value_or(-1))) << Dump(b);
+    EXPECT_FALSE(Shows(b, "Deep Diggers")) << Dump(b);
+    Shot(b, "search");
+
+    // B asks to join, from the search's row.
     Seconds(1.5);
     ui::Button* row = nullptr;
     for (auto* cell : b.root.Get()->GetComponentsInChildren<Clans::UI::ClanCellController>())

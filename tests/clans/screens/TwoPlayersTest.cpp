@@ -5,10 +5,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "backend/clock/TimeModule.h"
 #include "backend/gameserver/ServerConnection.h"
+#include "backend/referrals/ReferalsModule.h"
 #include "clans/core/config/ClanParams.h"
 #include "clans/fragments/claninfo/ClanInfoFragment.h"
 #include "clans/fragments/edit/ClanEditFragment.h"
+#include "clans/fragments/invites/InvitesFragment.h"
 #include "clans/fragments/top/ClanTopFragment.h"
 #include "clans/fragments/top/SearchingController.h"
 #include "clans/fragments/top/TopListController.h"
@@ -21,6 +24,8 @@
 #include "clans/screens/events/BattleCard.h"
 #include "framework/alerts/Alert.h"
 #include "framework/core/FeatureStorageUtils.h"
+#include "framework/core/FeaturesInitData.h"
+#include "framework/referals/ReferalsFeature.h"
 #include "clans/screens/chat/FeedController.h"
 #include "clans/screens/LandingClanPanel.h"
 #include "clans/screens/LandingParts.h"
@@ -67,6 +72,11 @@ public:
         soft += amount;
         return true;
     }
+    // The wallet the clans screens show grows with a credit.
+    void AddHardCurrency(double amount) override {
+        FakeGameAdapter::AddHardCurrency(amount);
+        money += amount;
+    }
     void RegisterPlayer(const std::string& n, const std::string& i, const std::string& c, GameSuccess ok,
                         GameFail fail) override {
         nickname = n;
@@ -79,6 +89,17 @@ public:
             player, std::nullopt, std::nullopt, [ok](UpdatePlayerData) { DelegateUtils::SafeInvoke(ok); },
             [fail](int64_t code, const std::string& message) { DelegateUtils::SafeInvoke(fail, code, message); });
     }
+};
+
+// The framework's way to make the referral client, with the parameters the local servers hand
+// the game in their files.
+class LocalReferals : public IReferalsService {
+public:
+    explicit LocalReferals(ReferalsParameters p) : parameters(std::move(p)) {}
+    IReferalsModule* Init(const ReferalsParameters&, const std::string& secret, const std::string& answerWord) override {
+        return Referals::ReferalsModule::Init(parameters, secret, answerWord);
+    }
+    ReferalsParameters parameters;
 };
 
 struct Player {
@@ -103,7 +124,13 @@ protected:
             atlas = clansscreenstest::PackedCoreAtlas(clansscreenstest::Env("DELVMAR_LANDING_ART"));
             Korvel::GameCore::Graphic::UICache::Instance().RegisterAtlas("core", atlas);
         }
+        // The referral client reads the trusted time; without a clock server it is the device's.
+        TimeModule::SetDeviceUtcSource([this] { return static_cast<int64_t>(std::time(nullptr)) + trustedShift; });
         ClansScreensHarness::SetUp();
+        ASSERT_NE(referals, nullptr);
+        bool referalsReady = false;
+        referals->InitProcess(FeaturesInitData{}, [&] { referalsReady = true; }, {});
+        ASSERT_TRUE(referalsReady && referals->Referals() != nullptr);
         if (atlas) {
             std::string error;
             window::PresenterOptions options;
@@ -145,12 +172,32 @@ protected:
     }
 
     void TearDown() override {
+        Referals::ReferalsModule::Dispose();
+        TimeModule::SetDeviceUtcSource({});
         presenter.reset();
         if (atlas) Korvel::GameCore::Graphic::UICache::Instance().UnregisterAtlas("core");
         b.service.reset();
         GameServer::ServerConnection::Dispose();
         ClansScreensHarness::TearDown();
         if (server) server->Kill(SIGTERM);
+    }
+
+    // The referrals feature with the local game's settings and the servers' parameters file.
+    void MoreFeatures(std::vector<std::unique_ptr<Feature>>& list) override {
+        const Json settings = Json::parse(ReadFile(servers_test::ServersProcess::DefaultSettings()));
+        const Json& local = settings["framework"]["referals"];
+        ReferalsFeatureConfig config;
+        config.secret = local.value("secret", "");
+        config.answerWord = local.value("answerWord", "");
+        config.paramsFileName = local.value("paramsFileName", "");
+        Json seed = Json::parse(ReadFile(servers_test::ServersProcess::DefaultSeed()));
+        std::string files = seed["files"]["contents"][config.paramsFileName].dump();
+        for (size_t at = files.find("{server}"); at != std::string::npos; at = files.find("{server}"))
+            files.replace(at, 8, server->BaseUrl());
+        auto feature = std::make_unique<ReferalsFeature>(
+            config, std::make_shared<LocalReferals>(ReferalsParameters::FromJson(Json::parse(files))));
+        referals = feature.get();
+        list.push_back(std::move(feature));
     }
 
     Clans::ClanFullSettings Settings() override {
@@ -365,6 +412,25 @@ protected:
         Seconds(1);
     }
 
+    // From the landing or the clan page, the clan page's invite button opens the invites page.
+    void OpenInvites(Player& p) {
+        if (Page<Clans::UI::ClanInfoFragment>(p) == nullptr) {
+            ASSERT_TRUE(Press(Landing(p)->clanButton.Get()));
+            ASSERT_TRUE(Until([&] { return Page<Clans::UI::ClanInfoFragment>(p) != nullptr; })) << Dump(p);
+            Seconds(1);
+        }
+        auto* info = Page<Clans::UI::ClanInfoFragment>(p);
+        ui::Button* invite = info->inviteButton.Get();
+        if (invite == nullptr || !invite->GetGameObject()->ActiveInHierarchy())
+            invite = info->headerRollable ? info->headerRollable->InviteButton() : nullptr;
+        ASSERT_TRUE(invite != nullptr && invite->GetGameObject()->ActiveInHierarchy()) << Dump(p);
+        ASSERT_TRUE(Press(invite));
+        ASSERT_TRUE(Until([&] {
+            auto* page = Page<Clans::UI::InvitesFragment>(p);
+            return page != nullptr && page->linkText && !page->linkText->GetText().empty() && Reachable(page->linkCodeButton.Get());
+        })) << Dump(p);
+    }
+
     // Taps p's chat where it shows the text (a message opens its author's menu there).
     bool TapText(Player& p, const std::string& text) {
         for (auto* label : p.root.Get()->GetComponentsInChildren<ui::Text>()) {
@@ -418,6 +484,8 @@ protected:
     std::shared_ptr<Korvel::Dodevirur::EditableAtlas> atlas;
     std::unique_ptr<window::Presenter> presenter;
     int64_t clockShift = 0;
+    int64_t trustedShift = 0;  // the referral client's trusted clock only
+    ReferalsFeature* referals = nullptr;
     servers_test::TempDir serverDir;
     std::unique_ptr<servers_test::ServersProcess> server;
     NoServerPlayers players;
@@ -431,7 +499,7 @@ TEST_F(TwoPlayers, PlayTheClansTogether) {
     ASSERT_NO_FATAL_FAILURE(Register(b, "Basalt"));
     Seconds(1.5);
     EXPECT_TRUE(Shows(a, "Amber") && Shows(a, "Create a clan")) << Dump(a);
-    EXPECT_TRUE(Shows(b, "Basalt") && Shows(b, "Find a clan")) << Dump(b);
+    EXPECT_TRUE(Until([&] { return Shows(b, "Basalt") && Shows(b, "Find a clan"); })) << Dump(b);
 
     // A founds a private clan; its cost is taken once, after the server accepted it.
     ASSERT_TRUE(PressLabel(a, "Create a clan"));
@@ -585,6 +653,68 @@ TEST_F(TwoPlayers, PlayTheClansTogether) {
     ASSERT_TRUE(Until([&] { return Shows(a, "removed"); })) << Dump(a);
     ASSERT_NO_FATAL_FAILURE(Reopen(b));
     ASSERT_TRUE(Until([&] { return Shows(b, "You were removed from the clan"); })) << Dump(b);
+
+    // A sends B his invite link; B follows it and his game reports the install; A takes the
+    // reward for it on the invites page and is paid once.
+    ASSERT_NO_FATAL_FAILURE(OpenInvites(a));
+    auto* invites = Page<Clans::UI::InvitesFragment>(a);
+    const std::string link = invites->linkText->GetText();
+    EXPECT_EQ(link, server->BaseUrl() + "/referrals/invite?player_id=" + *a.game.id);
+    EXPECT_TRUE(Shows(a, "+50") && Shows(a, "Nobody has used your link yet.")) << Dump(a);
+    Shot(a, "invites");
+    ASSERT_EQ(link.rfind(server->BaseUrl(), 0), 0u) << link;
+    EXPECT_EQ(servers_test::Get(server->BaseUrl(), link.substr(server->BaseUrl().size())).status, 200);
+    const std::string rand = "b4s4lt";
+    const Json installed = Json::parse(servers_test::Post(
+        server->BaseUrl(), "/referrals/dev/record-install",
+        servers_test::FormEncode({{"player_id", *b.game.id}, {"inviter_id", *a.game.id}, {"rand_key", rand},
+                                  {"key", servers::Md5Hex(rand + *a.game.id + *b.game.id + b.game.key + "local-referrals-secret")}}))
+                                             .body);
+    ASSERT_EQ(installed.value("error_code", -1), 0) << installed.dump();
+    Back(a);
+    // The page reuses its list for the parameters' ten minutes of trusted time: A looks again later.
+    trustedShift += 601;
+    ASSERT_NO_FATAL_FAILURE(OpenInvites(a));
+    invites = Page<Clans::UI::InvitesFragment>(a);
+    ASSERT_TRUE(Until([&] { return invites->RewardButtons().size() == 1u && Shows(a, "Basalt"); })) << Dump(a);
+    EXPECT_FALSE(Shows(a, "Nobody has used your link yet.")) << Dump(a);
+    Seconds(1);
+    Shot(a, "invites_reward");
+    auto* reward = invites->RewardButtons().begin()->second.Get();
+    ASSERT_NE(reward, nullptr);
+    const RewardedItemPtr item = reward->Item();
+    const double wallet = a.game.money;
+    auto credits = [&] {
+        std::vector<double> amounts;
+        for (const auto& call : a.game.calls)
+            if (call.what == "add") amounts.push_back(call.amount);
+        return amounts;
+    };
+    ASSERT_TRUE(Press(reward->button.Get()));
+    ASSERT_TRUE(Until([&] { return item->RewardTaken(); })) << Dump(a);
+    EXPECT_EQ(credits(), std::vector<double>{50});
+    EXPECT_EQ(a.game.money, wallet + 50);
+    EXPECT_FALSE(reward->button->IsInteractable());
+    servers::Db referrals(serverDir.Path() + "/servers/servers.sqlite");
+    EXPECT_EQ(referrals.Int("SELECT taken FROM referral_installs WHERE installer_id = ?1", {*b.game.id}), 1);
+    // A second take of the same install is refused by the server and pays nothing.
+    bool refused = false;
+    a.core->TakeInviteReward(
+        *item, [](std::shared_ptr<RewardTakeAnswer>) { ADD_FAILURE() << "a second take was paid"; },
+        [&](int64_t, const std::string&) { refused = true; });
+    ASSERT_TRUE(Until([&] { return refused; }));
+    EXPECT_EQ(credits(), std::vector<double>{50});
+    EXPECT_EQ(a.game.money, wallet + 50);
+    // Back on the page, the install is among the taken ones.
+    Back(a);
+    ASSERT_NO_FATAL_FAILURE(OpenInvites(a));
+    invites = Page<Clans::UI::InvitesFragment>(a);
+    ASSERT_TRUE(Until([&] { return Shows(a, "Basalt"); })) << Dump(a);
+    EXPECT_TRUE(invites->RewardButtons().empty());
+    EXPECT_EQ(invites->collectedRoot->GetGameObject()->GetComponentsInChildren<Clans::UI::InviteCellController>().size(), 1u);
+    Back(a);
+    Back(a);
+    ASSERT_TRUE(Until([&] { return Landing(a)->fragmentsController->FragmentsCount() == 0; })) << Dump(a);
 
     // B joins a seed clan of the running battle: the battle's card shows in his header.
     ASSERT_TRUE(PressLabel(b, "Find a clan"));

@@ -209,7 +209,14 @@ protected:
         configuration->countries.countries = flags;
         configuration->countries.SortCountries();
         configuration->profileIcons.icons = std::vector<SpritePack>(iconCount);
-        configuration->clanIcons.icons = std::vector<SpritePack>(iconCount);
+        // Named emblems, so a view shows which clan's emblem it holds.
+        std::vector<SpritePack> named;
+        for (int i = 0; i < 24; ++i) {
+            const std::string name = "emblem_" + std::to_string(i);
+            named.push_back(SpritePack{std::make_shared<ui::Sprite>(ui::Sprite{name + "_big"}),
+                                       std::make_shared<ui::Sprite>(ui::Sprite{name + "_small"})});
+        }
+        configuration->clanIcons.icons = named;
         if (atlas) {
             auto pack = [this](const std::string& name) { return SpritePack{(*atlas)[name + "_big"], (*atlas)[name + "_small"]}; };
             std::vector<SpritePack> emblems, avatars;
@@ -622,6 +629,8 @@ TEST_F(TwoPlayers, PlayTheClansTogether) {
     ASSERT_TRUE(Until([&] { return Page<Clans::UI::ClanInfoFragment>(a) != nullptr; }));
     Seconds(1);
     EXPECT_TRUE(Until([&] { return Shows(a, "Basalt") && Shows(a, "2/50"); })) << Dump(a);
+    // B joined moments ago: a member's time in the clan counts from one day.
+    EXPECT_TRUE(Shows(a, "In the clan for 1 day")) << Dump(a);
     Shot(a, "clan_page_members");
     // A stays on the clan page for a minute.
     clockShift += 61;
@@ -661,6 +670,11 @@ TEST_F(TwoPlayers, PlayTheClansTogether) {
     const std::string link = invites->linkText->GetText();
     EXPECT_EQ(link, server->BaseUrl() + "/referrals/invite?player_id=" + *a.game.id);
     EXPECT_TRUE(Shows(a, "+50") && Shows(a, "Nobody has used your link yet.")) << Dump(a);
+    // The clan's code, which finds it in a search.
+    ASSERT_TRUE(a.core->State().Clan());
+    const std::string code = a.core->State().Clan()->Tag();
+    EXPECT_EQ(code.size(), 5u) << code;
+    EXPECT_TRUE(Shows(a, "searching for its code #" + code + ".")) << Dump(a);
     Shot(a, "invites");
     ASSERT_EQ(link.rfind(server->BaseUrl(), 0), 0u) << link;
     EXPECT_EQ(servers_test::Get(server->BaseUrl(), link.substr(server->BaseUrl().size())).status, 200);
@@ -767,6 +781,14 @@ TEST_F(TwoPlayers, PlayTheClansTogether) {
             EXPECT_LE(entries[i]->Score, entries[i - 1]->Score);
         }
         EXPECT_EQ(clanRow->ownMark->ActiveSelf(), title(i) == "Deep Diggers") << title(i);
+        // Each row shows its clan's emblem.
+        const auto* emblem = dynamic_cast<const Clans::PredefinedIcon*>(clanRow->clan->Icon().get());
+        ASSERT_NE(emblem, nullptr) << title(i);
+        ui::Image* image = clanRow->iconView->Image();
+        ASSERT_TRUE(image->Enabled() && image->GetSprite() && clanRow->iconView->GetGameObject()->ActiveInHierarchy()) << title(i);
+        if (!atlas) {
+            EXPECT_EQ(image->GetSprite()->name, "emblem_" + std::to_string(emblem->Id()) + "_small") << title(i);
+        }
         if (title(i) == "Ore Barons") ore = i;
     }
     EXPECT_TRUE(Shows(b, "Clan battle") && Shows(b, "Ends in 2d 2") && Shows(b, "Your clan")) << Dump(b);

@@ -193,6 +193,30 @@ TEST_F(SearchingController, OpeningTheFormFocusesTheNameSoTypingFillsIt) {
 
 class ClanTopFragment : public TopPage {};
 
+// While the form is open its rows take the header: the tabs and the player's flag leave it, and
+// come back when the form closes.
+TEST_F(ClanTopFragment, TheSearchFormTakesThePlaceOfTheTabsAndThePlayersFlag) {
+    CannedTop("clan/local-top", {ClansFrom(1, 2)});
+    fake.Respond("clan/search-recommend", {{"clans", ClansFrom(30, 1)}});
+    page = OpenTop();
+    ASSERT_NE(page, nullptr);
+    auto* header = page->rollable.Get();
+    auto* flag = header->playerCountryImage->GetGameObject();
+    auto* filters = page->searching->publicClanToggle->GetGameObject();
+    ASSERT_TRUE(flag->ActiveInHierarchy());
+    ASSERT_TRUE(header->topTabsContainer->ActiveInHierarchy());
+    EXPECT_FALSE(filters->ActiveInHierarchy());
+    OpenSearch();
+    EXPECT_TRUE(filters->ActiveInHierarchy());
+    EXPECT_FALSE(flag->ActiveInHierarchy());
+    EXPECT_FALSE(header->topTabsContainer->ActiveInHierarchy());
+    page->searching->CloseSearch();
+    Idle();
+    EXPECT_TRUE(flag->ActiveInHierarchy());
+    EXPECT_TRUE(header->topTabsContainer->ActiveInHierarchy());
+    EXPECT_FALSE(filters->ActiveInHierarchy());
+}
+
 TEST_F(ClanTopFragment, ASearchThatFindsNothingShowsTheAlertWithTheRecommendationsAndEndsSearchMode) {
     CannedTop("clan/local-top", {ClansFrom(1, 2)});
     fake.Respond("clan/search-recommend", {{"clans", ClansFrom(30, 3)}});

@@ -148,6 +148,13 @@ const char* const kClanColumns =
     "SELECT id, title, description, is_public, icon, country, join_requirement, score, max_users, created, old_place "
     "FROM clans";
 
+// A clan's short code: its id, five digits at least, so that the code alone is a long enough
+// search text (the client asks for 3 characters).
+std::string ClanTag(int64_t id) {
+    std::string digits = std::to_string(id);
+    return std::string(digits.size() < 5 ? 5 - digits.size() : 0, '0') + digits;
+}
+
 Json ClanJson(Context& context, const Row& row, std::optional<int64_t> place, bool members) {
     const int64_t id = row.Int(0);
     const double score = row.Real(7);
@@ -174,6 +181,7 @@ Json ClanJson(Context& context, const Row& row, std::optional<int64_t> place, bo
               {"created", row.Int(9)},
               {"join_requirement", row.Real(6)},
               {"country", country},
+              {"tag", ClanTag(id)},
               {"icon", StoredObject(row.Text(4))}};
     if (members) {
         Json list = Json::array();
@@ -397,12 +405,17 @@ Json Search(Context& context, const FieldReader& fields) {
     const int64_t publicOnly = fields.OptionalInt("public", 0, 1).value_or(0);
     const auto score = fields.OptionalNumber("score", -kMaxValue, kMaxValue);
     const int64_t page = fields.OptionalInt("page", 0, kMaxPage).value_or(0);
+    // The name holds the text, or the text is the clan's code (with or without its "#").
+    const std::string code = !search.empty() && search[0] == '#' ? search.substr(1) : search;
+    int64_t codeId = 0;
+    if (!code.empty() && code.size() <= 18 && code.find_first_not_of("0123456789") == std::string::npos) codeId = std::stoll(code);
     const std::string sql = std::string(kClanColumns) +
-                            " WHERE title LIKE ?1 ESCAPE '\\' AND (?2 = '' OR country = ?2) AND (?3 = 0 OR is_public = 1) "
+                            " WHERE (title LIKE ?1 ESCAPE '\\' OR id = ?7) AND (?2 = '' OR country = ?2) AND (?3 = 0 OR is_public = 1) "
                             "AND (?4 IS NULL OR join_requirement <= ?4) ORDER BY score DESC, id LIMIT ?5 OFFSET ?6";
     return Json{{"clans", ClanList(context, sql,
                                    {LikePattern(search), AnyCountry(country) ? std::string() : country, publicOnly,
-                                    score ? DbValue(*score) : DbValue(nullptr), kPageSize, PageOffset(page, kPageSize)})}};
+                                    score ? DbValue(*score) : DbValue(nullptr), kPageSize, PageOffset(page, kPageSize),
+                                    codeId})}};
 }
 
 Json ViewClan(Context& context, const FieldReader& fields) {

@@ -75,6 +75,32 @@ Json Invite(Context& context, const FieldReader& fields) {
     return Json{{"clicked", true}};
 }
 
+// Development only: the invited friend's game reports its install through the inviter's link, as
+// a store's install referrer would in a release. The friend proves who he is with his game-server
+// key, so nobody records installs in another player's name; the install uses up the link's
+// oldest click (a click the page lists until the install comes), and a player installs once.
+Json RecordInstall(Context& context, const FieldReader& fields) {
+    const std::string installer = fields.Text("player_id", kReferralIdBytes);
+    const std::string inviter = fields.Text("inviter_id", kReferralIdBytes);
+    const auto privateKey = context.db.Text("SELECT privk FROM players WHERE id = ?1", {installer});
+    if (!privateKey) throw RequestError(kWrongSignature, "Unknown player");
+    CheckReferralKey(context, fields, inviter + installer + *privateKey);
+    RequireReferralPlayer(context, inviter);
+    if (inviter == installer) throw RequestError(kNotAllowed, "A player cannot invite himself");
+    if (context.db.Int("SELECT 1 FROM referral_installs WHERE installer_id = ?1", {installer}))
+        throw RequestError(kNotAllowed, "The install is already recorded");
+    const auto click = context.db.Int(
+        "SELECT rowid FROM referral_clicks WHERE inviter_id = ?1 ORDER BY click_ts, rowid LIMIT 1", {inviter});
+    if (!click) throw RequestError(kNotAllowed, "No click on the invite link");
+    context.db.Run("DELETE FROM referral_clicks WHERE rowid = ?1", {*click});
+    const std::string installation = "install-" + RandomHex(16);
+    const int64_t now = context.now();
+    context.db.Run(
+        "INSERT INTO referral_installs (installation_id, inviter_id, installer_id, install_ts, taken) VALUES (?1, ?2, ?3, ?4, 0)",
+        {installation, inviter, installer, now});
+    return Json{{"installation_id", installation}, {"install_timestamp", now}};
+}
+
 }  // namespace
 
 std::vector<Command> ReferralCommands() {
@@ -84,6 +110,7 @@ std::vector<Command> ReferralCommands() {
         {p + "/player/get-reward-list", false, RewardList},
         {p + "/player/take-reward-for-list", false, TakeReward},
         {p + "/invite", true, Invite},
+        {p + "/dev/record-install", false, RecordInstall},
     };
 }
 

@@ -345,6 +345,36 @@ TEST(ClansCommands, ViewTellsKickedAndLeftPlayersWhatHappened) {
     EXPECT_EQ(world.db.Int("SELECT role FROM clan_users WHERE player_id = ?1", {world.names["{E}"]}), 3);
 }
 
+// A clan's code is given with it and finds it in a search, as the invite page tells friends.
+TEST(ClansCommands, AClanIsFoundByItsNameOrByItsCode) {
+    ClansWorld world;
+    const std::string alpha = world.names["{clan1}"];
+    const std::string code = std::string(5 - alpha.size(), '0') + alpha;
+    const Json view = world.Clans("clan/view", Sign::Secret, "", {"id"}, {{"id", alpha}});
+    ASSERT_EQ(Code(view), 0) << view.dump();
+    EXPECT_EQ(view["response"]["clan"]["tag"], code);
+    struct Case {
+        std::string search;
+        std::vector<std::string> titles;
+    };
+    const std::vector<Case> cases = {
+        {"lph", {"Alpha"}},
+        {code, {"Alpha"}},
+        {"#" + code, {"Alpha"}},
+        {"#" + code + "1", {}},  // a longer code is another clan's
+        {"#", {}},
+        {"0", {}},  // no clan is number 0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.search);
+        const Json answer = world.Clans("clan/search", Sign::None, "", {}, {{"search", c.search}, {"page", "1"}});
+        ASSERT_EQ(Code(answer), 0) << answer.dump();
+        std::vector<std::string> titles;
+        for (const auto& clan : answer["response"]["clans"]) titles.push_back(clan["title"]);
+        EXPECT_EQ(titles, c.titles);
+    }
+}
+
 }  // namespace
 }  // namespace servers_test
 

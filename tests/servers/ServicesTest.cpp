@@ -160,6 +160,70 @@ TEST(ReferralService, LinkListAndASignedTakeAnswer) {
               Md5Hex(rand + secrets.referralAnswerWord + inviter + "0" + secrets.referralSecret));
 }
 
+// A friend's install through the link: signed with his own player key, once per friend, each
+// install using up one click; then it is in the inviter's reward list and can be taken.
+TEST(ReferralService, AFriendsInstallIsRecordedOnceAfterAClickInHisOwnName) {
+    ServerKit kit;
+    auto [inviter, inviterKey] = kit.CreatePlayer();
+    auto [friendId, friendKey] = kit.CreatePlayer();
+    auto [other, otherKey] = kit.CreatePlayer();
+    const auto& secrets = kit.context.secrets;
+    const std::string rand = "r4nd00";
+    auto install = [&](const std::string& installer, const std::string& key, const std::string& to) {
+        return kit.Post("/referrals/dev/record-install",
+                        {{"player_id", installer}, {"inviter_id", to}, {"rand_key", rand},
+                         {"key", Md5Hex(rand + to + installer + key + secrets.referralSecret)}});
+    };
+    auto click = [&](const std::string& to) { kit.GetJson("/referrals/invite", {{"player_id", to}}); };
+    auto list = [&] {
+        return kit.Post("/referrals/player/get-reward-list",
+                        {{"player_id", inviter}, {"rand_key", rand}, {"key", Md5Hex(rand + inviter + secrets.referralSecret)}})["response"];
+    };
+
+    EXPECT_EQ(Code(install(friendId, friendKey, inviter)), servers::kNotAllowed);  // nobody clicked the link yet
+    click(inviter);
+    click(inviter);
+    ASSERT_EQ(list()["clicked_list"].size(), 2u);
+    struct Refusal {
+        const char* name;
+        std::string installer, key, to;
+        int64_t code;
+    };
+    const std::vector<Refusal> refusals = {
+        {"another player's key", friendId, otherKey, inviter, servers::kWrongSignature},
+        {"an unknown installer", "nobody", friendKey, inviter, servers::kWrongSignature},
+        {"an unknown inviter", friendId, friendKey, "nobody", servers::kNotFound},
+        {"himself", inviter, inviterKey, inviter, servers::kNotAllowed},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(Code(install(r.installer, r.key, r.to)), r.code);
+    }
+    EXPECT_EQ(list()["clicked_list"].size(), 2u);  // refusals use up no click
+
+    kit.time += 30;
+    const Json made = install(friendId, friendKey, inviter);
+    ASSERT_EQ(Code(made), 0) << made.dump();
+    const std::string installation = made["response"]["installation_id"];
+    const Json after = list();
+    ASSERT_EQ(after["rewarded_list"].size(), 1u);
+    EXPECT_EQ(after["rewarded_list"][0]["installation_id"], installation);
+    EXPECT_EQ(after["rewarded_list"][0]["installer_id"], friendId);
+    EXPECT_EQ(after["rewarded_list"][0]["install_timestamp"], kit.time);
+    EXPECT_EQ(after["rewarded_list"][0]["status"], false);
+    EXPECT_EQ(after["clicked_list"].size(), 1u);
+    // The same friend again, even through another player's link: refused.
+    click(other);
+    EXPECT_EQ(Code(install(friendId, friendKey, inviter)), servers::kNotAllowed);
+    EXPECT_EQ(Code(install(friendId, friendKey, other)), servers::kNotAllowed);
+    EXPECT_EQ(list()["rewarded_list"].size(), 1u);
+
+    const Json take = kit.Post("/referrals/player/take-reward-for-list",
+                               {{"player_id", inviter}, {"ids[0]", installation}, {"rand_key", rand},
+                                {"key", Md5Hex(rand + installation + inviter + secrets.referralSecret)}});
+    EXPECT_EQ(take["response"]["reward_count"], 1);
+}
+
 TEST(RequestBounds, OversizedOrBrokenFormsAreRefusedNotCrashed) {
     ServerKit kit;
     struct Case {

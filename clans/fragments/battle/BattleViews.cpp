@@ -110,6 +110,7 @@ void BattlePageView::SetupClansData(const std::vector<std::shared_ptr<BattleClan
         if (row->placeText) row->placeText->SetText(fmt::format("#{}", place));
         if (row->scoreText) row->scoreText->SetText(entry ? ScoreText(entry->Score) : std::string("0"));
         if (row->titleText) row->titleText->SetText("...");
+        if (auto* icon = row->iconView.Get()) icon->ClearIcon();  // until the clan's record comes
         if (row->ownMark) row->ownMark->SetActive(false);
         if (row->bestButton) row->bestButton->GetGameObject()->SetActive(false);
         const engine::Ref<BattlePageView> self(this);
@@ -132,6 +133,7 @@ void BattlePageView::OnClanLoaded(int position, const std::shared_ptr<Clans::Cla
     if (row == nullptr) return;
     row->clan = clan;
     if (row->titleText) row->titleText->SetText(clan->Title());
+    if (auto* icon = row->iconView.Get()) icon->SetIcon(clan->Icon(), ClanIcons());
     if (row->scoreText && data) row->scoreText->SetText(ScoreText(data->Score));
     const bool own = Core() != nullptr && Core()->State().IsUserClan(clan->Id());
     if (row->ownMark) row->ownMark->SetActive(own);
@@ -203,7 +205,9 @@ BattlePageView* BuildBattlePage() {
     auto* cell = row->GetGameObject()->AddComponent<BattleClanRow>();
     cell->clanButton = ui::AddButton(row);
     cell->placeText = BattleLabel(row, "Place", "", {120, 70}, {-390, 18}, 40, false, kBattleAccent);
-    cell->titleText = BattleLabel(row, "Title", "", {480, 60}, {-60, 28}, 36, false, kBattleDark, ui::TextAnchor::MiddleLeft);
+    cell->iconView = WidgetTemplates::BuildPredefinedIconView(row->GetGameObject(), false, {96, 96});
+    cell->iconView->GetComponent<ui::RectTransform>()->SetAnchoredPosition({-275, 0});
+    cell->titleText = BattleLabel(row, "Title", "", {420, 60}, {-10, 28}, 36, false, kBattleDark, ui::TextAnchor::MiddleLeft);
     cell->scoreText = BattleLabel(row, "Score", "", {200, 60}, {350, 28}, 36, false, kBattleDark, ui::TextAnchor::MiddleRight);
     auto* mark = BattleLabel(row, "OwnClan", "CLANS_BATTLE_YOUR_CLAN", {200, 44}, {-390, -38}, 24, true, kBattleAccent);
     cell->ownMark = mark->GetGameObject();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "clans/fragments/battle/BattleEventFragment.h"
+#include "clans/widgets/CommonViews.h"
 #include "platform/engine/Ref.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Graphics.h"
@@ -18,11 +19,12 @@ std::string BattleTimeText(int64_t seconds);
 // The trusted time, or none before the clans core exists.
 int64_t BattleNow(ClanCore* core);
 
-// One clan of the battle page: its place, name, score, the own-clan mark, and the two ways on
-// (the clan's page, its best member's profile).
+// One clan of the battle page: its place, emblem, name, score, the own-clan mark, and the two
+// ways on (the clan's page, its best member's profile).
 class BattleClanRow : public engine::Component {
 public:
     engine::Ref<ui::Text> placeText;
+    engine::Ref<PredefinedIconView> iconView;
     engine::Ref<ui::Text> titleText;
     engine::Ref<ui::Text> scoreText;
     engine::Ref<engine::GameObject> ownMark;

@@ -47,9 +47,11 @@ void SearchingController::EnableSearch() {
     if (auto* field = clanNameInputField.Get()) {
         field->SetText("");
         field->GetGameObject()->SetActive(true);
-        field->ActivateInputField();
     }
     onSearchingStarted.Invoke();
+    // The header shows the field's row on the event above: selected before that, the field
+    // would still be hidden and refuse the focus, and the player's typing would go nowhere.
+    if (auto* field = clanNameInputField.Get()) field->ActivateInputField();
     for (auto* toggle : {publicClanToggle.Get(), canJoinToggle.Get()})
         if (toggle != nullptr) toggle->SetIsOn(true);
     const bool initCountrySelector = !countrySelectorInitiated;

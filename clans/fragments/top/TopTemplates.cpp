@@ -189,7 +189,9 @@ ClanTopFragment* BuildClanTopPage(engine::GameObject* parent) {
 
     auto* flagRow = ui::CreateRect("FlagRow", headerContent, {1080, 120});
     TopAnchored(flagRow, -130, 120);
-    auto* playerFlag = ui::CreateRect("PlayerCountry", flagRow, {120, 90}, {-440, 0});
+    // The player's flag sits in the flag row but belongs to the tabs: the search form's filters
+    // take its place while the form is open, and hide with the tabs.
+    auto* playerFlag = ui::CreateRect("PlayerCountry", tabsRect, {120, 90}, {-440, -135});
     header->playerCountryImage = ui::AddImage(playerFlag);
     header->playerCountryImage->preserveAspect = true;
     auto* countryTop = ui::CreateRect("CountryTop", flagRow, {420, 110}, {-130, 0});

@@ -5,10 +5,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "backend/clock/TimeModule.h"
 #include "backend/gameserver/ServerConnection.h"
+#include "backend/referrals/ReferalsModule.h"
 #include "clans/core/config/ClanParams.h"
 #include "clans/fragments/claninfo/ClanInfoFragment.h"
 #include "clans/fragments/edit/ClanEditFragment.h"
+#include "clans/fragments/invites/InvitesFragment.h"
 #include "clans/fragments/top/ClanTopFragment.h"
 #include "clans/fragments/top/SearchingController.h"
 #include "clans/fragments/top/TopListController.h"
@@ -21,6 +24,8 @@
 #include "clans/screens/events/BattleCard.h"
 #include "framework/alerts/Alert.h"
 #include "framework/core/FeatureStorageUtils.h"
+#include "framework/core/FeaturesInitData.h"
+#include "framework/referals/ReferalsFeature.h"
 #include "clans/screens/chat/FeedController.h"
 #include "clans/screens/LandingClanPanel.h"
 #include "clans/screens/LandingParts.h"
@@ -67,6 +72,11 @@ public:
         soft += amount;
         return true;
     }
+    // The wallet the clans screens show grows with a credit.
+    void AddHardCurrency(double amount) override {
+        FakeGameAdapter::AddHardCurrency(amount);
+        money += amount;
+    }
     void RegisterPlayer(const std::string& n, const std::string& i, const std::string& c, GameSuccess ok,
                         GameFail fail) override {
         nickname = n;
@@ -79,6 +89,17 @@ public:
             player, std::nullopt, std::nullopt, [ok](UpdatePlayerData) { DelegateUtils::SafeInvoke(ok); },
             [fail](int64_t code, const std::string& message) { DelegateUtils::SafeInvoke(fail, code, message); });
     }
+};
+
+// The framework's way to make the referral client, with the parameters the local servers hand
+// the game in their files.
+class LocalReferals : public IReferalsService {
+public:
+    explicit LocalReferals(ReferalsParameters p) : parameters(std::move(p)) {}
+    IReferalsModule* Init(const ReferalsParameters&, const std::string& secret, const std::string& answerWord) override {
+        return Referals::ReferalsModule::Init(parameters, secret, answerWord);
+    }
+    ReferalsParameters parameters;
 };
 
 struct Player {
@@ -103,7 +124,13 @@ protected:
             atlas = clansscreenstest::PackedCoreAtlas(clansscreenstest::Env("DELVMAR_LANDING_ART"));
             Korvel::GameCore::Graphic::UICache::Instance().RegisterAtlas("core", atlas);
         }
+        // The referral client reads the trusted time; without a clock server it is the device's.
+        TimeModule::SetDeviceUtcSource([this] { return static_cast<int64_t>(std::time(nullptr)) + trustedShift; });
         ClansScreensHarness::SetUp();
+        ASSERT_NE(referals, nullptr);
+        bool referalsReady = false;
+        referals->InitProcess(FeaturesInitData{}, [&] { referalsReady = true; }, {});
+        ASSERT_TRUE(referalsReady && referals->Referals() != nullptr);
         if (atlas) {
             std::string error;
             window::PresenterOptions options;
@@ -145,12 +172,32 @@ protected:
     }
 
     void TearDown() override {
+        Referals::ReferalsModule::Dispose();
+        TimeModule::SetDeviceUtcSource({});
         presenter.reset();
         if (atlas) Korvel::GameCore::Graphic::UICache::Instance().UnregisterAtlas("core");
         b.service.reset();
         GameServer::ServerConnection::Dispose();
         ClansScreensHarness::TearDown();
         if (server) server->Kill(SIGTERM);
+    }
+
+    // The referrals feature with the local game's settings and the servers' parameters file.
+    void MoreFeatures(std::vector<std::unique_ptr<Feature>>& list) override {
+        const Json settings = Json::parse(ReadFile(servers_test::ServersProcess::DefaultSettings()));
+        const Json& local = settings["framework"]["referals"];
+        ReferalsFeatureConfig config;
+        config.secret = local.value("secret", "");
+        config.answerWord = local.value("answerWord", "");
+        config.paramsFileName = local.value("paramsFileName", "");
+        Json seed = Json::parse(ReadFile(servers_test::ServersProcess::DefaultSeed()));
+        std::string files = seed["files"]["contents"][config.paramsFileName].dump();
+        for (size_t at = files.find("{server}"); at != std::string::npos; at = files.find("{server}"))
+            files.replace(at, 8, server->BaseUrl());
+        auto feature = std::make_unique<ReferalsFeature>(
+            config, std::make_shared<LocalReferals>(ReferalsParameters::FromJson(Json::parse(files))));
+        referals = feature.get();
+        list.push_back(std::move(feature));
     }
 
     Clans::ClanFullSettings Settings() override {
@@ -162,7 +209,14 @@ protected:
         configuration->countries.countries = flags;
         configuration->countries.SortCountries();
         configuration->profileIcons.icons = std::vector<SpritePack>(iconCount);
-        configuration->clanIcons.icons = std::vector<SpritePack>(iconCount);
+        // Named emblems, so a view shows which clan's emblem it holds.
+        std::vector<SpritePack> named;
+        for (int i = 0; i < 24; ++i) {
+            const std::string name = "emblem_" + std::to_string(i);
+            named.push_back(SpritePack{std::make_shared<ui::Sprite>(ui::Sprite{name + "_big"}),
+                                       std::make_shared<ui::Sprite>(ui::Sprite{name + "_small"})});
+        }
+        configuration->clanIcons.icons = named;
         if (atlas) {
             auto pack = [this](const std::string& name) { return SpritePack{(*atlas)[name + "_big"], (*atlas)[name + "_small"]}; };
             std::vector<SpritePack> emblems, avatars;
@@ -365,6 +419,25 @@ protected:
         Seconds(1);
     }
 
+    // From the landing or the clan page, the clan page's invite button opens the invites page.
+    void OpenInvites(Player& p) {
+        if (Page<Clans::UI::ClanInfoFragment>(p) == nullptr) {
+            ASSERT_TRUE(Press(Landing(p)->clanButton.Get()));
+            ASSERT_TRUE(Until([&] { return Page<Clans::UI::ClanInfoFragment>(p) != nullptr; })) << Dump(p);
+            Seconds(1);
+        }
+        auto* info = Page<Clans::UI::ClanInfoFragment>(p);
+        ui::Button* invite = info->inviteButton.Get();
+        if (invite == nullptr || !invite->GetGameObject()->ActiveInHierarchy())
+            invite = info->headerRollable ? info->headerRollable->InviteButton() : nullptr;
+        ASSERT_TRUE(invite != nullptr && invite->GetGameObject()->ActiveInHierarchy()) << Dump(p);
+        ASSERT_TRUE(Press(invite));
+        ASSERT_TRUE(Until([&] {
+            auto* page = Page<Clans::UI::InvitesFragment>(p);
+            return page != nullptr && page->linkText && !page->linkText->GetText().empty() && Reachable(page->linkCodeButton.Get());
+        })) << Dump(p);
+    }
+
     // Taps p's chat where it shows the text (a message opens its author's menu there).
     bool TapText(Player& p, const std::string& text) {
         for (auto* label : p.root.Get()->GetComponentsInChildren<ui::Text>()) {
@@ -418,6 +491,8 @@ protected:
     std::shared_ptr<Korvel::Dodevirur::EditableAtlas> atlas;
     std::unique_ptr<window::Presenter> presenter;
     int64_t clockShift = 0;
+    int64_t trustedShift = 0;  // the referral client's trusted clock only
+    ReferalsFeature* referals = nullptr;
     servers_test::TempDir serverDir;
     std::unique_ptr<servers_test::ServersProcess> server;
     NoServerPlayers players;
@@ -431,7 +506,7 @@ TEST_F(TwoPlayers, PlayTheClansTogether) {
     ASSERT_NO_FATAL_FAILURE(Register(b, "Basalt"));
     Seconds(1.5);
     EXPECT_TRUE(Shows(a, "Amber") && Shows(a, "Create a clan")) << Dump(a);
-    EXPECT_TRUE(Shows(b, "Basalt") && Shows(b, "Find a clan")) << Dump(b);
+    EXPECT_TRUE(Until([&] { return Shows(b, "Basalt") && Shows(b, "Find a clan"); })) << Dump(b);
 
     // A founds a private clan; its cost is taken once, after the server accepted it.
     ASSERT_TRUE(PressLabel(a, "Create a clan"));
@@ -459,7 +534,40 @@ TEST_F(TwoPlayers, PlayTheClansTogether) {
     ASSERT_TRUE(Until([&] { return Shows(b, "Deep Diggers") && Shows(b, "Amber Picks"); })) << Dump(b);
     EXPECT_TRUE(Shows(b, "Ore Barons") && Shows(b, "#4")) << Dump(b);
     Shot(b, "rankings");
-    // B asks to join.
+
+    // B finds it by name too, through the page's search form: open it, type, start the search.
+    Seconds(1.5);
+    auto* searching = Page<Clans::UI::ClanTopFragment>(b)->searching.Get();
+    ASSERT_NE(searching, nullptr);
+    auto* nameField = searching->clanNameInputField.Get();
+    ASSERT_TRUE(Press(searching->searchButton.Get()));
+    ASSERT_TRUE(searching->IsSearchEnabled());
+    // The form opens with the name focused: B types at once. Two letters are not a name: only
+    // the inactive search button shows.
+    driver->TypeText("Am");
+    ASSERT_TRUE(Until([&] { return nameField->GetText() == "Am"; })) << nameField->GetText();
+    EXPECT_FALSE(searching->searchButton->GetGameObject()->ActiveInHierarchy());
+    EXPECT_TRUE(searching->inactiveSearchButton->ActiveInHierarchy());
+    driver->TypeText("ber");
+    ASSERT_TRUE(Until([&] { return nameField->GetText() == "Amber" && searching->searchButton->GetGameObject()->ActiveInHierarchy(); }))
+        << nameField->GetText();
+    ASSERT_TRUE(Press(searching->searchButton.Get()));
+    ASSERT_TRUE(WaitRequest("POST /clans/clan/search 200")) << Dump(b);
+    const auto amberScore = servers::Db(serverDir.Path() + "/servers/servers.sqlite")
+                                   .Int("SELECT score FROM clans WHERE title = 'Amber Picks'");
+    auto found = [&] {
+        std::vector<Clans::UI::ClanCellController*> shown;
+        for (auto* cell : b.root.Get()->GetComponentsInChildren<Clans::UI::ClanCellController>())
+            if (cell->GetGameObject()->ActiveInHierarchy()) shown.push_back(cell);
+        return shown;
+    };
+    // Only the clans whose names hold the text: the seed's other clans are gone from the list.
+    ASSERT_TRUE(Until([&] { return found().size() == 1 && found()[0]->titleText->GetText() == "Amber Picks"; })) << Dump(b);
+    EXPECT_EQ(found()[0]->scoreText->GetText(), std::to_string(amberScore.value_or(-1))) << Dump(b);
+    EXPECT_FALSE(Shows(b, "Deep Diggers")) << Dump(b);
+    Shot(b, "search");
+
+    // B asks to join, from the search's row.
     Seconds(1.5);
     ui::Button* row = nullptr;
     for (auto* cell : b.root.Get()->GetComponentsInChildren<Clans::UI::ClanCellController>())
@@ -521,6 +629,8 @@ TEST_F(TwoPlayers, PlayTheClansTogether) {
     ASSERT_TRUE(Until([&] { return Page<Clans::UI::ClanInfoFragment>(a) != nullptr; }));
     Seconds(1);
     EXPECT_TRUE(Until([&] { return Shows(a, "Basalt") && Shows(a, "2/50"); })) << Dump(a);
+    // B joined moments ago: a member's time in the clan counts from one day.
+    EXPECT_TRUE(Shows(a, "In the clan for 1 day")) << Dump(a);
     Shot(a, "clan_page_members");
     // A stays on the clan page for a minute.
     clockShift += 61;
@@ -552,6 +662,73 @@ TEST_F(TwoPlayers, PlayTheClansTogether) {
     ASSERT_TRUE(Until([&] { return Shows(a, "removed"); })) << Dump(a);
     ASSERT_NO_FATAL_FAILURE(Reopen(b));
     ASSERT_TRUE(Until([&] { return Shows(b, "You were removed from the clan"); })) << Dump(b);
+
+    // A sends B his invite link; B follows it and his game reports the install; A takes the
+    // reward for it on the invites page and is paid once.
+    ASSERT_NO_FATAL_FAILURE(OpenInvites(a));
+    auto* invites = Page<Clans::UI::InvitesFragment>(a);
+    const std::string link = invites->linkText->GetText();
+    EXPECT_EQ(link, server->BaseUrl() + "/referrals/invite?player_id=" + *a.game.id);
+    EXPECT_TRUE(Shows(a, "+50") && Shows(a, "Nobody has used your link yet.")) << Dump(a);
+    // The clan's code, which finds it in a search.
+    ASSERT_TRUE(a.core->State().Clan());
+    const std::string code = a.core->State().Clan()->Tag();
+    EXPECT_EQ(code.size(), 5u) << code;
+    EXPECT_TRUE(Shows(a, "searching for its code #" + code + ".")) << Dump(a);
+    Shot(a, "invites");
+    ASSERT_EQ(link.rfind(server->BaseUrl(), 0), 0u) << link;
+    EXPECT_EQ(servers_test::Get(server->BaseUrl(), link.substr(server->BaseUrl().size())).status, 200);
+    const std::string rand = "b4s4lt";
+    const Json installed = Json::parse(servers_test::Post(
+        server->BaseUrl(), "/referrals/dev/record-install",
+        servers_test::FormEncode({{"player_id", *b.game.id}, {"inviter_id", *a.game.id}, {"rand_key", rand},
+                                  {"key", servers::Md5Hex(rand + *a.game.id + *b.game.id + b.game.key + "local-referrals-secret")}}))
+                                             .body);
+    ASSERT_EQ(installed.value("error_code", -1), 0) << installed.dump();
+    Back(a);
+    // The page reuses its list for the parameters' ten minutes of trusted time: A looks again later.
+    trustedShift += 601;
+    ASSERT_NO_FATAL_FAILURE(OpenInvites(a));
+    invites = Page<Clans::UI::InvitesFragment>(a);
+    ASSERT_TRUE(Until([&] { return invites->RewardButtons().size() == 1u && Shows(a, "Basalt"); })) << Dump(a);
+    EXPECT_FALSE(Shows(a, "Nobody has used your link yet.")) << Dump(a);
+    Seconds(1);
+    Shot(a, "invites_reward");
+    auto* reward = invites->RewardButtons().begin()->second.Get();
+    ASSERT_NE(reward, nullptr);
+    const RewardedItemPtr item = reward->Item();
+    const double wallet = a.game.money;
+    auto credits = [&] {
+        std::vector<double> amounts;
+        for (const auto& call : a.game.calls)
+            if (call.what == "add") amounts.push_back(call.amount);
+        return amounts;
+    };
+    ASSERT_TRUE(Press(reward->button.Get()));
+    ASSERT_TRUE(Until([&] { return item->RewardTaken(); })) << Dump(a);
+    EXPECT_EQ(credits(), std::vector<double>{50});
+    EXPECT_EQ(a.game.money, wallet + 50);
+    EXPECT_FALSE(reward->button->IsInteractable());
+    servers::Db referrals(serverDir.Path() + "/servers/servers.sqlite");
+    EXPECT_EQ(referrals.Int("SELECT taken FROM referral_installs WHERE installer_id = ?1", {*b.game.id}), 1);
+    // A second take of the same install is refused by the server and pays nothing.
+    bool refused = false;
+    a.core->TakeInviteReward(
+        *item, [](std::shared_ptr<RewardTakeAnswer>) { ADD_FAILURE() << "a second take was paid"; },
+        [&](int64_t, const std::string&) { refused = true; });
+    ASSERT_TRUE(Until([&] { return refused; }));
+    EXPECT_EQ(credits(), std::vector<double>{50});
+    EXPECT_EQ(a.game.money, wallet + 50);
+    // Back on the page, the install is among the taken ones.
+    Back(a);
+    ASSERT_NO_FATAL_FAILURE(OpenInvites(a));
+    invites = Page<Clans::UI::InvitesFragment>(a);
+    ASSERT_TRUE(Until([&] { return Shows(a, "Basalt"); })) << Dump(a);
+    EXPECT_TRUE(invites->RewardButtons().empty());
+    EXPECT_EQ(invites->collectedRoot->GetGameObject()->GetComponentsInChildren<Clans::UI::InviteCellController>().size(), 1u);
+    Back(a);
+    Back(a);
+    ASSERT_TRUE(Until([&] { return Landing(a)->fragmentsController->FragmentsCount() == 0; })) << Dump(a);
 
     // B joins a seed clan of the running battle: the battle's card shows in his header.
     ASSERT_TRUE(PressLabel(b, "Find a clan"));
@@ -604,6 +781,14 @@ TEST_F(TwoPlayers, PlayTheClansTogether) {
             EXPECT_LE(entries[i]->Score, entries[i - 1]->Score);
         }
         EXPECT_EQ(clanRow->ownMark->ActiveSelf(), title(i) == "Deep Diggers") << title(i);
+        // Each row shows its clan's emblem.
+        const auto* emblem = dynamic_cast<const Clans::PredefinedIcon*>(clanRow->clan->Icon().get());
+        ASSERT_NE(emblem, nullptr) << title(i);
+        ui::Image* image = clanRow->iconView->Image();
+        ASSERT_TRUE(image->Enabled() && image->GetSprite() && clanRow->iconView->GetGameObject()->ActiveInHierarchy()) << title(i);
+        if (!atlas) {
+            EXPECT_EQ(image->GetSprite()->name, "emblem_" + std::to_string(emblem->Id()) + "_small") << title(i);
+        }
         if (title(i) == "Ore Barons") ore = i;
     }
     EXPECT_TRUE(Shows(b, "Clan battle") && Shows(b, "Ends in 2d 2") && Shows(b, "Your clan")) << Dump(b);

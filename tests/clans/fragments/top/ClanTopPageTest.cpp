@@ -168,7 +168,54 @@ TEST_F(SearchingController, TheSearchButtonNeedsAClosedFormAFilterAForeignCountr
     EXPECT_EQ(fake.Last().Field("page"), "1");
 }
 
+// The form opens with its name field focused: the player types at once, each time it opens.
+TEST_F(SearchingController, OpeningTheFormFocusesTheNameSoTypingFillsIt) {
+    CannedTop("clan/local-top", {ClansFrom(1, 2)});
+    fake.Respond("clan/search-recommend", {{"clans", ClansFrom(30, 1)}});
+    page = OpenTop();
+    ASSERT_NE(page, nullptr);
+    auto* form = page->searching.Get();
+    auto* field = form->clanNameInputField.Get();
+    for (const char* typed : {"Deep", "Ore"}) {
+        SCOPED_TRACE(typed);
+        ASSERT_TRUE(driver->Click(form->searchButton->GetGameObject()));
+        Frames(2);
+        ASSERT_TRUE(form->IsSearchEnabled());
+        EXPECT_TRUE(field->IsFocused());
+        driver->TypeText(typed);
+        EXPECT_EQ(field->GetText(), typed);
+        Idle();
+        form->CloseSearch();
+        Idle();
+        EXPECT_FALSE(field->GetGameObject()->ActiveInHierarchy());
+    }
+}
+
 class ClanTopFragment : public TopPage {};
+
+// While the form is open its rows take the header: the tabs and the player's flag leave it, and
+// come back when the form closes.
+TEST_F(ClanTopFragment, TheSearchFormTakesThePlaceOfTheTabsAndThePlayersFlag) {
+    CannedTop("clan/local-top", {ClansFrom(1, 2)});
+    fake.Respond("clan/search-recommend", {{"clans", ClansFrom(30, 1)}});
+    page = OpenTop();
+    ASSERT_NE(page, nullptr);
+    auto* header = page->rollable.Get();
+    auto* flag = header->playerCountryImage->GetGameObject();
+    auto* filters = page->searching->publicClanToggle->GetGameObject();
+    ASSERT_TRUE(flag->ActiveInHierarchy());
+    ASSERT_TRUE(header->topTabsContainer->ActiveInHierarchy());
+    EXPECT_FALSE(filters->ActiveInHierarchy());
+    OpenSearch();
+    EXPECT_TRUE(filters->ActiveInHierarchy());
+    EXPECT_FALSE(flag->ActiveInHierarchy());
+    EXPECT_FALSE(header->topTabsContainer->ActiveInHierarchy());
+    page->searching->CloseSearch();
+    Idle();
+    EXPECT_TRUE(flag->ActiveInHierarchy());
+    EXPECT_TRUE(header->topTabsContainer->ActiveInHierarchy());
+    EXPECT_FALSE(filters->ActiveInHierarchy());
+}
 
 TEST_F(ClanTopFragment, ASearchThatFindsNothingShowsTheAlertWithTheRecommendationsAndEndsSearchMode) {
     CannedTop("clan/local-top", {ClansFrom(1, 2)});

@@ -50,10 +50,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                    &SaveKeys::boostersSaveKey, &SaveKeys::shopSaveKey, &SaveKeys::brillSaveKey}) {
         const Json list = Save::SaveCreator::GetLoadData(*key);
         if (!list.is_array() && list != Json::object()) std::abort();
+        // The lent list is the copied one.
+        std::shared_ptr<const Json> holder;
+        if (Save::SaveCreator::LoadList(*key, holder) != list) std::abort();
     }
     // Before the scene runs the stored entry goes back as it came.
     if (manager.ToSaveData().data != *read.value) std::abort();
-    (void)InvariantNumber::DumpJson(manager.ToSaveData().data);
+    const auto shared = manager.ToSharedSaveData();
+    std::string text;
+    InvariantNumber::AppendJson(*shared.data, text);
+    if (text != InvariantNumber::DumpJson(manager.ToSaveData().data)) std::abort();
     // One saver: the next save is a fresh, well-formed entry.
     Managers::EventManager::SaveGame.Subscribe([] { Save::SaveCreator::Save("GC", {Save::SaveData("dd", 1.5)}); });
     MySaveManager::SetGameSceneRunning(true);

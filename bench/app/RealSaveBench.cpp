@@ -261,11 +261,14 @@ void BM_RealSaveAgainstFloor(benchmark::State& state) {
     state.counters["fsyncs_per_save"] = static_cast<double>(engine::FsyncCount() - fsyncsBefore);
     // On disk both sides wait for their three fsyncs, which the shared disk makes slow and
     // uneven: more pairs. In memory the ratio is the work of the game's save beyond the bytes'
-    // (every component's list, the notifications, the cloud copy's checks): a guard against it
-    // growing, not a goal. On disk the save measures 1.4 to 1.6 times its floor on a loaded
-    // machine, so its limit leaves room for that spread rather than failing on a neighbour.
+    // (every component's list, the notification run and its file, the cloud copy's open and
+    // checks, the data folder's guarded paths): a guard against it growing, not a goal. Both
+    // sides write the document with the same writer, so a cheaper writer makes the floor cheaper
+    // too: the save is 290-320 us to a floor of 58-70 us (4.2-5.4), so the guard is 7. On disk
+    // the save measures 1.45 to 1.55 times its floor on a loaded machine, so its limit leaves
+    // room for that spread rather than failing on a neighbour.
     benchsupport::CompareToFloor(
-        state, onDisk ? 2.0 : 6.0,
+        state, onDisk ? 2.0 : 7.0,
         [&] {
             const std::string b = Base64(InvariantNumber::DumpJson(document));
             const std::string file = Md5Upper(b + std::string(64, 'k')) + b;  // a constant and salt of 64 bytes

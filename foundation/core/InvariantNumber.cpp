@@ -201,21 +201,81 @@ std::string FormatJsonValue(const nlohmann::ordered_json& value) {
 }
 
 namespace {
-void DumpInto(const nlohmann::ordered_json& value, std::string& out) {
-    using V = nlohmann::ordered_json::value_t;
-    const auto quoted = [&](const std::string& s) {
-        out += nlohmann::ordered_json(s).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-    };
+using V = nlohmann::ordered_json::value_t;
+
+// The 15-digit general form straight into out: no text of its own per number.
+void AppendDouble(double value, std::string& out) {
+    if (value == 0) {
+        out.push_back('0');
+        return;
+    }
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    for (char* c = buf; c != res.ptr; ++c)
+        if (*c == 'e') *c = 'E';
+    out.append(buf, res.ptr);
+}
+
+template <typename Int>
+void AppendInteger(Int value, std::string& out) {
+    char buf[24];
+    auto res = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, res.ptr);
+}
+
+// The quoted text as nlohmann writes it (no ASCII escaping, broken UTF-8 replaced). ASCII text is
+// escaped here; anything else goes through nlohmann's own serializer, so the bytes stay its.
+void AppendQuoted(const std::string& text, std::string& out) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    size_t plain = 0;
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            out += nlohmann::ordered_json(text).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+            return;
+        }
+        if (static_cast<unsigned char>(c) >= 0x20 && c != '"' && c != '\\') ++plain;
+    }
+    out.push_back('"');
+    if (plain == text.size()) {
+        out += text;
+        out.push_back('"');
+        return;
+    }
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\t': out += "\\t"; break;
+            case '\n': out += "\\n"; break;
+            case '\f': out += "\\f"; break;
+            case '\r': out += "\\r"; break;
+            default:
+                if (byte < 0x20) {
+                    out += "\\u00";
+                    out.push_back(kHex[byte >> 4]);
+                    out.push_back(kHex[byte & 15]);
+                } else {
+                    out.push_back(c);
+                }
+        }
+    }
+    out.push_back('"');
+}
+}  // namespace
+
+void AppendJson(const nlohmann::ordered_json& value, std::string& out) {
     switch (value.type()) {
         case V::object: {
             out.push_back('{');
             bool first = true;
-            for (const auto& [key, item] : value.items()) {
+            for (const auto& [key, item] : value.get_ref<const nlohmann::ordered_json::object_t&>()) {
                 if (!first) out.push_back(',');
                 first = false;
-                quoted(key);
+                AppendQuoted(key, out);
                 out.push_back(':');
-                DumpInto(item, out);
+                AppendJson(item, out);
             }
             out.push_back('}');
             return;
@@ -223,33 +283,38 @@ void DumpInto(const nlohmann::ordered_json& value, std::string& out) {
         case V::array: {
             out.push_back('[');
             bool first = true;
-            for (const auto& item : value) {
+            for (const auto& item : value.get_ref<const nlohmann::ordered_json::array_t&>()) {
                 if (!first) out.push_back(',');
                 first = false;
-                DumpInto(item, out);
+                AppendJson(item, out);
             }
             out.push_back(']');
             return;
         }
-        case V::string: quoted(value.get_ref<const std::string&>()); return;
+        case V::string: AppendQuoted(value.get_ref<const std::string&>(), out); return;
         case V::number_float: {
             const double d = value.get<double>();
-            out += std::isfinite(d) ? FormatDouble(d) : "null";
+            if (std::isfinite(d)) {
+                AppendDouble(d, out);
+            } else {
+                out += "null";
+            }
             return;
         }
-        case V::number_integer:
-        case V::number_unsigned: out += FormatJsonValue(value); return;
+        case V::number_integer: AppendInteger(value.get<int64_t>(), out); return;
+        case V::number_unsigned: AppendInteger(value.get<uint64_t>(), out); return;
         case V::boolean: out += value.get<bool>() ? "true" : "false"; return;
         case V::null:
         case V::discarded:
         case V::binary: out += "null"; return;
     }
 }
-}  // namespace
+
+void AppendJsonString(const std::string& text, std::string& out) { AppendQuoted(text, out); }
 
 std::string DumpJson(const nlohmann::ordered_json& value) {
     std::string out;
-    DumpInto(value, out);
+    AppendJson(value, out);
     return out;
 }
 

@@ -33,6 +33,10 @@ std::string FormatJsonValue(const nlohmann::ordered_json& value);
 
 // Compact JSON text with numbers written as above (non-finite doubles become null).
 std::string DumpJson(const nlohmann::ordered_json& value);
+// The same text appended to out (a buffer kept across calls keeps its room).
+void AppendJson(const nlohmann::ordered_json& value, std::string& out);
+// A JSON string's text, quoted and escaped as DumpJson writes it.
+void AppendJsonString(const std::string& text, std::string& out);
 
 // Parsers: leading/trailing blanks allowed, optional sign, no grouping. Fail on anything else.
 // Doubles: "." separator, optional exponent; no "inf"/"nan" words; out of range fails.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -94,6 +95,12 @@ struct SaveData {
     }
     nlohmann::ordered_json ToJson() const { return nlohmann::ordered_json{{"key", key}, {"data", data}}; }
 };
+
+// The same entry lent for writing the document: a saveable that keeps its data shares it.
+struct SharedSaveData {
+    std::string key;
+    std::shared_ptr<const nlohmann::ordered_json> data;
+};
 }  // namespace Features::Save
 
 // A service with an entry in the game-level part of the save document.
@@ -101,6 +108,11 @@ class ISaveable {
 public:
     virtual ~ISaveable() = default;
     virtual Features::Save::SaveData ToSaveData() = 0;
+    // What ToSaveData returns, for the document's text only; the default moves it into a share.
+    virtual Features::Save::SharedSaveData ToSharedSaveData() {
+        Features::Save::SaveData entry = ToSaveData();
+        return {std::move(entry.key), std::make_shared<const nlohmann::ordered_json>(std::move(entry.data))};
+    }
 };
 
 // The game-level save service of the save feature.

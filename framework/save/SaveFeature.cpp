@@ -264,17 +264,36 @@ int64_t SaveFeature::PlayedMillis(int64_t seconds) {
 }
 
 std::string SaveFeature::GenerateDocument() {
-    // Room for both members first: an ordered object that grows copies its members (their keys
-    // are const), and "gm" holds the game's whole entry.
-    ordered_json document = ordered_json::object();
-    document.get_ref<ordered_json::object_t&>().reserve(2);
-    document["gm"] = manager_->ToJson();
-    ordered_json ftrs = ordered_json::object();
-    for (ICoreSaveable* saveable : saveables_) ftrs[saveable->SaveKey()] = saveable->GenerateSaveData();
-    document["ftrs"] = std::move(ftrs);
-    // Numbers in the invariant 15-digit form (floats widened); a feature's broken UTF-8 is
-    // replaced and does not stop the save.
-    return InvariantNumber::DumpJson(document);
+    // Written as it is walked, never built as one tree: each part's JSON is written where its
+    // owner keeps it. Numbers in the invariant 15-digit form (floats widened); a feature's broken
+    // UTF-8 is replaced and does not stop the save.
+    std::string text;
+    text.reserve(documentRoom_);
+    text += "{\"gm\":";
+    manager_->AppendJson(text);
+    // A repeated key keeps its first place and its last value, as a member set twice would.
+    std::vector<std::pair<std::string, ordered_json>> parts;
+    parts.reserve(saveables_.size());
+    for (ICoreSaveable* saveable : saveables_) {
+        std::string key = saveable->SaveKey();
+        ordered_json value = saveable->GenerateSaveData();
+        auto same = std::find_if(parts.begin(), parts.end(), [&](const auto& part) { return part.first == key; });
+        if (same != parts.end()) {
+            same->second = std::move(value);
+        } else {
+            parts.emplace_back(std::move(key), std::move(value));
+        }
+    }
+    text += ",\"ftrs\":{";
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i != 0) text.push_back(',');
+        InvariantNumber::AppendJsonString(parts[i].first, text);
+        text.push_back(':');
+        InvariantNumber::AppendJson(parts[i].second, text);
+    }
+    text += "}}";
+    documentRoom_ = text.size() + text.size() / 8;
+    return text;
 }
 
 void SaveFeature::WriteFile(const std::string& fileText) {

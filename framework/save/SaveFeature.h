@@ -115,6 +115,8 @@ private:
     std::vector<ICoreSaveable*> saveables_;
     std::optional<nlohmann::ordered_json> gameSave_;
     std::string gameSaveFileText_;
+    // Room for the next document: the last one's size and a little more.
+    size_t documentRoom_ = 0;
     ::SaveStatus status_ = ::SaveStatus::NotFinded;
     SaveConnectionStatus connectionStatus_ = SaveConnectionStatus::None;
     bool cloudSkipped_ = false;

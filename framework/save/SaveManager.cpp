@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "foundation/core/InvariantNumber.h"
 #include "framework/save/SaveFeature.h"
 
 namespace Save {
@@ -70,6 +71,40 @@ nlohmann::ordered_json SaveManager::ToJson() {
     gm["deviceId"] = feature_.DeviceId();
     gm["save"] = std::move(save);
     return gm;
+}
+
+void SaveManager::AppendJson(std::string& out) {
+    // The entries are asked first and the clocks read after, as ToJson does; "time" still comes
+    // first in the text, so the entries go to a buffer of their own (kept for the next save).
+    std::string save;
+    save.swap(entriesText_);
+    save.clear();
+    save.push_back('[');
+    for (size_t i = 0; i < state_.saveables.size(); ++i) {
+        Features::Save::SharedSaveData data = state_.saveables[i]->ToSharedSaveData();
+        if (i != 0) save.push_back(',');
+        save += "{\"key\":";
+        InvariantNumber::AppendJsonString(data.key, save);
+        save += ",\"data\":";
+        if (data.data) {
+            InvariantNumber::AppendJson(*data.data, save);
+        } else {
+            save += "null";
+        }
+        save.push_back('}');
+    }
+    save.push_back(']');
+    state_.saveTime = feature_.ActualTime();
+    out += "{\"time\":";
+    InvariantNumber::AppendJsonString(std::to_string(feature_.PlayedTime()), out);
+    out += ",\"version\":";
+    InvariantNumber::AppendJsonString(std::to_string(state_.currentVersion), out);
+    out += ",\"deviceId\":";
+    InvariantNumber::AppendJsonString(feature_.DeviceId(), out);
+    out += ",\"save\":";
+    out += save;
+    out.push_back('}');
+    entriesText_.swap(save);
 }
 
 }  // namespace Save

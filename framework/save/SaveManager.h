@@ -31,6 +31,9 @@ public:
     void PostInit();
     // The "gm" object; assembling it stamps saveTime.
     nlohmann::ordered_json ToJson();
+    // The same object's compact text appended to out, without building it: each saveable's data
+    // is written where it is kept.
+    void AppendJson(std::string& out);
 
     // Saving through the manager waits while any blocker is registered.
     void AddSaveBlocker(const void* blocker) { state_.saveBlockers.insert(blocker); }
@@ -41,6 +44,7 @@ public:
 private:
     SaveFeature& feature_;
     SaveState state_;
+    std::string entriesText_;
 };
 
 }  // namespace Save

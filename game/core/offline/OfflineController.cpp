@@ -73,8 +73,10 @@ bool OfflineController::InitSaveData() { return Fetch(false); }
 bool OfflineController::InitResaveData() { return Fetch(true); }
 
 bool OfflineController::Fetch(bool reload) {
-    const auto get = [reload](const std::string& key) {
-        return reload ? SaveCreator::GetReloadData(key) : SaveCreator::GetLoadData(key);
+    // The lists are read where the entry keeps them (every save's notification run reads them):
+    // the entry is held until the next fetch.
+    const auto get = [this, reload](const std::string& key) {
+        return reload ? &SaveCreator::ReloadList(key, fetched_) : &SaveCreator::LoadList(key, fetched_);
     };
     loadDrillData_ = get(SaveKeys::drillSaveKey);
     loadGameControllerData_ = get(SaveKeys::gameControllerSaveKey);
@@ -84,17 +86,17 @@ bool OfflineController::Fetch(bool reload) {
     loadSpawnData_ = get(SaveKeys::spawnTimeControllerSaveKey);
     beamSpawnerData_ = get(SaveKeys::beamSpawnerSaveKey);
     loadGarageData_ = get(SaveKeys::garageSaveKey);
-    return loadDrillData_.is_array() && loadGameControllerData_.is_array() && loadShopData_.is_array() &&
-           loadLocationsData_.is_array() && loadStorageData_.is_array() && loadSpawnData_.is_array() &&
-           beamSpawnerData_.is_array();
+    return loadDrillData_->is_array() && loadGameControllerData_->is_array() && loadShopData_->is_array() &&
+           loadLocationsData_->is_array() && loadStorageData_->is_array() && loadSpawnData_->is_array() &&
+           beamSpawnerData_->is_array();
 }
 
 float OfflineController::GetActualBoerSpeed() const {
-    return J::GetFloatOrDefault(First(loadDrillData_, SaveKeys::actualBoerSpeedKey), 0.0f);
+    return J::GetFloatOrDefault(First(*loadDrillData_, SaveKeys::actualBoerSpeedKey), 0.0f);
 }
 
 float OfflineController::GetActualLadlesBoost() const {
-    const auto* level = First(loadGarageData_, SaveKeys::ladleLvlDataKey);
+    const auto* level = First(*loadGarageData_, SaveKeys::ladleLvlDataKey);
     if (level == nullptr) return 0.0f;
     const int64_t lvl = J::GetLongOrDefault(level, 0);
     const auto& rows = config_.detailData.ladle;
@@ -104,11 +106,11 @@ float OfflineController::GetActualLadlesBoost() const {
 }
 
 void OfflineController::GetGCData() {
-    for (const auto& item : loadGameControllerData_) {
+    for (const auto& item : *loadGameControllerData_) {
         if (const auto* v = J::Member(item, SaveKeys::deepDataKey)) actualDeep = ToInt(J::GetDoubleOrDefault(v, 0.0));
     }
-    if (!loadShopData_.is_array()) return;
-    for (const auto& item : loadShopData_) {
+    if (!(*loadShopData_).is_array()) return;
+    for (const auto& item : *loadShopData_) {
         if (const auto* v = J::Member(item, SaveKeys::chestDelayDataKey)) chestDelay = J::GetIntOrDefault(v, 0);
         if (const auto* v = J::Member(item, SaveKeys::ladleBoostTimeDataKey)) ladleBoostTime = J::GetIntOrDefault(v, 0);
         if (const auto* v = J::Member(item, SaveKeys::ladleChangesDataKey)) ladleChanges = J::GetIntOrDefault(v, 0);
@@ -127,7 +129,7 @@ const LocationData::Location& OfflineController::LocationAt(int32_t index) const
 
 void OfflineController::GetLocationDataSave() {
     actualLocationNumber = 0;
-    if (const auto* v = First(loadLocationsData_, SaveKeys::actualLocationDataKey)) {
+    if (const auto* v = First(*loadLocationsData_, SaveKeys::actualLocationDataKey)) {
         // A location beyond the list is the last one.
         actualLocationNumber = std::clamp(J::GetIntOrDefault(v, 0), 0, LastLocation());
     }
@@ -135,7 +137,7 @@ void OfflineController::GetLocationDataSave() {
 
 void OfflineController::GetSpawnData() {
     int bstk = 0;
-    for (const auto& item : loadSpawnData_) {
+    for (const auto& item : *loadSpawnData_) {
         if (const auto* v = J::Member(item, SaveKeys::smallBeamSpawnTimeKey)) {
             smallBeamSpawnTick = J::GetIntOrDefault(v, 0);
         } else if (const auto* c = J::Member(item, SaveKeys::chestsSpawnTimeKey)) {
@@ -189,10 +191,10 @@ void OfflineController::CalcOfflineDeep(bool notificationCalc) {
     GetLocationDataSave();
     float rigidity = LocationAt(actualLocationNumber).rigidity;
 
-    savedBigBeam_ = J::GetBoolOrDefault(First(beamSpawnerData_, SaveKeys::bigBeamStateKey), false);
-    savedSmallBeam_ = J::GetBoolOrDefault(First(beamSpawnerData_, SaveKeys::smallBeamStateKey), false);
-    savedBeamHealth_ = J::GetFloatOrDefault(First(beamSpawnerData_, SaveKeys::beamHealthKey), 0.0f);
-    for (const auto& item : beamSpawnerData_) {
+    savedBigBeam_ = J::GetBoolOrDefault(First(*beamSpawnerData_, SaveKeys::bigBeamStateKey), false);
+    savedSmallBeam_ = J::GetBoolOrDefault(First(*beamSpawnerData_, SaveKeys::smallBeamStateKey), false);
+    savedBeamHealth_ = J::GetFloatOrDefault(First(*beamSpawnerData_, SaveKeys::beamHealthKey), 0.0f);
+    for (const auto& item : *beamSpawnerData_) {
         if (const auto* v = J::Member(item, SaveKeys::gasTimeKey)) bigBeamGasTime = J::GetFloatOrDefault(v, 0.0f);
     }
 
@@ -224,7 +226,7 @@ void OfflineController::CalcOfflineDeep(bool notificationCalc) {
     float gas = bigSet ? bigBeamGasTime : bigBeamGasTimeStart;
 
     double stored = 0.0, capacity = 0.0;
-    for (const auto& item : loadStorageData_) {
+    for (const auto& item : *loadStorageData_) {
         if (const auto* r = J::Member(item, SaveKeys::resourceKey)) {
             stored = 0.0;
             if (const auto* kinds = J::Member(*r, SaveKeys::resourceKey); kinds != nullptr && kinds->is_array()) {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "game/core/config/GameConfiguration.h"
+#include "game/core/save/GameSave.h"
 #include "game/core/state/OfflineCalcData.h"
 #include "platform/engine/Ref.h"
 
@@ -75,8 +77,16 @@ private:
     int64_t SkipQuietSeconds(int64_t limit, const Working& w);
 
     const GameConfigurationManager& config_;
-    Json loadDrillData_, loadGarageData_, loadGameControllerData_, loadShopData_, loadLocationsData_, loadStorageData_,
-        loadSpawnData_, beamSpawnerData_;
+    // Lists of the entry held in fetched_ (an empty object for a missing one).
+    std::shared_ptr<const Json> fetched_;
+    const Json* loadDrillData_ = &Save::SaveCreator::NoList();
+    const Json* loadGarageData_ = &Save::SaveCreator::NoList();
+    const Json* loadGameControllerData_ = &Save::SaveCreator::NoList();
+    const Json* loadShopData_ = &Save::SaveCreator::NoList();
+    const Json* loadLocationsData_ = &Save::SaveCreator::NoList();
+    const Json* loadStorageData_ = &Save::SaveCreator::NoList();
+    const Json* loadSpawnData_ = &Save::SaveCreator::NoList();
+    const Json* beamSpawnerData_ = &Save::SaveCreator::NoList();
     // The saved beams as read by the last run.
     bool savedBigBeam_ = false, savedSmallBeam_ = false;
     float savedBeamHealth_ = 0.0f;

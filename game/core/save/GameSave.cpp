@@ -62,7 +62,12 @@ void SaveCreator::SetFirstStartTime(const ISaveProvider& provider) {
     if (provider.IsFirstLaunch()) firstStartTime_ = TrustedTime::ActualTime();
 }
 
-Json SaveCreator::Find(const Json& entry, const std::string& key) {
+const Json& SaveCreator::NoList() {
+    static const Json none = Json::object();
+    return none;
+}
+
+const Json& SaveCreator::Find(const Json& entry, const std::string& key) {
     if (entry.is_object()) {
         auto lists = entry.find("save");
         if (lists != entry.end() && lists->is_array()) {
@@ -70,24 +75,36 @@ Json SaveCreator::Find(const Json& entry, const std::string& key) {
                 if (!element.is_object()) continue;
                 auto list = element.find(key);
                 // A damaged entry's non-list counts as no list: callers walk arrays only.
-                if (list != element.end()) return list->is_array() ? *list : Json::object();
+                if (list != element.end()) return list->is_array() ? *list : NoList();
             }
         }
     }
-    return Json::object();
+    return NoList();
 }
 
 Json SaveCreator::GetLoadData(const std::string& key) {
-    if (!downloadReady_) {
-        engine::LogInfo("Save not found!");
-        return Json::object();
-    }
-    return Find(*save_, key);
+    std::shared_ptr<const Json> holder;
+    return LoadList(key, holder);
 }
 
 Json SaveCreator::GetReloadData(const std::string& key) {
+    std::shared_ptr<const Json> holder;
+    return ReloadList(key, holder);
+}
+
+const Json& SaveCreator::LoadList(const std::string& key, std::shared_ptr<const Json>& holder) {
+    if (!downloadReady_) {
+        engine::LogInfo("Save not found!");
+        return NoList();
+    }
+    holder = save_;
+    return Find(*holder, key);
+}
+
+const Json& SaveCreator::ReloadList(const std::string& key, std::shared_ptr<const Json>& holder) {
     downloadReady_ = true;
-    return Find(*resave_, key);
+    holder = resave_;
+    return Find(*holder, key);
 }
 
 void SaveCreator::ResetForTests() {
@@ -129,11 +146,16 @@ void MySaveManager::ReadSave() {
         SaveCreator::SetFirstStartTime(*saveManager_);
         return;
     }
-    getSave_ = record != nullptr ? record->data : nlohmann::ordered_json();
-    SaveCreator::Load(getSave_);
+    getSave_ = std::make_shared<const nlohmann::ordered_json>(record != nullptr ? record->data : nlohmann::ordered_json());
+    SaveCreator::Load(*getSave_);
 }
 
 Features::Save::SaveData MySaveManager::ToSaveData() {
+    Features::Save::SharedSaveData entry = ToSharedSaveData();
+    return {std::move(entry.key), *entry.data};
+}
+
+Features::Save::SharedSaveData MySaveManager::ToSharedSaveData() {
     if (!gameSceneRunning_) return {kKey, getSave_};
     // Each save counts its lists afresh; one that misses a list keeps the previous entry.
     SaveCreator::StartCollection();
@@ -144,9 +166,9 @@ Features::Save::SaveData MySaveManager::ToSaveData() {
         SaveCreator::StartCollection();
         if (Managers::EventManager::GetSaveSubscribersCount() > 0)
             GameCore::Logger::Warning("MySaveManager", "A saving component handed in no list; the previous game entry is kept");
-        return {kKey, *previous};
+        return {kKey, previous};
     }
-    return {kKey, SaveCreator::save()};
+    return {kKey, SaveCreator::SharedSave()};
 }
 
 void GameSceneSaveGate::LateUpdate() {

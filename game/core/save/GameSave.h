@@ -43,6 +43,12 @@ public:
     static nlohmann::ordered_json GetLoadData(const std::string& key);
     // The same in the last entry assembled in this process.
     static nlohmann::ordered_json GetReloadData(const std::string& key);
+    // The same two lists lent instead of copied: each stays valid while holder, set here to the
+    // entry it is read from, is held.
+    static const nlohmann::ordered_json& LoadList(const std::string& key, std::shared_ptr<const nlohmann::ordered_json>& holder);
+    static const nlohmann::ordered_json& ReloadList(const std::string& key, std::shared_ptr<const nlohmann::ordered_json>& holder);
+    // The empty object that stands for a missing list.
+    static const nlohmann::ordered_json& NoList();
     // Starts a new collection: lists of an unfinished one are dropped.
     static void StartCollection();
 
@@ -63,7 +69,7 @@ public:
     static void ResetForTests();
 
 private:
-    static nlohmann::ordered_json Find(const nlohmann::ordered_json& entry, const std::string& key);
+    static const nlohmann::ordered_json& Find(const nlohmann::ordered_json& entry, const std::string& key);
     static std::shared_ptr<const nlohmann::ordered_json> Share(nlohmann::ordered_json entry) {
         return std::make_shared<const nlohmann::ordered_json>(std::move(entry));
     }
@@ -99,8 +105,10 @@ public:
     // Until the game scene has run a frame, the entry read at start (null at a first launch);
     // then the entry the saving components assemble, or the previous one when one is missing.
     Features::Save::SaveData ToSaveData() override;
+    // The same entry, shared with SaveCreator rather than copied: the document is written from it.
+    Features::Save::SharedSaveData ToSharedSaveData() override;
 
-    const nlohmann::ordered_json& GetSave() const { return getSave_; }
+    const nlohmann::ordered_json& GetSave() const { return *getSave_; }
 
     // The game scene ran its first frame: its saving components are all subscribed.
     static void SetGameSceneRunning(bool running) { gameSceneRunning_ = running; }
@@ -110,7 +118,7 @@ public:
 private:
     SaveFeature* saveFeature_ = nullptr;
     ISaveProvider* saveManager_ = nullptr;
-    nlohmann::ordered_json getSave_;
+    std::shared_ptr<const nlohmann::ordered_json> getSave_ = std::make_shared<const nlohmann::ordered_json>();
     static inline bool gameSceneRunning_ = false;
 };
 

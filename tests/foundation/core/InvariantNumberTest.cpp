@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -70,6 +74,53 @@ TEST(InvariantNumber, JsonIntegersStayExactAndDumpUsesTheSameForms) {
     EXPECT_EQ(FormatJsonValue(j["d"]), "0.3");
     EXPECT_EQ(DumpJson(j), R"({"big":9007199254740993,"u":18446744073709551615,"d":0.3,"s":"é\"","b":[true,null]})");
     EXPECT_EQ(DumpJson(nlohmann::ordered_json(std::nan(""))), "null");
+}
+
+// Texts are quoted byte for byte as nlohmann writes them (no ASCII escaping, broken UTF-8
+// replaced), in values and in keys alike: stored saves and their tags depend on it.
+TEST(InvariantNumber, DumpQuotesTextsExactlyAsNlohmann) {
+    const auto nlohmannText = [](const nlohmann::ordered_json& value) {
+        return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    };
+    std::vector<std::string> texts = {
+        "", "plain", "quote \" and back\\slash", "\b\f\n\r\t", std::string("nul\0byte", 8), "\x01\x1f\x7f",
+        "/slash/", "\xc3\xa9t\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "broken \xc3 end", "\xff\xfe", "\xe2\x82",
+        "\xed\xa0\x80 surrogate", "\xc0\xaf overlong", "mixed \"\xc3\xa9\"\n"};
+    for (int c = 0; c < 0x20; ++c) texts.push_back(std::string("c") + static_cast<char>(c));
+    // Random bytes, mostly ASCII with some of every kind, from a fixed seed.
+    std::mt19937 random(57);
+    for (int i = 0; i < 500; ++i) {
+        std::string text;
+        const int length = static_cast<int>(random() % 12);
+        for (int k = 0; k < length; ++k) {
+            const uint32_t roll = random() % 10;
+            text.push_back(static_cast<char>(roll < 6 ? 0x20 + random() % 0x5F : roll < 8 ? random() % 0x20 : 0x80 + random() % 0x80));
+        }
+        texts.push_back(text);
+    }
+    for (const auto& text : texts) {
+        SCOPED_TRACE(::testing::PrintToString(text));
+        EXPECT_EQ(DumpJson(nlohmann::ordered_json(text)), nlohmannText(nlohmann::ordered_json(text)));
+        const nlohmann::ordered_json object = {{text, text}};
+        EXPECT_EQ(DumpJson(object), nlohmannText(object));
+        std::string appended = "[";
+        AppendJsonString(text, appended);
+        EXPECT_EQ(appended, "[" + nlohmannText(nlohmann::ordered_json(text)));
+    }
+}
+
+// Appending adds to what the buffer holds; numbers keep their invariant forms on the way.
+TEST(InvariantNumber, AppendJsonAddsTheSameTextAsDump) {
+    const nlohmann::ordered_json value = nlohmann::ordered_json::parse(
+        R"({"f":0.1,"e":1e15,"s":1e-5,"n":-2.5,"z":-0.0,"i":-9223372036854775808,"u":18446744073709551615,)"
+        R"("a":[[],{},"",false],"o":{"k":{"k":[1]}}})");
+    std::string out = "prefix";
+    AppendJson(value, out);
+    EXPECT_EQ(out, "prefix" + DumpJson(value));
+    EXPECT_EQ(DumpJson(value), R"({"f":0.1,"e":1E+15,"s":1E-05,"n":-2.5,"z":0,"i":-9223372036854775808,)"
+                               R"("u":18446744073709551615,"a":[[],{},"",false],"o":{"k":{"k":[1]}}})");
+    EXPECT_EQ(DumpJson(nlohmann::ordered_json(static_cast<double>(0.1f))), "0.100000001490116");
+    EXPECT_EQ(DumpJson(nlohmann::ordered_json(-std::numeric_limits<double>::infinity())), "null");
 }
 
 TEST(InvariantNumber, ParsersAcceptOnlyInvariantText) {

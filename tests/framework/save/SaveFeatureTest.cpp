@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cmath>
+#include <cstdint>
 #include <regex>
 
+#include "foundation/core/InvariantNumber.h"
 #include "platform/android/RecordingAndroidBridge.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Prefs.h"
@@ -409,4 +412,60 @@ TEST_F(SaveFeatureTest, FeaturesAreCollectedOnceInRegistryOrder) {
     auto top = std::vector<std::string>{};
     for (auto& [key, value] : document.items()) top.push_back(key);
     EXPECT_EQ(top, (std::vector<std::string>{"gm", "ftrs"}));
+}
+
+namespace {
+// A saveable that lends the data it keeps: the document is written from it, never from a copy.
+class SharingSaveable : public ISaveable {
+public:
+    explicit SharingSaveable(ordered_json data) : data(std::make_shared<const ordered_json>(std::move(data))) {}
+    Features::Save::SaveData ToSaveData() override {
+        ++copies;
+        return {"shared", *data};
+    }
+    Features::Save::SharedSaveData ToSharedSaveData() override {
+        ++lent;
+        return {"shared", data};
+    }
+    std::shared_ptr<const ordered_json> data;
+    int copies = 0, lent = 0;
+};
+}  // namespace
+
+// The document is written as it is walked; its text is what one tree of the same parts dumps to,
+// byte for byte (numbers, escapes, broken UTF-8, a repeated part key keeping its first place and
+// its last value), so stored files and their tags stay what they were.
+TEST_F(SaveFeatureTest, DocumentTextIsTheDumpOfOneTreeOfItsParts) {
+    const ordered_json tricky = {
+        {"f", static_cast<double>(0.1f)}, {"d", 1e15},        {"n", -2.5},         {"nan", std::nan("")},
+        {"i", INT64_MIN},                 {"u", UINT64_MAX},  {"t", "q\"b\\\n\x01\x7f"}, {"k\"ey", "caf\xc3\xa9 \xc3"},
+        {"a", ordered_json::array({ordered_json::array(), ordered_json::object(), "", false, nullptr})}};
+    World::Options options;
+    options.moreParts = {{"extra", tricky}, {"vbr", {{"again", true}}}, {"\xff", 1}};
+    World world(options);
+    world.Init();
+    FakeSaveable game("game", {{"time", "77"}, {"save", ordered_json::array({tricky, 0.5})}});
+    SharingSaveable shared(tricky);
+    world.Provider().SetSaveable(&game);
+    world.Provider().SetSaveable(&shared);
+    world.save->PostInit();
+    world.Provider().Save(std::nullopt, true);
+    const std::string written = DecodeUnchecked(ReadFile(device.Main()));
+    EXPECT_EQ(shared.lent, 1);
+    EXPECT_EQ(shared.copies, 0);
+
+    // The same parts as one tree, dumped.
+    ordered_json document = ordered_json::object();
+    document["gm"] = world.Manager()->ToJson();
+    ordered_json ftrs = ordered_json::object();
+    ftrs["chrnmtr"] = world.chronometer->GenerateSaveData();
+    ftrs["vbr"] = world.vibration->value;
+    ftrs["rt"] = world.rate->value;
+    for (const auto* part : world.more) ftrs[part->SaveKey()] = part->value;
+    document["ftrs"] = ftrs;
+    EXPECT_EQ(written, InvariantNumber::DumpJson(document));
+    // The repeated key: first place, last value.
+    EXPECT_NE(written.find(R"("vbr":{"again":true},"rt":)"), std::string::npos) << written;
+    // And the file reads back as the same document.
+    EXPECT_EQ(InvariantNumber::DumpJson(ordered_json::parse(written)), written);
 }

@@ -149,6 +149,8 @@ struct World {
         SaveFeatureConfig config = TestConfig();
         bool withClock = true;
         bool withAlerts = false;
+        // More parts after "rt", in this order (a key may repeat one before it).
+        std::vector<std::pair<std::string, ordered_json>> moreParts;
     };
 
     TestRoot root;
@@ -158,6 +160,7 @@ struct World {
     ChronometerFeature* chronometer = nullptr;
     FakePart* vibration = nullptr;
     FakePart* rate = nullptr;
+    std::vector<FakePart*> more;
     SaveFeature* save = nullptr;
     bool succeeded = false;
     int failures = 0;
@@ -184,6 +187,11 @@ struct World {
             auto rt = std::make_unique<FakePart>("rt", ordered_json{{"rtdt", 0}, {"ltdt", 0}});
             rate = rt.get();
             features.push_back(std::move(rt));
+            for (auto& [key, value] : options.moreParts) {
+                auto part = std::make_unique<FakePart>(key, value);
+                more.push_back(part.get());
+                features.push_back(std::move(part));
+            }
             auto feature = std::make_unique<SaveFeature>(&events, &options.config);
             save = feature.get();
             features.push_back(std::move(feature));

@@ -182,6 +182,52 @@ TEST_F(GameSave, ASaveWaitsForTheGameSceneAndKeepsTheLastCompleteEntry) {
     EXPECT_EQ(record.data["save"].dump(), R"([{"A":[{"v":1}]},{"B":[{"v":2}]}])");
 }
 
+// The document is written from the entry SaveCreator keeps, not from a copy of it; a list lent to
+// a reader stays whole after later saves replace the entry.
+TEST_F(GameSave, TheWrittenEntryAndLentListsAreSharedNotCopied) {
+    const Json game = Json::parse(R"({"time": "9", "version": 1, "fst": 1500, "save": [{"A": [{"v": 0}]}]})");
+    FakeProvider provider;
+    provider.firstLaunch = false;
+    provider.record = Features::Save::SaveData("game", game);
+    MySaveManager manager(&provider);
+    manager.ReadSave();
+    bool missing = false;
+    int value = 1;
+    EventManager::SaveGame.Subscribe([&] {
+        if (!missing) SaveCreator::Save("A", {SaveData("v", value)});
+    });
+
+    auto loading = manager.ToSharedSaveData();
+    EXPECT_EQ(loading.key, "game");
+    EXPECT_EQ(loading.data.get(), &manager.GetSave());
+
+    MySaveManager::SetGameSceneRunning(true);
+    auto assembled = manager.ToSharedSaveData();
+    EXPECT_EQ(assembled.data, SaveCreator::SharedSave());
+    EXPECT_EQ(manager.ToSaveData().data, *assembled.data);  // the copying form gives the same entry
+    missing = true;
+    EXPECT_EQ(manager.ToSharedSaveData().data, SaveCreator::SharedSave());  // the previous one, still shared
+    missing = false;
+
+    std::shared_ptr<const Json> holder;
+    const Json& lent = SaveCreator::ReloadList("A", holder);
+    EXPECT_TRUE(SaveCreator::DownloadReady());
+    EXPECT_EQ(&SaveCreator::ReloadList("none", holder), &SaveCreator::NoList());
+    const Json& kept = SaveCreator::ReloadList("A", holder);
+    EXPECT_EQ(&kept, &lent);
+    value = 2;
+    for (int i = 0; i < 3; ++i) manager.ToSharedSaveData();  // each save replaces the entry
+    EXPECT_EQ(SaveCreator::GetReloadData("A").dump(), R"([{"v":2}])");
+    EXPECT_EQ(kept.dump(), R"([{"v":1}])");
+    // Right after a save the load side has no list to lend, as GetLoadData has none.
+    manager.ToSharedSaveData();
+    engine::LogCapture log;
+    std::shared_ptr<const Json> none;
+    EXPECT_EQ(&SaveCreator::LoadList("A", none), &SaveCreator::NoList());
+    EXPECT_EQ(none, nullptr);
+    EXPECT_TRUE(log.Contains("Save not found!"));
+}
+
 TEST_F(GameSave, TheSceneGateOpensAfterTheFirstFrame) {
     auto* gate = engine::GameObject::Create("Gate")->AddComponent<GameSceneSaveGate>();
     EXPECT_FALSE(MySaveManager::GameSceneRunning());

@@ -51,6 +51,7 @@ TEST_F(PlayerPagesScreenshot, ProfileInvitesAndSupport) {
     ASSERT_NE(presenter, nullptr) << error;
 
     gameServer.nicks = {{"p2", "Gravel King"}, {"p7", "Pebble"}, {"p8", "Quartz"}};
+    game.icon = R"({"t":0,"id":1})";  // the editor shows the second avatar, not the default
     Connect(true);
     const Json node{{"id", "c1"}, {"title", "Deep Diggers"}, {"score", 15230}, {"place", 12}, {"amount_users", 4},
                     {"max_users", 30}, {"is_public", false}, {"icon", {{"t", 0}, {"id", 1}}},
@@ -68,7 +69,10 @@ TEST_F(PlayerPagesScreenshot, ProfileInvitesAndSupport) {
     referals.SetInformation({{"i1", "p7", false}, {"i2", "p8", true}}, {now - 3600, now - 60});
     stack->ShowInvites();
     Seconds(1);
-    Shoot(*presenter, "invites");
+    Shoot(*presenter, "invites",
+          {At540("the page's background", 270, 600, 0xEFE5DA), At540("the share button", 170, 185, 0x8D2109),
+           At540("the first friend's avatar", 62, 330, 0x5CB85C), At540("the first friend's reward button", 470, 360, 0x8D2109),
+           At540("the second friend's avatar", 62, 402, 0x5CB85C)});
 
     stack->CloseAll();
     Seconds(0.5);
@@ -77,7 +81,9 @@ TEST_F(PlayerPagesScreenshot, ProfileInvitesAndSupport) {
                                                           "https://delvmar.example/community"};
     stack->AddFragment(page);
     Seconds(1);
-    Shoot(*presenter, "support");
+    Shoot(*presenter, "support",
+          {At540("the page's background", 270, 700, 0xEFE5DA), At540("the community button", 160, 480, 0x8D2109),
+           At540("the write button", 130, 560, 0x8D2109), At540("the write button's right end", 400, 610, 0x8D2109)});
 
     stack->CloseAll();
     Seconds(0.5);

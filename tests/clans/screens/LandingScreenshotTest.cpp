@@ -154,6 +154,7 @@ TEST_F(LandingScreenshot, ThePhotoViewerFitsAPicture) {
     fake.Respond("clan/view", {{"clan", {{"id", "c1"}, {"title", "Deep Diggers"}, {"score", 15230}, {"place", 12}}}});
     fake.Respond("clan-user/main-info", {{"last_entry", 5}, {"unread", 0}});
     fake.Respond("clan-user/update-score", {{"score_updated", true}, {"clan_score", 15230}});
+    fake.Respond("clan/get-timeline", {{"timeline", Json::array()}});
     Connect(true);
     ASSERT_TRUE(RunUntil([&] { return core->State().Initialized(); }));
     core->Show(canvas->Clans());

@@ -89,7 +89,10 @@ TEST_F(PlayerPagesScreenshot, ProfileInvitesAndSupport) {
     Seconds(0.5);
     stack->ShowPlayerEdit();
     Seconds(1);
-    Shoot(*presenter, "edit");
+    Shoot(*presenter, "edit",
+          {At540("the page's background", 270, 700, 0xEFE5DA), At540("the nickname field", 150, 150, 0xFFFFFF),
+           At540("the chosen avatar", 225, 300, 0x5BC0DE), At540("the chosen avatar's body", 270, 360, 0x37474F),
+           At540("the random button", 250, 410, 0x8D2109), At540("the save button, not yet allowed", 260, 810, 0xBFB7AE)});
 }
 
 }  // namespace

@@ -107,6 +107,7 @@ TEST_F(ClanPageScreenshot, OwnClanOtherClanAndTheJoinRequests) {
     Seconds(5);
     Shoot(*presenter, "requests",
           {At540("the page's background", 270, 600, 0xF6F1EB), At540("the accepted row's mark", 420, 110, 0x2E8B57),
+           At540("the default avatar of a player without an icon", 45, 115, 0x9E9E9E),
            At540("the second row's avatar", 50, 245, 0x37474F), At540("the second row's accept button", 385, 245, 0x2E8B57),
            At540("the second row's refuse button", 472, 245, 0xC54343)});
 }

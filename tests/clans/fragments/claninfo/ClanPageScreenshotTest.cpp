@@ -103,8 +103,11 @@ TEST_F(ClanPageScreenshot, OwnClanOtherClanAndTheJoinRequests) {
     auto* requests = dynamic_cast<ClanJoinRequestsFragment*>(Stack().CurrentFragment());
     ASSERT_NE(requests, nullptr);
     fake.Respond("clan-user/promote-user", {{"successful", true}});
-    requests->Rows().front()->Accept();
-    Seconds(5);
+    auto* accepted = requests->Rows().front();
+    accepted->Accept();
+    // The answer comes from the fake server in real time: wait until the row shows its result
+    // (a fast build runs the frames before the answer is there).
+    ASSERT_TRUE(RunUntil([&] { return accepted->completeGroup && accepted->completeGroup->alpha >= 1; }));
     Shoot(*presenter, "requests",
           {At540("the page's background", 270, 600, 0xF6F1EB), At540("the accepted row's mark", 420, 110, 0x2E8B57),
            At540("the default avatar of a player without an icon", 45, 115, 0x9E9E9E),

@@ -92,7 +92,9 @@ TEST_F(PlayerPagesScreenshot, ProfileInvitesAndSupport) {
     Shoot(*presenter, "edit",
           {At540("the page's background", 270, 700, 0xEFE5DA), At540("the nickname field", 150, 150, 0xFFFFFF),
            At540("the chosen avatar", 225, 300, 0x5BC0DE), At540("the chosen avatar's body", 270, 360, 0x37474F),
-           At540("the random button", 250, 410, 0x8D2109), At540("the save button, not yet allowed", 260, 810, 0xBFB7AE)});
+           At540("the random button", 250, 410, 0x8D2109), At540("the save button, not yet allowed", 260, 875, 0xBFB7AE),
+           // The price end of the button lies below the stack's scroll-to-top button, not under it.
+           At540("the save button's price end", 484, 915, 0xBFB7AE)});
 }
 
 }  // namespace

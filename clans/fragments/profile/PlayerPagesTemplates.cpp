@@ -252,13 +252,14 @@ ProfileEditFragment* BuildProfileEditPage(engine::GameObject* parent) {
     TopAt(country->GetComponent<ui::RectTransform>(), -950);
     page->countrySelector = country;
 
-    // The price bar: balance on the left, the button with the price, or its inactive twin; it
-    // stays above the stack's scroll-to-top button.
+    // The price bar: balance on the left, the button with the price, or its inactive twin. It
+    // keeps to the bottom band, under the stack's scroll-to-top button, which otherwise covers
+    // the price.
     auto* bar = ui::CreateRect("PriceBar", sheet, {0, 200});
     bar->SetAnchors({0, 0}, {1, 0});
     bar->SetPivot({0.5f, 0});
     bar->SetSizeDelta({0, 200});
-    bar->SetAnchoredPosition({0, 130});
+    bar->SetAnchoredPosition({0, 0});
     auto* control = bar->GetGameObject()->AddComponent<ProfileCompleteEditSubmitControl>();
     auto* balanceIcon = ui::CreateRect("BalanceIcon", bar, {56, 56}, {-430, 0});
     auto* balanceView = balanceIcon->GetGameObject()->AddComponent<SpritePackView>();

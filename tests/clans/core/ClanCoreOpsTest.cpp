@@ -166,9 +166,13 @@ TEST_F(ClanCoreOps, AFailedPreconditionFailsAtOnceAndSendsNothing) {
         const char* name;
         std::optional<int> role;
         Op op;
+        std::function<void(Clans::State&)> then;  // a change to the placed state, when set
     };
     const std::vector<Case> cases = {
         {"create in a clan", 1, Create()},
+        // Each half of "in a clan" refuses on its own.
+        {"create in a clan not loaded yet", 1, Create(), [](Clans::State& s) { s.SetClan(nullptr); }},
+        {"create with a clan still held", 1, Create(), [](Clans::State& s) { s.SetUserStatus(UserStatus::Kicked); }},
         {"update as a member", 1, Update()},
         {"update out of a clan", std::nullopt, Update()},
         {"delete as a moderator", 2, Delete()},
@@ -188,6 +192,7 @@ TEST_F(ClanCoreOps, AFailedPreconditionFailsAtOnceAndSendsNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Place(c.role);
+        if (c.then) c.then(WritableState());
         const auto roles = Roles();
         Outcome outcome;
         c.op(*core, outcome);

@@ -176,6 +176,7 @@ TEST_F(ClanCoreSetup, AnOlderValidationsLateAnswerAtAnyStepChangesNothing) {
         std::function<void()> script;  // the older request's answers first
         const char* startSecondAfter;   // the older validation has sent this
         bool newestInClan;
+        size_t mainInfos;  // "/clan-user/main-info" requests of both: a late answer asks nothing further
     };
     const std::vector<Case> cases = {
         {"the older view says he left",
@@ -183,20 +184,27 @@ TEST_F(ClanCoreSetup, AnOlderValidationsLateAnswerAtAnyStepChangesNothing) {
              fake.Enqueue("clan-user/view", Answer::Envelope(left).Delayed(milliseconds(300)));
              fake.Enqueue("clan-user/view", Answer::Envelope(kInClan));
          },
-         "/clan-user/view", true},
+         "/clan-user/view", true, 1},
         {"the older main info comes last",
          [&] {
              fake.Enqueue("clan-user/view", Answer::Envelope(kInClan));
              fake.Enqueue("clan-user/view", Answer::Envelope(left));
              fake.Enqueue("clan-user/main-info", Answer::Envelope(kMainInfo).Delayed(milliseconds(300)));
          },
-         "/clan-user/main-info", false},
+         "/clan-user/main-info", false, 1},
+        {"the older clan view comes last",
+         [&] {
+             fake.Enqueue("clan-user/view", Answer::Envelope(kInClan));
+             fake.Enqueue("clan-user/view", Answer::Envelope(left));
+             fake.Enqueue("clan/view", Answer::Envelope(kClanView).Delayed(milliseconds(300)));
+         },
+         "/clan/view", false, 0},
         {"the older one fails before the newest answers",
          [&] {
              fake.Enqueue("clan-user/view", Answer::Refusal(5, "late").Delayed(milliseconds(150)));
              fake.Enqueue("clan-user/view", Answer::Envelope(kInClan).Delayed(milliseconds(450)));
          },
-         "/clan-user/view", true},
+         "/clan-user/view", true, 1},
     };
     ScriptInClan();
     Connect(false);
@@ -209,6 +217,7 @@ TEST_F(ClanCoreSetup, AnOlderValidationsLateAnswerAtAnyStepChangesNothing) {
         SCOPED_TRACE(c.name);
         c.script();
         const size_t before = sent(c.startSecondAfter);
+        const size_t mainInfosBefore = sent("/clan-user/main-info");
         Outcome first, second;
         core->Validate(first.Ok(), first.Fail());
         ASSERT_TRUE(RunUntil([&] { return sent(c.startSecondAfter) > before; }));
@@ -221,6 +230,7 @@ TEST_F(ClanCoreSetup, AnOlderValidationsLateAnswerAtAnyStepChangesNothing) {
         EXPECT_EQ(first.failures + second.failures, 0);
         EXPECT_EQ(State().IsUserInClan(), c.newestInClan);
         EXPECT_EQ(State().UserStatus(), c.newestInClan ? Clans::UserStatus::InClan : Clans::UserStatus::Left);
+        EXPECT_EQ(sent("/clan-user/main-info") - mainInfosBefore, c.mainInfos);
     }
 }
 

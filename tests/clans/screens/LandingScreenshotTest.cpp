@@ -2,6 +2,7 @@
 
 #include "clans/screens/LandingClanPanel.h"
 #include "foundation/assets/UICache.h"
+#include "platform/pictures/Png.h"
 #include "platform/window/Presenter.h"
 #include "tests/clans/ClansScreensHarness.h"
 #include "tests/clans/PackedCoreAtlas.h"
@@ -138,6 +139,55 @@ TEST_F(LandingScreenshot, AMemberReadsTheChat) {
         At540("the request's empty bar", 300, 567, 0xD3D0CC),
         At540("the give button", 420, 597, 0x8A8078),
         At540("the scroll-down button", 488, 872, 0x8D2109),
+    });
+}
+
+// The photo viewer over the landing panel, opened on a picture of known colours, fitted to the
+// screen's width. DELVMAR_PHOTO_SHOT names the PNG prefix ("-fit.png" is added).
+TEST_F(LandingScreenshot, ThePhotoViewerFitsAPicture) {
+    const char* shot = Env("DELVMAR_PHOTO_SHOT");
+    if (shot == nullptr || !atlas) GTEST_SKIP() << "set DELVMAR_PHOTO_SHOT and DELVMAR_LANDING_ART to draw it";
+    std::string error;
+    auto presenter = window::Presenter::Create(window::PresenterOptions{}, error);
+    ASSERT_NE(presenter, nullptr) << error;
+    fake.Respond("clan-user/view", {{"state", 0}, {"clan_user", {{"player_id", "p1"}, {"clan_id", "c1"}, {"role", 1}}}});
+    fake.Respond("clan/view", {{"clan", {{"id", "c1"}, {"title", "Deep Diggers"}, {"score", 15230}, {"place", 12}}}});
+    fake.Respond("clan-user/main-info", {{"last_entry", 5}, {"unread", 0}});
+    fake.Respond("clan-user/update-score", {{"score_updated", true}, {"clan_score", 15230}});
+    fake.Respond("clan/get-timeline", {{"timeline", Json::array()}});
+    Connect(true);
+    ASSERT_TRUE(RunUntil([&] { return core->State().Initialized(); }));
+    core->Show(canvas->Clans());
+    auto* panel = dynamic_cast<Clans::UI::LandingClanPanel*>(Controller().CurrentPanel());
+    ASSERT_NE(panel, nullptr);
+    Seconds(1);
+
+    // 1600 x 800: wider than the screen, so the viewer fits it to the width, a band across the
+    // middle; red on the left half, blue on the right, a white square in the middle.
+    pictures::Picture picture;
+    picture.width = 1600;
+    picture.height = 800;
+    picture.rgba.resize(static_cast<size_t>(picture.width) * picture.height * 4);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const bool middle = std::abs(x - 800) < 100 && std::abs(y - 400) < 100;
+            const uint32_t rgb = middle ? 0xFFFFFF : x < 800 ? 0xC0392B : 0x2980B9;
+            uint8_t* px = &picture.rgba[(static_cast<size_t>(y) * picture.width + x) * 4];
+            px[0] = rgb >> 16 & 0xFF, px[1] = rgb >> 8 & 0xFF, px[2] = rgb & 0xFF, px[3] = 0xFF;
+        }
+    std::string png;
+    ASSERT_TRUE(pictures::EncodePng(picture, png, error)) << error;
+    panel->photoController->image->SetTexture(ui::Texture::FromBytes("photo", png));
+    panel->photoController->Show();
+    Seconds(0.5);
+    presenter->Draw();
+    ASSERT_TRUE(presenter->SaveScreenshot(std::string(shot) + "-fit.png", error)) << error;
+    clansscreenstest::ExpectPixels(*presenter, {
+        At540("the background above the picture", 270, 200, 0x000000),
+        At540("the background below the picture", 270, 800, 0x000000),
+        At540("the picture's left half", 60, 420, 0xC0392B),
+        At540("the picture's right half", 480, 540, 0x2980B9),
+        At540("the picture's middle", 270, 480, 0xFFFFFF),
     });
 }
 

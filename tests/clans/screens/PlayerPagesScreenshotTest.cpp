@@ -51,6 +51,7 @@ TEST_F(PlayerPagesScreenshot, ProfileInvitesAndSupport) {
     ASSERT_NE(presenter, nullptr) << error;
 
     gameServer.nicks = {{"p2", "Gravel King"}, {"p7", "Pebble"}, {"p8", "Quartz"}};
+    game.icon = R"({"t":0,"id":1})";  // the editor shows the second avatar, not the default
     Connect(true);
     const Json node{{"id", "c1"}, {"title", "Deep Diggers"}, {"score", 15230}, {"place", 12}, {"amount_users", 4},
                     {"max_users", 30}, {"is_public", false}, {"icon", {{"t", 0}, {"id", 1}}},
@@ -68,7 +69,10 @@ TEST_F(PlayerPagesScreenshot, ProfileInvitesAndSupport) {
     referals.SetInformation({{"i1", "p7", false}, {"i2", "p8", true}}, {now - 3600, now - 60});
     stack->ShowInvites();
     Seconds(1);
-    Shoot(*presenter, "invites");
+    Shoot(*presenter, "invites",
+          {At540("the page's background", 270, 600, 0xEFE5DA), At540("the share button", 170, 185, 0x8D2109),
+           At540("the first friend's avatar", 62, 330, 0x5CB85C), At540("the first friend's reward button", 470, 360, 0x8D2109),
+           At540("the second friend's avatar", 62, 402, 0x5CB85C)});
 
     stack->CloseAll();
     Seconds(0.5);
@@ -77,13 +81,20 @@ TEST_F(PlayerPagesScreenshot, ProfileInvitesAndSupport) {
                                                           "https://delvmar.example/community"};
     stack->AddFragment(page);
     Seconds(1);
-    Shoot(*presenter, "support");
+    Shoot(*presenter, "support",
+          {At540("the page's background", 270, 700, 0xEFE5DA), At540("the community button", 160, 480, 0x8D2109),
+           At540("the write button", 130, 560, 0x8D2109), At540("the write button's right end", 400, 610, 0x8D2109)});
 
     stack->CloseAll();
     Seconds(0.5);
     stack->ShowPlayerEdit();
     Seconds(1);
-    Shoot(*presenter, "edit");
+    Shoot(*presenter, "edit",
+          {At540("the page's background", 270, 700, 0xEFE5DA), At540("the nickname field", 150, 150, 0xFFFFFF),
+           At540("the chosen avatar", 225, 300, 0x5BC0DE), At540("the chosen avatar's body", 270, 360, 0x37474F),
+           At540("the random button", 250, 410, 0x8D2109), At540("the save button, not yet allowed", 260, 875, 0xBFB7AE),
+           // The price end of the button lies below the stack's scroll-to-top button, not under it.
+           At540("the save button's price end", 484, 915, 0xBFB7AE)});
 }
 
 }  // namespace

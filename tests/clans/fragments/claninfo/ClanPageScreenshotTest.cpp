@@ -39,6 +39,8 @@ protected:
         for (const char* name : {"player_avatar_01", "player_avatar_02", "player_avatar_03", "player_avatar_04"})
             avatars.push_back(pack(name));
         settings.configuration->profileIcons.icons = avatars;
+        // As the shipped settings: a player without an icon shows the default avatar.
+        settings.configuration->profileIcons.defaultIcon = pack("player_avatar_default");
         settings.configuration->countries.countries = Clans::CountriesContainer::Flags{};
         settings.scoreIconPack = SpritePack{(*atlas)["clan_icon_public"], (*atlas)["clan_icon_public"]};
         return settings;
@@ -87,7 +89,11 @@ TEST_F(ClanPageScreenshot, OwnClanOtherClanAndTheJoinRequests) {
     Player(-1);
     Revalidate();
     OpenClan("c2");
-    Shoot(*presenter, "other");
+    Shoot(*presenter, "other",
+          {At540("the page's background", 270, 700, 0xF6F1EB), At540("the clan's emblem", 60, 120, 0xD9534F),
+           At540("the apply button", 380, 230, 0x2E8B57), At540("the apply button's lock", 145, 235, 0x8F6FDE),
+           At540("the private clan's mark", 445, 100, 0x9575E3), At540("the leader's avatar", 80, 600, 0x5CB85C),
+           At540("the leader's crown", 382, 569, 0xFFC53D)});
     Player(2, "c1");
     Revalidate();
     fake.Respond("clan/incoming-players",
@@ -97,9 +103,16 @@ TEST_F(ClanPageScreenshot, OwnClanOtherClanAndTheJoinRequests) {
     auto* requests = dynamic_cast<ClanJoinRequestsFragment*>(Stack().CurrentFragment());
     ASSERT_NE(requests, nullptr);
     fake.Respond("clan-user/promote-user", {{"successful", true}});
-    requests->Rows().front()->Accept();
-    Seconds(5);
-    Shoot(*presenter, "requests");
+    auto* accepted = requests->Rows().front();
+    accepted->Accept();
+    // The answer comes from the fake server in real time: wait until the row shows its result
+    // (a fast build runs the frames before the answer is there).
+    ASSERT_TRUE(RunUntil([&] { return accepted->completeGroup && accepted->completeGroup->alpha >= 1; }));
+    Shoot(*presenter, "requests",
+          {At540("the page's background", 270, 600, 0xF6F1EB), At540("the accepted row's mark", 420, 110, 0x2E8B57),
+           At540("the default avatar of a player without an icon", 45, 115, 0x9E9E9E),
+           At540("the second row's avatar", 50, 245, 0x37474F), At540("the second row's accept button", 385, 245, 0x2E8B57),
+           At540("the second row's refuse button", 472, 245, 0xC54343)});
 }
 
 }  // namespace

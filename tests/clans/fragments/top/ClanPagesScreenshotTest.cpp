@@ -74,6 +74,15 @@ TEST_F(ClanPagesScreenshot, TheWorldTopAndTheCreateForm) {
     Seconds(0.5);
     presenter->Draw();
     ASSERT_TRUE(presenter->SaveScreenshot(std::string(folder) + "/clan_edit.png", error)) << error;
+    clansscreenstest::ExpectPixels(*presenter, {
+        clansscreenstest::At540("the page's background", 40, 600, 0xF6F1EB),
+        clansscreenstest::At540("the emblem", 250, 430, 0xD9534F),
+        clansscreenstest::At540("the requirement's plus button", 368, 672, 0x8D2109),
+        clansscreenstest::At540("the chosen join mode", 120, 750, 0x8D2109),
+        clansscreenstest::At540("the other join mode", 300, 750, 0xB9B0A8),
+        clansscreenstest::At540("the price bar", 40, 900, 0xFFFFFF),
+        clansscreenstest::At540("the create button", 250, 900, 0x8D2109),
+    });
 }
 
 }  // namespace

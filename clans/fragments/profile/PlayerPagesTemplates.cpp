@@ -317,10 +317,11 @@ InvitesFragment* BuildInvitesPage(engine::GameObject* parent) {
         image->type = ui::Image::Type::Sliced;
         return rect;
     };
-    auto* link = block("LinkBlock", 250);
-    Label(link, "Caption", "CLANS_INVITES_LINK", {880, 60}, {0, 80}, 32, true, kMuted);
-    page->linkText = Label(link, "Link", "", {880, 60}, {0, 15}, 34);
-    page->linkCodeButton = TextButton(link, "ShareLink", "CLANS_INVITES_SHARE_LINK", {480, 96}, {0, -70});
+    // A link of a real address is longer than a line: it gets two above the button.
+    auto* link = block("LinkBlock", 300);
+    Label(link, "Caption", "CLANS_INVITES_LINK", {880, 60}, {0, 110}, 32, true, kMuted);
+    page->linkText = Label(link, "Link", "", {880, 100}, {0, 25}, 30);
+    page->linkCodeButton = TextButton(link, "ShareLink", "CLANS_INVITES_SHARE_LINK", {480, 96}, {0, -90});
 
     auto* reward = block("RewardBlock", 130);
     LeftLabel(reward, "Caption", "CLANS_INVITES_REWARD", {600, 60}, {-140, 0}, 32, true, kMuted);

@@ -70,9 +70,9 @@ TEST_F(PlayerPagesScreenshot, ProfileInvitesAndSupport) {
     stack->ShowInvites();
     Seconds(1);
     Shoot(*presenter, "invites",
-          {At540("the page's background", 270, 600, 0xEFE5DA), At540("the share button", 170, 185, 0x8D2109),
-           At540("the first friend's avatar", 62, 330, 0x5CB85C), At540("the first friend's reward button", 470, 360, 0x8D2109),
-           At540("the second friend's avatar", 62, 402, 0x5CB85C)});
+          {At540("the page's background", 270, 600, 0xEFE5DA), At540("the share button", 170, 220, 0x8D2109),
+           At540("the first friend's avatar", 62, 355, 0x5CB85C), At540("the first friend's reward button", 470, 385, 0x8D2109),
+           At540("the second friend's avatar", 62, 427, 0x5CB85C)});
 
     stack->CloseAll();
     Seconds(0.5);

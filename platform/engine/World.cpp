@@ -492,6 +492,18 @@ void World::RunStarts() {
 }
 
 template <class Step>
+void World::StepAhead(Component* before, const char* name, Step& step) {
+    WalkCursor& cursor = g_walkCursor;
+    while (!walkAhead.empty() && (before == nullptr || Before(walkAhead.begin()->second, before))) {
+        Component* c = walkAhead.begin()->second;
+        walkAhead.erase(walkAhead.begin());
+        cursor.order = c->order_;
+        cursor.sequence = c->sequence_;
+        if (c->started_ && Eligible(c)) Call(c, name, [c, &step] { step(c); });
+    }
+}
+
+template <class Step>
 void World::RunStep(StepList list, const char* name, Step step) {
     PrepareStepList(list);
     auto& steps = stepLists[list];
@@ -500,21 +512,17 @@ void World::RunStep(StepList list, const char* name, Step step) {
     walkingList = list;
     // The list does not move during the walk: newcomers wait for the next frame, removals leave
     // nulls, and components becoming live after the cursor are taken from walkAhead in their place.
-    const size_t n = steps.size();
-    size_t i = 0;
-    for (;;) {
-        while (i < n && steps[i] == nullptr) ++i;
-        if (!walkAhead.empty() && (i == n || Before(walkAhead.begin()->second, steps[i]))) {
-            Component* c = walkAhead.begin()->second;
-            walkAhead.erase(walkAhead.begin());
-            cursor.order = c->order_;
-            cursor.sequence = c->sequence_;
-            if (c->started_ && Eligible(c)) Call(c, name, [c, &step] { step(c); });
+    for (size_t i = 0, n = steps.size(); i < n;) {
+        Component* c = steps[i];
+        if (c == nullptr) {
+            ++i;
             continue;
         }
-        if (i == n) break;
-        Component* c = steps[i];
-        if (!Eligible(c)) {
+        if (!walkAhead.empty()) [[unlikely]] {
+            StepAhead(c, name, step);
+            continue;  // the ones taken may have removed c
+        }
+        if (!Eligible(c)) [[unlikely]] {
             // No longer live: out of the list until it is live again.
             steps[i] = nullptr;
             c->stepSlots_[list] = Component::kNoSlot;
@@ -534,6 +542,7 @@ void World::RunStep(StepList list, const char* name, Step step) {
         if (c->started_) Call(c, name, [c, &step] { step(c); });
         ++i;
     }
+    StepAhead(nullptr, name, step);
     walkingList = -1;
     cursor.joinedAhead = false;
 }

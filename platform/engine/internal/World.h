@@ -145,6 +145,9 @@ public:
     void RunStarts();
     template <class Step>
     void RunStep(StepList list, const char* name, Step step);
+    // Steps the components in walkAhead that come before `before` (all of them when null).
+    template <class Step>
+    void StepAhead(Component* before, const char* name, Step& step);
     static bool Eligible(const Component* c);  // gets its steps this frame (once started)
     static bool Before(const Component* a, const Component* b);  // (order, sequence)
 

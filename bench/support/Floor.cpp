@@ -49,13 +49,15 @@ Figures Measure(const std::function<void()>& floor, const std::function<void()>&
         f.pairs = 1;
         return f;
     }
-    // Warm both up, then size a batch so that a sample of the floor takes about 200 microseconds.
+    // Warm both up, then size a batch so that a sample of the floor takes about 200 microseconds,
+    // unless the subject's sample would pass 5 ms (a subject thousands of times its floor): then
+    // as many pairs still fit in the time.
     if (prepare) prepare();
     floor();
     if (prepare) prepare();
-    subject();
+    const double once = Time(subject, 1);
     int batch = 1;
-    while (!prepare && batch < (1 << 20) && Time(floor, batch) < 2e-4) batch *= 2;
+    while (!prepare && batch < (1 << 20) && Time(floor, batch) < 2e-4 && once * 2 * batch <= 5e-3) batch *= 2;
     std::vector<double> floors, subjects, ratios;
     const auto sample = [&](const std::function<void()>& side) {
         if (prepare) prepare();

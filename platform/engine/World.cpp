@@ -518,7 +518,7 @@ void World::RunStep(StepList list, const char* name, Step step) {
             ++i;
             continue;
         }
-        if (!walkAhead.empty()) [[unlikely]] {
+        if (!walkAhead.empty() && Before(walkAhead.begin()->second, c)) [[unlikely]] {
             StepAhead(c, name, step);
             continue;  // the ones taken may have removed c
         }
@@ -530,7 +530,8 @@ void World::RunStep(StepList list, const char* name, Step step) {
             ++i;
             continue;
         }
-        if (list == kUpdateList && c->type_->updateRun != nullptr) {
+        // A run cannot stop at a newcomer's place: while one waits ahead, steps go one by one.
+        if (list == kUpdateList && c->type_->updateRun != nullptr && walkAhead.empty()) {
             cursor.joinedAhead = false;
             if (const size_t covered = c->type_->updateRun(steps.data() + i, n - i); covered > 0) {
                 i += covered;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <set>
 #include <random>
 #include <string>
 #include <tuple>
@@ -113,19 +115,22 @@ TEST_F(StepList, ComponentsMadeLiveDuringTheWalkKeepTheirPlace) {
         bool fromLater;  // the one making it live comes after it
         std::vector<std::string> frame;
     };
+    const std::vector<std::string> all{"first.Update", "mid.Update", "target.Update", "last.Update"};
     const std::vector<Case> cases{
-        {"enabled ahead", false, false, false, {"first.Update", "target.Update", "last.Update"}},
-        {"enabled ahead within a run", true, false, false, {"first.Update", "target.Update", "last.Update"}},
-        {"activated ahead", false, true, false, {"first.Update", "target.Update", "last.Update"}},
-        {"activated ahead within a run", true, true, false, {"first.Update", "target.Update", "last.Update"}},
-        {"enabled behind", false, false, true, {"first.Update", "last.Update"}},
-        {"activated behind within a run", true, true, true, {"first.Update", "last.Update"}},
+        {"enabled ahead", false, false, false, all},
+        {"enabled ahead within a run", true, false, false, all},
+        {"activated ahead", false, true, false, all},
+        {"activated ahead within a run", true, true, false, all},
+        {"enabled behind", false, false, true, {"first.Update", "mid.Update", "last.Update"}},
+        {"activated behind within a run", true, true, true, {"first.Update", "mid.Update", "last.Update"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Restart();
         // With runs on, all are RunActors: one run that must hand back for the target.
         Actor* first = c.runs ? Make<RunActor>("first") : Make("first");
+        if (c.runs) Make<RunActor>("mid");
+        else Make("mid");
         Actor* target = c.runs ? Make<RunActor>("target") : Make("target");
         Actor* last = c.runs ? Make<RunActor>("last") : Make("last");
         if (c.runs) last->GetGameObject()->AddComponent<RunActor>("tail");
@@ -146,7 +151,7 @@ TEST_F(StepList, ComponentsMadeLiveDuringTheWalkKeepTheirPlace) {
         updates.clear();
         for (auto& line : Frame())
             if (line.ends_with(".Update") && line != "tail.Update") updates.push_back(line);
-        EXPECT_THAT(updates, ElementsAre("first.Update", "target.Update", "last.Update")) << "the next frame";
+        EXPECT_THAT(updates, ElementsAreArray(all)) << "the next frame";
     }
 }
 
@@ -293,6 +298,68 @@ TEST_F(StepList, RandomChurnStepsExactlyTheLiveOnesInOrder) {
         for (auto& line : Frame())
             if (line.ends_with(".Update")) updates.push_back(line);
         ASSERT_THAT(updates, ElementsAreArray(expected)) << "frame " << frame;
+    }
+}
+
+// The same churn made by the steps themselves, during the walks: every frame ends, steps each
+// component at most once and in order, and steps every live one nobody touched.
+TEST_F(StepList, ChurnDuringTheWalkKeepsTheOrderAndStepsTheUntouched) {
+    struct Entry {
+        Actor* actor;
+        int order;
+        int made;
+    };
+    std::mt19937 rng(7);
+    std::vector<Entry> entries;
+    std::vector<GameObject*> holders;
+    for (int i = 0; i < 60; ++i) {
+        GameObject* parent = i % 3 == 0 || holders.empty() ? nullptr : holders[rng() % holders.size()];
+        auto* o = GameObject::Create("o", parent);
+        if (parent == nullptr) holders.push_back(o);
+        const std::string who = "n" + std::to_string(i);
+        const int kind = static_cast<int>(rng() % 3);
+        Actor* a = kind == 0 ? o->AddComponent<Actor>(who)
+                             : kind == 1 ? static_cast<Actor*>(o->AddComponent<RunActor>(who))
+                                         : static_cast<Actor*>(o->AddComponent<EarlyActor>(who));
+        entries.push_back({a, kind == 2 ? -3 : 0, i});
+    }
+    Frames(1);
+    std::map<std::string, const Entry*> byName;
+    for (auto& e : entries) byName[e.actor->who] = &e;
+    for (int frame = 0; frame < 200; ++frame) {
+        std::set<const Entry*> touched;
+        const auto touch = [&](const Entry& e) {
+            touched.insert(&e);
+            e.actor->SetEnabled(!e.actor->Enabled());
+        };
+        for (int k = 0; k < 8; ++k) {
+            Entry& doer = entries[rng() % entries.size()];
+            Entry& victim = entries[rng() % entries.size()];
+            GameObject* holder = holders[rng() % holders.size()];
+            if (rng() % 3 == 0) {
+                doer.actor->act = [&, holder] {
+                    for (auto& e : entries)
+                        if (e.actor->GetGameObject()->IsChildOf(holder)) touched.insert(&e);
+                    holder->SetActive(!holder->ActiveSelf());
+                };
+            } else {
+                doer.actor->act = [&touch, &victim] { touch(victim); };
+            }
+        }
+        std::vector<const Entry*> liveAtStart;
+        for (auto& e : entries)
+            if (e.actor->IsActiveAndEnabled()) liveAtStart.push_back(&e);
+        std::vector<const Entry*> stepped;
+        for (auto& line : Frame())
+            if (line.ends_with(".Update")) stepped.push_back(byName.at(line.substr(0, line.size() - 7)));
+        for (size_t i = 1; i < stepped.size(); ++i)
+            ASSERT_LT(std::pair(stepped[i - 1]->order, stepped[i - 1]->made), std::pair(stepped[i]->order, stepped[i]->made))
+                << "frame " << frame << ": " << stepped[i - 1]->actor->who << " then " << stepped[i]->actor->who;
+        for (const Entry* e : liveAtStart) {
+            if (touched.contains(e)) continue;
+            ASSERT_NE(std::find(stepped.begin(), stepped.end(), e), stepped.end()) << "frame " << frame << ": " << e->actor->who;
+        }
+        for (auto& e : entries) e.actor->act = nullptr;
     }
 }
 

@@ -13,33 +13,19 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 
-#include "app/AppRun.h"
-#include "app/DesktopPlatform.h"
-#include "app/FrameworkApp.h"
-#include "backend/clock/TimeModule.h"
-#include "backend/referrals/ReferalsModule.h"
 #include "bench/support/Floor.h"
 #include "foundation/core/InvariantNumber.h"
-#include "framework/core/DOZA.h"
 #include "framework/core/FeatureStorageUtils.h"
 #include "framework/save/SaveFeature.h"
-#include "game/core/attribution/AttributionEvents.h"
 #include "game/core/events/EventManager.h"
 #include "game/core/save/GameSave.h"
 #include "game/core/state/GameData.h"
-#include "game/world/ads/AdvertServices.h"
-#include "game/world/managers/NotificationsManager.h"
-#include "platform/android/AndroidBridge.h"
-#include "platform/android/DesktopAndroidBridge.h"
-#include "platform/engine/Engine.h"
 #include "platform/engine/Files.h"
 #include "platform/engine/JsonReader.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/Scene.h"
 #include "platform/sdk/notifications/Notifications.h"
-#include "tests/game/core/GameCoreTestSupport.h"
+#include "tests/app/GameProcess.h"
 
 namespace {
 
@@ -47,70 +33,21 @@ using namespace Korvel::Delvmar;
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
-// What a process of the game holds outside its engine: reset before each game, as a new
-// process would begin.
-void ResetProcessState() {
-    gametest::ResetGameStatics();
-    DOZA::Reset();
-    AttributionEvents::ResetForTests();
-    AdvertAttribution::ResetForTests();
-    NotificationsManager::ResetForTests();
-    TimeModule::Dispose();
-}
-
-// The app as it runs headless, on a manual frame clock, in its own data folder.
-class Game {
+// The app as it runs headless, on a manual frame clock, in its own fresh data folder, with the
+// machine's uptime and no way out to the network.
+class Game : public gameprocess::GameProcess {
 public:
-    explicit Game(const fs::path& data) {
-        ResetProcessState();
+    explicit Game(const fs::path& data) : GameProcess(Fresh(data), /*onScreen=*/false, /*stillUptime=*/false) {
+        SetIoWait(std::chrono::milliseconds(2));
+    }
+
+private:
+    static const fs::path& Fresh(const fs::path& data) {
         fs::remove_all(data);
         for (const char* proxy : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"})
             setenv(proxy, "http://127.0.0.1:9", 1);
-        engine::EngineOptions eo;
-        eo.dataDir = data;
-        eo.assetsDir = fs::path(DELVMAR_SOURCE_DIR) / "assets";
-        engine_ = std::make_unique<engine::Engine>(eo);
-        platform_ = std::make_unique<app::DesktopPlatform>(/*headless=*/true);
-        auto facts = android::DesktopFacts::FromSystem(data.string());
-        facts.urlOpener.clear();
-        android::SetActive(std::make_shared<android::DesktopAndroidBridge>(std::move(facts)));
-        app::AppOptions options;
-        options.headless = true;
-        options.dataDir = data;
-        options.assetsDir = eo.assetsDir;
-        options.bundlesDir = fs::path(DELVMAR_BINARY_DIR) / "bundles";
-        std::string error;
-        auto framework = app::MakeFrameworkApp(options, error);
-        if (!framework) {
-            error_ = error;
-            return;
-        }
-        framework->startUp.registerScenes();
-        if (!engine::SceneManager::LoadScene(framework->startUp.firstScene)) error_ = "no first scene";
+        return data;
     }
-    ~Game() {
-        engine_->Shutdown();
-        Referals::ReferalsModule::Dispose();
-        platform_.reset();
-        engine_.reset();
-        ResetProcessState();
-    }
-    void Frames(int count) {
-        for (int i = 0; i < count; ++i) {
-            engine_->Tick(1.0 / 60.0);
-            if (app::IoUnderWay(*engine_)) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    }
-    bool ReachTheGame() {
-        for (int i = 0; i < 3000 && error_.empty() && !MySaveManager::GameSceneRunning(); ++i) Frames(1);
-        return MySaveManager::GameSceneRunning();
-    }
-    const std::string& Error() const { return error_; }
-
-private:
-    std::unique_ptr<engine::Engine> engine_;
-    std::unique_ptr<app::DesktopPlatform> platform_;
-    std::string error_;
 };
 
 std::unique_ptr<Game> g_game;

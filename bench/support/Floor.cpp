@@ -39,37 +39,50 @@ double Quantile(std::vector<double> values, double q) {
 
 Figures Measure(const std::function<void()>& floor, const std::function<void()>& subject,
                 const std::function<void()>& prepare, double seconds) {
+    if (!prepare) return Measure(floor, subject, EachSide({}, {}), seconds);
+    return Measure(floor, subject, EachSide(prepare, prepare), seconds);
+}
+
+Figures Measure(const std::function<void()>& floor, const std::function<void()>& subject, const EachSide& each,
+                double seconds) {
     Figures f;
+    const bool prepared = each.floor || each.subject;
+    const auto before = [&](bool isSubject) {
+        const auto& fn = isSubject ? each.subject : each.floor;
+        if (fn) fn();
+    };
     if (!kChecks) {
-        if (prepare) prepare();
+        before(false);
         f.floorSeconds = Time(floor, 1);
-        if (prepare) prepare();
+        before(true);
         f.subjectSeconds = Time(subject, 1);
         f.ratio = f.ratioLow = f.ratioHigh = f.floorSeconds > 0 ? f.subjectSeconds / f.floorSeconds : 0;
         f.pairs = 1;
         return f;
     }
-    // Warm both up, then size a batch so that a sample of the floor takes about 200 microseconds.
-    if (prepare) prepare();
+    // Warm both up, then size a batch so that a sample of the floor takes about 200 microseconds,
+    // unless the subject's sample would pass 5 ms (a subject thousands of times its floor): then
+    // as many pairs still fit in the time.
+    before(false);
     floor();
-    if (prepare) prepare();
-    subject();
+    before(true);
+    const double once = Time(subject, 1);
     int batch = 1;
-    while (!prepare && batch < (1 << 20) && Time(floor, batch) < 2e-4) batch *= 2;
+    while (!prepared && batch < (1 << 20) && Time(floor, batch) < 2e-4 && once * 2 * batch <= 5e-3) batch *= 2;
     std::vector<double> floors, subjects, ratios;
-    const auto sample = [&](const std::function<void()>& side) {
-        if (prepare) prepare();
-        return Time(side, batch) / batch;
+    const auto sample = [&](bool isSubject) {
+        before(isSubject);
+        return Time(isSubject ? subject : floor, batch) / batch;
     };
     const auto end = Clock::now() + std::chrono::duration<double>(seconds);
     for (int round = 0; (round < 9 || Clock::now() < end) && round < 100000; ++round) {
         double a = 0, b = 0;
         if (round % 2 == 0) {
-            a = sample(floor);
-            b = sample(subject);
+            a = sample(false);
+            b = sample(true);
         } else {
-            b = sample(subject);
-            a = sample(floor);
+            b = sample(true);
+            a = sample(false);
         }
         floors.push_back(a);
         subjects.push_back(b);
@@ -86,6 +99,12 @@ Figures Measure(const std::function<void()>& floor, const std::function<void()>&
 
 void CompareToFloor(benchmark::State& state, double limit, const std::function<void()>& floor,
                     const std::function<void()>& subject, const std::function<void()>& prepare, double seconds) {
+    if (!prepare) return CompareToFloor(state, limit, floor, subject, EachSide({}, {}), seconds);
+    CompareToFloor(state, limit, floor, subject, EachSide(prepare, prepare), seconds);
+}
+
+void CompareToFloor(benchmark::State& state, double limit, const std::function<void()>& floor,
+                    const std::function<void()>& subject, const EachSide& prepare, double seconds) {
     Figures f;
     for (auto _ : state) {
         f = Measure(floor, subject, prepare, seconds);

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace benchsupport {
 
@@ -31,11 +32,20 @@ struct Figures {
     double Ratio() const { return ratio; }
 };
 
+// Untimed work before each sample of one side, told apart (showing that side's page, say).
+struct EachSide {
+    EachSide(std::function<void()> beforeFloor, std::function<void()> beforeSubject)
+        : floor(std::move(beforeFloor)), subject(std::move(beforeSubject)) {}
+    std::function<void()> floor, subject;
+};
+
 // Times floor and subject (each called `batch` times per sample, samples alternating, which side
 // goes first alternating too) for about `seconds` in all, and returns the medians.
 // `prepare`, when given, runs untimed before each sample of either side (one call per sample).
 Figures Measure(const std::function<void()>& floor, const std::function<void()>& subject,
                 const std::function<void()>& prepare = {}, double seconds = 0.4);
+Figures Measure(const std::function<void()>& floor, const std::function<void()>& subject, const EachSide& prepare,
+                double seconds = 0.4);
 
 // Measure, then set the counters "floor_ns", "subject_ns", "ratio" (with its quartiles "ratio_p25"
 // and "ratio_p75") and "limit", the iteration time (the subject's), and fail when checks are on
@@ -43,6 +53,9 @@ Figures Measure(const std::function<void()>& floor, const std::function<void()>&
 void CompareToFloor(benchmark::State& state, double limit, const std::function<void()>& floor,
                     const std::function<void()>& subject, const std::function<void()>& prepare = {},
                     double seconds = 0.4);
+// The same with each side's own preparation (each sample of it a single call).
+void CompareToFloor(benchmark::State& state, double limit, const std::function<void()>& floor,
+                    const std::function<void()>& subject, const EachSide& prepare, double seconds = 0.4);
 
 // Fails the benchmark, and with it the program, with a message (any SkipWithError does).
 void Fail(benchmark::State& state, const std::string& message);

@@ -20,6 +20,7 @@ void Component::SetEnabled(bool enabled) {
     if (gameObject_ == nullptr) return;
     auto& w = detail::W();
     w.Touch(gameObject_);
+    if (enabled) w.Enlist(this);
     if (!awoken_ || destroying_ || !gameObject_->ActiveInHierarchy()) return;
     if (enabled && !enabledNotified_) {
         enabledNotified_ = true;

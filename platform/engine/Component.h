@@ -108,8 +108,10 @@ private:
     unsigned steps_ = 0;
     int routineCount_ = 0;
     // Place in the engine's list of components (or its list of newcomers) and in the lists of the
-    // steps the type overrides, so removal is O(1).
+    // steps the type overrides (kJoiningSlot set: in the list of those waiting to join), so removal
+    // is O(1).
     static constexpr uint32_t kNoSlot = UINT32_MAX;
+    static constexpr uint32_t kJoiningSlot = 0x80000000u;
     uint32_t listSlot_ = kNoSlot;
     uint64_t sequence_ = 0;
     uint32_t stepSlots_[3] = {kNoSlot, kNoSlot, kNoSlot};

@@ -101,6 +101,16 @@ const ComponentType& ComponentTypeOf() {
 // Logs a step that threw, as the frame's walk does for every step.
 void StepThrew(const Component* c, const char* step, const char* what);
 
+// Where the frame's walk is: the (order, sequence) of the component being stepped, and whether a
+// component became live after it during the step. A run hands back then, so the walk can take the
+// newcomer in its place.
+struct WalkCursor {
+    int order = 0;
+    uint64_t sequence = 0;
+    bool joinedAhead = false;
+};
+inline WalkCursor g_walkCursor;
+
 template <class T, void (T::*Step)()>
 size_t UpdateEach(Component* const* run, size_t count);
 
@@ -356,20 +366,25 @@ template <class T> T* Component::GetComponentInChildren(bool includeInactive) co
 template <class T> T* Component::GetComponentInParent() const { return gameObject_->GetComponentInParent<T>(); }
 
 namespace detail {
-// Steps the leading run of T objects in run (nulls, left by removed components, are passed over)
-// and returns how many entries it covered: 0 when the first one is not a T. Exactly the plain walk's
-// test (started, enabled, not being destroyed, object active and not being destroyed) and handling
-// of throws, with Step (what T's Update does) called directly, so it can be inlined into the loop.
+// Steps the leading run of live T objects in run (nulls, left by removed components, are passed
+// over) and returns how many entries it covered: 0 when the first one is not a T or no longer live.
+// Exactly the plain walk's test (started, enabled, not being destroyed, object active and not being
+// destroyed) and handling of throws, with Step (what T's Update does) called directly, so it can be
+// inlined into the loop. It stops before an entry that is no longer live (the walk drops it from the
+// list) and after a step that made a component live further on (the walk steps it in its place).
 template <class T, void (T::*Step)()>
 size_t UpdateEach(Component* const* run, size_t count) {
     const ComponentType* type = &ComponentTypeOf<T>();
+    WalkCursor& cursor = g_walkCursor;
     size_t i = 0;
     for (; i < count; ++i) {
         Component* c = run[i];
         if (c == nullptr) continue;
-        if (c->type_ != type) break;
-        if (!c->started_ || !c->enabled_ || c->destroying_) continue;
-        if (const GameObject* o = c->gameObject_; !o->ActiveInHierarchy() || o->IsDestroying()) continue;
+        if (c->type_ != type || !c->enabled_ || c->destroying_) break;
+        if (const GameObject* o = c->gameObject_; !o->ActiveInHierarchy() || o->IsDestroying()) break;
+        if (!c->started_) continue;
+        cursor.order = c->order_;
+        cursor.sequence = c->sequence_;
         try {
             (static_cast<T*>(c)->*Step)();
         } catch (const std::exception& e) {
@@ -377,6 +392,7 @@ size_t UpdateEach(Component* const* run, size_t count) {
         } catch (...) {
             StepThrew(c, "Update", nullptr);
         }
+        if (cursor.joinedAhead) return i + 1;
     }
     return i;
 }

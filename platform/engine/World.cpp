@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
+#include <limits>
 #include <stdexcept>
 
 #include <fmt/format.h>
@@ -14,6 +15,7 @@ namespace engine::detail {
 
 namespace {
 World* g_world = nullptr;
+constexpr unsigned kListSteps[3] = {kFixedUpdateStep, kUpdateStep, kLateUpdateStep};
 
 // Pre-order list of o and its descendants.
 void Collect(GameObject* o, std::vector<GameObject*>& out) {
@@ -185,6 +187,8 @@ void World::Propagate(GameObject* o) {
     if (active == o->activeInHierarchy_) return;
     o->activeInHierarchy_ = active;
     Touch(o);
+    if (active)
+        for (auto& c : o->components_) Enlist(c.get());
     auto self = o->life_;
     auto lives = LivesOf(o);
     for (auto& life : lives) {
@@ -242,10 +246,62 @@ void World::Unlist(Component* c) {
     }
     c->listSlot_ = none;
     for (size_t k = 0; k < stepLists.size(); ++k) {
-        auto& steps = stepLists[k];
-        if (c->stepSlots_[k] < steps.size() && steps[c->stepSlots_[k]] == c) steps[c->stepSlots_[k]] = nullptr;
+        const uint32_t slot = c->stepSlots_[k];
+        if (slot == none) continue;
+        if ((slot & Component::kJoiningSlot) != 0) {
+            auto& joining = stepJoining[k];
+            const uint32_t at = slot & ~Component::kJoiningSlot;
+            if (at < joining.size() && joining[at] == c) joining[at] = nullptr;
+        } else if (auto& steps = stepLists[k]; slot < steps.size() && steps[slot] == c) {
+            steps[slot] = nullptr;
+            stepHoles[k] = true;
+        }
         c->stepSlots_[k] = none;
     }
+    if (walkingList >= 0) walkAhead.erase({c->order_, c->sequence_});
+}
+
+void World::Enlist(Component* c) {
+    if (c->listPending_ || c->listSlot_ == Component::kNoSlot || !Eligible(c)) return;
+    for (size_t k = 0; k < stepLists.size(); ++k) {
+        if ((c->steps_ & kListSteps[k]) == 0 || c->stepSlots_[k] != Component::kNoSlot) continue;
+        c->stepSlots_[k] = Component::kJoiningSlot | static_cast<uint32_t>(stepJoining[k].size());
+        stepJoining[k].push_back(c);
+        // The running walk has not reached it yet: it gets its step this frame, as it would in
+        // its place in the list.
+        const WalkCursor& cursor = g_walkCursor;
+        if (walkingList == static_cast<int>(k) &&
+            std::pair{c->order_, c->sequence_} > std::pair{cursor.order, cursor.sequence}) {
+            walkAhead.emplace(std::pair{c->order_, c->sequence_}, c);
+            g_walkCursor.joinedAhead = true;
+        }
+    }
+}
+
+void World::PrepareStepList(StepList list) {
+    auto& joining = stepJoining[list];
+    if (joining.empty() && !stepHoles[list]) return;
+    auto& steps = stepLists[list];
+    if (stepHoles[list]) {
+        std::erase(steps, nullptr);
+        stepHoles[list] = false;
+    }
+    if (!joining.empty()) {
+        std::erase_if(joining, [list](Component* c) {
+            if (c == nullptr) return true;
+            if (Eligible(c)) return false;
+            c->stepSlots_[list] = Component::kNoSlot;  // joins again when it is live again
+            return true;
+        });
+        std::sort(joining.begin(), joining.end(), Before);
+        stepMerge.clear();
+        stepMerge.reserve(steps.size() + joining.size());
+        std::merge(steps.begin(), steps.end(), joining.begin(), joining.end(), std::back_inserter(stepMerge), Before);
+        steps.swap(stepMerge);
+        stepMerge.clear();
+        joining.clear();
+    }
+    for (size_t i = 0; i < steps.size(); ++i) steps[i]->stepSlots_[list] = static_cast<uint32_t>(i);
 }
 
 void World::QueueStart(Component* c) {
@@ -376,10 +432,6 @@ void World::ForEachLoadedRoot(const std::function<bool(GameObject*)>& fn) {
 
 // ---------------------------------------------------------------- frame
 
-namespace {
-constexpr unsigned kListSteps[3] = {kFixedUpdateStep, kUpdateStep, kLateUpdateStep};
-}  // namespace
-
 bool World::Eligible(const Component* c) {
     return c != nullptr && c->enabled_ && !c->destroying_ && c->gameObject_->activeInHierarchy_ &&
            !c->gameObject_->destroying_;
@@ -394,9 +446,9 @@ void World::JoinNewcomers() {
     const bool relist = orderedHasHoles || !pendingAdd.empty();
     if (orderedHasHoles) {
         ordered.erase(std::remove(ordered.begin(), ordered.end(), nullptr), ordered.end());
-        for (auto& steps : stepLists) steps.erase(std::remove(steps.begin(), steps.end(), nullptr), steps.end());
         orderedHasHoles = false;
     }
+    std::vector<Component*> joined;
     if (!pendingAdd.empty()) {
         auto added = std::move(pendingAdd);
         pendingAdd.clear();
@@ -406,30 +458,21 @@ void World::JoinNewcomers() {
         merged.reserve(ordered.size() + added.size());
         std::merge(ordered.begin(), ordered.end(), added.begin(), added.end(), std::back_inserter(merged), Before);
         ordered.swap(merged);
-        for (size_t k = 0; k < stepLists.size(); ++k) {
-            std::vector<Component*> joining;
-            for (Component* c : added)
-                if ((c->steps_ & kListSteps[k]) != 0) joining.push_back(c);
-            if (joining.empty()) continue;
-            auto& steps = stepLists[k];
-            merged.clear();
-            merged.reserve(steps.size() + joining.size());
-            std::merge(steps.begin(), steps.end(), joining.begin(), joining.end(), std::back_inserter(merged), Before);
-            steps.swap(merged);
-        }
         for (Component* c : added) {
             c->listPending_ = false;
             QueueStart(c);
         }
+        joined = std::move(added);
     }
     if (relist) {
         for (size_t i = 0; i < ordered.size(); ++i) {
             ordered[i]->listSlot_ = static_cast<uint32_t>(i);
             ordered[i]->listPending_ = false;
         }
-        for (size_t k = 0; k < stepLists.size(); ++k)
-            for (size_t i = 0; i < stepLists[k].size(); ++i) stepLists[k][i]->stepSlots_[k] = static_cast<uint32_t>(i);
     }
+    // Newcomers that are live now join the step lists before their walks (the others when they
+    // become live).
+    for (Component* c : joined) Enlist(c);
 }
 
 void World::RunStarts() {
@@ -449,23 +492,61 @@ void World::RunStarts() {
 }
 
 template <class Step>
-void World::RunStep(StepList list, const char* name, Step step) {
-    auto& steps = stepLists[list];
-    // Components joining meanwhile wait for the next frame; removed ones leave a null behind.
-    for (size_t i = 0, n = steps.size(); i < n; ++i) {
-        Component* c = steps[i];
-        if (c == nullptr) continue;
-        // The list does not move during the walk (newcomers wait, removals leave nulls).
-        if (list == kUpdateList && c->type_->updateRun != nullptr) {
-            if (const size_t covered = c->type_->updateRun(steps.data() + i, n - i); covered > 0) {
-                i += covered - 1;
-                continue;
-            }
-        }
+void World::StepAhead(Component* before, const char* name, Step& step) {
+    WalkCursor& cursor = g_walkCursor;
+    while (!walkAhead.empty() && (before == nullptr || Before(walkAhead.begin()->second, before))) {
+        Component* c = walkAhead.begin()->second;
+        walkAhead.erase(walkAhead.begin());
+        cursor.order = c->order_;
+        cursor.sequence = c->sequence_;
         if (c->started_ && Eligible(c)) Call(c, name, [c, &step] { step(c); });
     }
 }
 
+template <class Step>
+void World::RunStep(StepList list, const char* name, Step step) {
+    PrepareStepList(list);
+    auto& steps = stepLists[list];
+    WalkCursor& cursor = g_walkCursor;
+    cursor = {std::numeric_limits<int>::min(), 0, false};
+    walkingList = list;
+    // The list does not move during the walk: newcomers wait for the next frame, removals leave
+    // nulls, and components becoming live after the cursor are taken from walkAhead in their place.
+    for (size_t i = 0, n = steps.size(); i < n;) {
+        Component* c = steps[i];
+        if (c == nullptr) {
+            ++i;
+            continue;
+        }
+        if (!walkAhead.empty() && Before(walkAhead.begin()->second, c)) [[unlikely]] {
+            StepAhead(c, name, step);
+            continue;  // the ones taken may have removed c
+        }
+        if (!Eligible(c)) [[unlikely]] {
+            // No longer live: out of the list until it is live again.
+            steps[i] = nullptr;
+            c->stepSlots_[list] = Component::kNoSlot;
+            stepHoles[list] = true;
+            ++i;
+            continue;
+        }
+        // A run cannot stop at a newcomer's place: while one waits ahead, steps go one by one.
+        if (list == kUpdateList && c->type_->updateRun != nullptr && walkAhead.empty()) {
+            cursor.joinedAhead = false;
+            if (const size_t covered = c->type_->updateRun(steps.data() + i, n - i); covered > 0) {
+                i += covered;
+                continue;
+            }
+        }
+        cursor.order = c->order_;
+        cursor.sequence = c->sequence_;
+        if (c->started_) Call(c, name, [c, &step] { step(c); });
+        ++i;
+    }
+    StepAhead(nullptr, name, step);
+    walkingList = -1;
+    cursor.joinedAhead = false;
+}
 
 void World::Tick(double dt) {
     if (ticking) {

@@ -1,8 +1,7 @@
 #pragma once
-// One process of the game on a data folder for the whole-game tests: the engine, the desktop SDKs
-// and the app's scenes, driven frame by frame as app/AppRun does headless.
-
-#include <gtest/gtest.h>
+// One process of the game on a data folder for the whole-game tests and benchmarks: the engine,
+// the desktop SDKs and the app's scenes, driven frame by frame as app/AppRun does headless. No
+// test framework here: a failed start is a log line, Error() and ReachTheGame() false.
 
 #include <chrono>
 #include <filesystem>
@@ -25,6 +24,8 @@
 #include "platform/android/DesktopAndroidBridge.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Scene.h"
 #include "tests/game/core/GameCoreTestSupport.h"
 
 namespace gameprocess {
@@ -57,8 +58,9 @@ T* Named(const char* name) {
 class GameProcess {
 public:
     // onScreen: the scene with its screens (HUD, shop, windows) as a window shows it, still with
-    // nobody at the window (adverts and purchases end by themselves).
-    explicit GameProcess(const fs::path& data, bool onScreen = false) {
+    // nobody at the window (adverts and purchases end by themselves). stillUptime: the device's
+    // uptime stands still (see below); false: it runs with the machine's.
+    explicit GameProcess(const fs::path& data, bool onScreen = false, bool stillUptime = true) {
         ResetProcessState();
         engine::EngineOptions eo;
         eo.dataDir = data;
@@ -69,7 +71,7 @@ public:
         facts.urlOpener.clear();
         // The device's uptime stands still: the next process starts within the second of the last
         // save, so no time away is replayed and the restored game is the saved one.
-        facts.elapsedRealtimeMillis = [] { return kUptimeMillis; };
+        if (stillUptime) facts.elapsedRealtimeMillis = [] { return kUptimeMillis; };
         android::SetActive(std::make_shared<android::DesktopAndroidBridge>(std::move(facts)));
         app::AppOptions options;
         options.headless = !onScreen;
@@ -78,10 +80,14 @@ public:
         options.bundlesDir = fs::path(DELVMAR_BINARY_DIR) / "bundles";
         std::string error;
         auto framework = app::MakeFrameworkApp(options, error);
-        EXPECT_TRUE(framework.has_value()) << error;
-        if (!framework) return;
+        if (!framework) {
+            error_ = "the app was not made: " + error;
+            engine::LogError("GameProcess: " + error_);
+            return;
+        }
         framework->startUp.registerScenes();
         started_ = engine::SceneManager::LoadScene(framework->startUp.firstScene);
+        if (!started_) error_ = "the first scene did not load";
     }
     GameProcess(const GameProcess&) = delete;
     GameProcess& operator=(const GameProcess&) = delete;
@@ -97,7 +103,7 @@ public:
         for (int i = 0; i < count; ++i) {
             engine_->Tick(kStep);
             // Answers and background work land after real time, as on a device.
-            if (app::IoUnderWay(*engine_)) std::this_thread::sleep_for(std::chrono::duration<double>(kStep));
+            if (app::IoUnderWay(*engine_)) std::this_thread::sleep_for(ioWait_);
         }
     }
     // Frames until done() holds, at most limit; whether it held.
@@ -112,11 +118,17 @@ public:
         return started_ && FramesUntil([] { return MySaveManager::GameSceneRunning(); }, 3000) &&
                (!ready || FramesUntil(ready, 60));
     }
+    // Why the process did not start; empty when it did.
+    const std::string& Error() const { return error_; }
+    // The real time a frame waits while reads or answers are under way (a frame's by default).
+    void SetIoWait(std::chrono::duration<double> wait) { ioWait_ = wait; }
 
 private:
     std::unique_ptr<engine::Engine> engine_;
     std::unique_ptr<app::DesktopPlatform> platform_;
     bool started_ = false;
+    std::string error_;
+    std::chrono::duration<double> ioWait_{kStep};
 };
 
 }  // namespace gameprocess

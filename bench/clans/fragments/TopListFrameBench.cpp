@@ -80,44 +80,20 @@ void ScrollFrame(Pair& p, TopPage& t) {
     p.engine.Tick(1.0 / 60);
 }
 
-// Median ratio of interleaved repetitions, so a busy neighbour slows both sides alike.
-// Before each sample, untimed, the page of that side is shown and the other hidden (samples alternate
-// floor, subject, floor, ...), so switching pages is never part of a frame's cost.
+// Interleaved samples, the median of their pairs' ratios (so a busy neighbour slows both sides
+// alike). Before each sample, untimed, that side's page is shown and the other hidden, so switching
+// pages is never part of a frame's cost.
 void Compare(benchmark::State& state, double limit, Pair& p, const std::function<void()>& floor,
              const std::function<void()>& subject) {
-    int sample = 0;
-    auto prepare = [&] { p.Show(sample++ % 2 == 0 ? p.small : p.large); };
-    std::vector<double> ratios, floors, subjects;
-    for (auto _ : state) {
-        for (int r = 0; r < (benchsupport::kChecks ? 9 : 1); ++r) {
-            const benchsupport::Figures f = benchsupport::Measure(floor, subject, prepare, 0.05);
-            ratios.push_back(f.Ratio());
-            floors.push_back(f.floorSeconds);
-            subjects.push_back(f.subjectSeconds);
-        }
-        state.SetIterationTime(subjects.back());
-    }
-    if (ratios.empty()) return;  // a failed check skipped the samples
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-    const double ratio = median(ratios);
-    state.counters["floor_ns"] = median(floors) * 1e9;
-    state.counters["subject_ns"] = median(subjects) * 1e9;
-    state.counters["ratio"] = ratio;
-    state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
-    state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
-    state.counters["limit"] = limit;
-    if (benchsupport::kChecks && ratio > limit)
-        benchsupport::Fail(state, "median ratio " + std::to_string(ratio) + " is above its limit " + std::to_string(limit));
+    benchsupport::CompareToFloor(state, limit, floor, subject,
+                                 benchsupport::EachSide([&] { p.Show(p.small); }, [&] { p.Show(p.large); }), 0.45);
 }
 
 void BM_TopListIdleFrame10000AgainstTheSameListAt100(benchmark::State& state) {
     Pair p;
     if (p.large->list->Rows().size() != 10000u) benchsupport::Fail(state, "the rows were not placed");
-    // The engine walks the components of inactive objects too, so a view per row would burden the
-    // floor as well: the long page may hold no more views than the short one.
+    // A view per row would cost the long page at every frame, and hidden views the floor's frame
+    // too: the long page may hold no more views than the short one.
     if (p.large->list->Cells().size() > p.small->list->Cells().size())
         benchsupport::Fail(state, "the long list holds more views than the short one");
     Compare(

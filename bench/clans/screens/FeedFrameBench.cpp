@@ -100,40 +100,17 @@ void ScrollFrame(Pair& p, Chat& c) {
     c.farthestRow = std::max(c.farthestRow, c.feed->FirstShownRow());
 }
 
-// Median ratio of interleaved repetitions, so a busy neighbour slows both sides alike. Before
-// each sample, untimed, that side's chat is shown and the other hidden.
+// Interleaved samples, the median of their pairs' ratios (so a busy neighbour slows both sides
+// alike). Before each sample, untimed, that side's page is shown and the other hidden, so switching
+// pages is never part of a frame's cost.
 void Compare(benchmark::State& state, double limit, Pair& p, const std::function<void()>& floor,
              const std::function<void()>& subject) {
-    int sample = 0;
-    auto prepare = [&] { p.Show(sample++ % 2 == 0 ? p.small.get() : p.large.get()); };
-    std::vector<double> ratios, floors, subjects;
-    for (auto _ : state) {
-        for (int r = 0; r < (benchsupport::kChecks ? 9 : 1); ++r) {
-            const benchsupport::Figures f = benchsupport::Measure(floor, subject, prepare, 0.05);
-            ratios.push_back(f.Ratio());
-            floors.push_back(f.floorSeconds);
-            subjects.push_back(f.subjectSeconds);
-        }
-        state.SetIterationTime(subjects.back());
-    }
-    if (ratios.empty()) return;  // a failed check skipped the samples
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-    const double ratio = median(ratios);
-    state.counters["floor_ns"] = median(floors) * 1e9;
-    state.counters["subject_ns"] = median(subjects) * 1e9;
-    state.counters["ratio"] = ratio;
-    state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
-    state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
-    state.counters["limit"] = limit;
-    if (benchsupport::kChecks && ratio > limit)
-        benchsupport::Fail(state, "median ratio " + std::to_string(ratio) + " is above its limit " + std::to_string(limit));
+    benchsupport::CompareToFloor(state, limit, floor, subject,
+                                 benchsupport::EachSide([&] { p.Show(p.small.get()); }, [&] { p.Show(p.large.get()); }), 0.45);
 }
 
-// The engine walks the components of inactive objects too, so a view per message would burden
-// the floor as well: the long chat may hold no more views than the short one.
+// A view per message would cost the long chat at every frame, and hidden views the floor's frame
+// too: the long chat may hold no more views than the short one.
 void CheckViews(benchmark::State& state, Pair& p) {
     if (p.large->feed->MessageRows() != 10000u || p.small->feed->MessageRows() != 100u)
         benchsupport::Fail(state, "the messages were not placed");

@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "bench/support/Floor.h"
@@ -68,6 +69,51 @@ void BM_FrameAgainstBareLoop(benchmark::State& state) {
     state.counters["objects"] = static_cast<double>(state.range(0));
 }
 BENCHMARK(BM_FrameAgainstBareLoop)->Apply(benchsupport::Comparison)->Arg(200)->Arg(10000);
+
+// A headless frame where most stepped components are not live, as in the game (hidden windows and
+// screens, pooled pieces, disabled parts: 161 live of 1,786): the engine walks only the live ones,
+// so a frame costs about what the plainest loop over them does. Args: live, all components. The
+// second shape is the mine's busy frame (400 stones and 380 loot in flight), which must also stay
+// under a millisecond.
+void BM_FrameOfFewLiveAgainstLiveLoop(benchmark::State& state) {
+    engine::Engine e(BenchOptions());
+    const int64_t live = state.range(0), all = state.range(1);
+    std::vector<engine::Component*> moving;
+    for (int64_t i = 0; i < live; ++i) moving.push_back(engine::GameObject::Create("live")->AddComponent<Spin>());
+    // The rest, half disabled and half on objects under inactive parents, interleaved with the live
+    // ones in creation order the way screens and pools are.
+    engine::GameObject* hidden = nullptr;
+    for (int64_t i = live; i < all; ++i) {
+        if (i % 2 == 0) {
+            engine::GameObject::Create("off")->AddComponent<Spin>()->SetEnabled(false);
+            continue;
+        }
+        if (hidden == nullptr || i % 20 == 1) {
+            hidden = engine::GameObject::Create("hidden");
+            hidden->SetActive(false);
+        }
+        engine::GameObject::Create("pooled", hidden)->AddComponent<Late>();
+    }
+    e.Tick(1.0 / 60.0);
+    e.Tick(1.0 / 60.0);
+    // The walk's own test and call per live component, and the frame's fixed work (its phases,
+    // routines, clocks), come on top of the steps: 2.3 to 2.7 for 161 of 1,786 and 1.9 to 2.2 for
+    // 780 of 2,400 on a loaded machine (2.0 with every component live). Walking every component,
+    // live or not, made them 9.3 and 3.9.
+    constexpr double kLimit = 3.0;
+    benchsupport::CompareToFloor(
+        state, kLimit,
+        [&] {
+            for (engine::Component* c : moving) c->Update();
+        },
+        [&] { e.Tick(1.0 / 60.0); });
+    state.counters["live"] = static_cast<double>(live);
+    state.counters["components"] = static_cast<double>(all);
+    constexpr double kFrameBudget = 1e-3;
+    if (benchsupport::kChecks && state.counters["subject_ns"] > kFrameBudget * 1e9)
+        benchsupport::Fail(state, "a headless frame takes " + std::to_string(state.counters["subject_ns"] / 1e3) + " us");
+}
+BENCHMARK(BM_FrameOfFewLiveAgainstLiveLoop)->Apply(benchsupport::Comparison)->Args({161, 1786})->Args({780, 2400});
 
 // Copying a template of a root and ten children with references.
 void BM_Instantiate(benchmark::State& state) {

@@ -293,21 +293,28 @@ void RollingDigit::Update() {
 namespace {
 constexpr float kFrameHalfHeight = 960.0f;
 
-float CanvasScaleOf(const engine::GameObject* object) {
+const ui::Canvas* RootCanvasOf(const engine::GameObject* object) {
     for (const engine::GameObject* o = object; o != nullptr; o = o->Parent())
-        if (auto* canvas = o->GetComponent<ui::Canvas>(); canvas != nullptr && canvas->IsRootCanvas())
-            return canvas->ScaleFactor() > 0.0f ? canvas->ScaleFactor() : 1.0f;
-    return 1.0f;
+        if (auto* canvas = o->GetComponent<ui::Canvas>(); canvas != nullptr && canvas->IsRootCanvas()) return canvas;
+    return nullptr;
 }
 }  // namespace
 
 void EdgePin::Update() { Apply(); }
 
 void EdgePin::Apply() {
-    auto* rect = GetGameObject()->GetComponent<ui::RectTransform>();
+    // Versions are never reused and every change of components or parents makes a new one.
+    const uint64_t version = GetGameObject()->Root()->HierarchyVersion();
+    if (foundIn_ == 0 || version != foundIn_) {
+        rect_ = GetGameObject()->GetComponent<ui::RectTransform>();
+        canvas_ = RootCanvasOf(GetGameObject());
+        foundIn_ = version;
+    }
+    ui::RectTransform* rect = rect_;
     if (rect == nullptr) return;
     const engine::Rect safe = engine::Screen::SafeArea();
-    const float scale = CanvasScaleOf(GetGameObject());
+    const float factor = canvas_ != nullptr ? canvas_->ScaleFactor() : 1.0f;
+    const float scale = factor > 0.0f ? factor : 1.0f;
     const float inset = edge == Edge::Top ? static_cast<float>(engine::Screen::Height()) - safe.YMax() : safe.YMin();
     const float shift = std::max(0.0f, inset) / scale;
     const engine::Vector2 at{position.x, edge == Edge::Top ? position.y - shift : position.y + shift};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "game/core/loop/MainSceneSettings.h"
@@ -69,6 +70,14 @@ public:
     engine::Vector2 position;  // anchored position from the edge, without the safe-area inset
     void Update() override;
     void Apply();
+
+private:
+    // The piece's rect and root canvas, looked up again only when the piece's hierarchy changes
+    // (a copy's hierarchy is another one), not walked to at every frame; the canvas's scale is
+    // read each time, as it follows the screen.
+    ui::RectTransform* rect_ = nullptr;
+    const ui::Canvas* canvas_ = nullptr;
+    uint64_t foundIn_ = 0;  // the hierarchy version they were found in; 0: not looked up yet
 };
 
 // The canvas keeps the whole 1080 x 1920 frame on every screen (3:4 to 9:21 and beyond: the spare

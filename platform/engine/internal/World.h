@@ -105,6 +105,10 @@ public:
     void Propagate(GameObject* o);  // recompute active-in-hierarchy and run callbacks
     void ComponentAdded(Component* c, const ComponentType& type);
     void Unlist(Component* c);
+    // Call when c may have become live (enabled, its object activated): it joins the step lists of
+    // its type that it is not in.
+    void Enlist(Component* c);
+    void PrepareStepList(StepList list);  // joins the waiting components, drops the nulls
     // A joined component that became able to run before its Start waits for the next Start step.
     void QueueStart(Component* c);
     // Gives o's root a fresh hierarchy version.
@@ -141,6 +145,9 @@ public:
     void RunStarts();
     template <class Step>
     void RunStep(StepList list, const char* name, Step step);
+    // Steps the components in walkAhead that come before `before` (all of them when null).
+    template <class Step>
+    void StepAhead(Component* before, const char* name, Step& step);
     static bool Eligible(const Component* c);  // gets its steps this frame (once started)
     static bool Before(const Component* a, const Component* b);  // (order, sequence)
 
@@ -164,8 +171,19 @@ public:
     std::vector<Component*> ordered;  // sorted by (order, sequence); null = removed
     std::vector<Component*> pendingAdd;
     bool orderedHasHoles = false;
-    // The components whose type overrides FixedUpdate, Update, LateUpdate; sorted like `ordered`.
+    // The live components (enabled, on an active object, not being destroyed) whose type overrides
+    // FixedUpdate, Update, LateUpdate; sorted like `ordered`. One that stops being live stays until
+    // the walk meets it (the walk tests every entry anyway) and leaves a null; one that becomes live
+    // waits in stepJoining until the list's next walk, or joins the running walk when it comes
+    // after the component being stepped. A component's stepSlots_ give its place in one of the two.
     std::array<std::vector<Component*>, 3> stepLists;
+    std::array<std::vector<Component*>, 3> stepJoining;
+    std::array<bool, 3> stepHoles{};
+    std::vector<Component*> stepMerge;  // scratch of PrepareStepList
+    // The list being walked (-1: none), and the components that became live during the walk after
+    // the one being stepped, which the walk takes in their order.
+    int walkingList = -1;
+    std::map<std::pair<int, uint64_t>, Component*> walkAhead;
     // Joined, not started, and able to run when they were queued; keyed by (order, sequence).
     std::map<std::pair<int, uint64_t>, Component*> startQueue;
     uint64_t hierarchyEpoch = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "game/core/boost/BoostManager.h"
 #include "game/core/drop/Loot.h"
@@ -388,6 +389,41 @@ TEST_F(HudOnScreens, EveryButtonIsWholeInsideTheSafeAreaAndTheDepthClearsTheTopB
         EXPECT_LT(charge.YMax(), static_cast<float>(s.height) * 0.5f) << s.name;
     }
     EXPECT_EQ(play.boost->clickBoostButton->GetGameObject()->Parent(), hud.canvas) << "the boost hides with the HUD";
+}
+
+// A pinned piece keeps its inset from the edge in its canvas's units whatever changes between
+// frames: the safe area, the screen (and with it the canvas's scale), or the canvas it hangs in.
+TEST_F(HudOnScreens, APinnedPieceFollowsTheSafeAreaTheScreenAndItsCanvas) {
+    engine::Screen::SetSize(1080, 1920);
+    engine::Screen::SetSafeArea({0, 0, 1080, 1920});
+    auto* full = ui::CreateCanvas("Full", {1080, 1920});
+    auto* half = ui::CreateCanvas("Half", {540, 960});  // twice the scale on the same screen
+    auto* piece = ui::CreateRect("Piece", full->GetComponent<ui::RectTransform>(), {100, 100}, {0, 0});
+    piece->SetAnchors({0.5f, 1.0f}, {0.5f, 1.0f});
+    piece->SetAnchoredPosition({0, -60});
+    PinToEdge(piece);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        float y;  // the anchored height after the next frame
+    };
+    const Step steps[] = {
+        {"no inset", [] {}, -60},
+        {"a notch of 100 px", [] { engine::Screen::SetSafeArea({0, 0, 1080, 1820}); }, -160},
+        {"a frame later, unchanged", [] {}, -160},
+        {"in the canvas of twice the scale", [&] { piece->GetGameObject()->SetParent(half->GetGameObject(), false); }, -110},
+        {"a screen of half the size: scale 1 again", [] {
+             engine::Screen::SetSize(540, 960);
+             engine::Screen::SetSafeArea({0, 0, 540, 860});
+         }, -160},
+        {"moved by hand: put back", [&] { piece->SetAnchoredPosition({0, 0}); }, -160},
+        {"no notch", [] { engine::Screen::SetSafeArea({0, 0, 540, 960}); }, -60},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        Frames(2, kFrame);  // the scaler follows the screen in its own step
+        EXPECT_FLOAT_EQ(piece->AnchoredPosition().y, step.y) << step.what;
+    }
 }
 
 }  // namespace

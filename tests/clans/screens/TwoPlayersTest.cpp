@@ -236,7 +236,8 @@ protected:
     }
 
     // Frames on the wall clock until done (the servers answer in real time).
-    bool Until(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(15)) {
+    // The limit only ends a failing run: a loaded machine may take long for an answer.
+    bool Until(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(40)) {
         return RunUntil(
             [&] {
                 Tick();
@@ -587,7 +588,9 @@ TEST_F(TwoPlayers, PlayTheClansTogether) {
     // the applicant, and the landing's badge counts him.
     ASSERT_TRUE(Press(Landing(a)->clanButton.Get()));
     ASSERT_TRUE(Until([&] { return Page<Clans::UI::ClanInfoFragment>(a) != nullptr; })) << Dump(a);
-    Seconds(2);
+    // The page's view answers in real time: wait for it to reach A's state, not for a frame count.
+    ASSERT_TRUE(Until([&] { return a.core->State().Clan() && a.core->State().Clan()->JoinRequests() > 0; })) << Dump(a);
+    Seconds(1);
     Back(a);
     ASSERT_TRUE(Until([&] { return Landing(a)->clanRequests->CanShowRequests(); })) << Dump(a);
     Seconds(1);

@@ -61,39 +61,34 @@ Json Update(Context& context, const FieldReader& fields) {
     if (!privk) throw RequestError(kNotFound, "Unknown player");
     CheckKey(context, fields, id + *scoreText + *privk);
     const std::string recalcId = fields.OptionalText("recalc_id", 64).value_or("");
-    const std::string updateId = fields.OptionalText("update_id", 64).value_or("");
-    // The same update sent again (a lost answer) is applied once.
-    const bool repeated = !updateId.empty() && context.db.Int("SELECT 1 FROM player_updates WHERE update_id = ?1", {updateId});
-    if (!repeated) {
-        auto text = [&](const char* name, size_t bytes) {
-            auto value = fields.OptionalText(name, bytes);
-            return value ? DbValue(*value) : DbValue(nullptr);
-        };
-        DbValue data = nullptr;
-        if (auto raw = fields.OptionalText("Player[data]", 4096)) {
-            auto parsed = ReadJson(*raw, 8);
-            if (!parsed || !parsed->is_object()) throw RequestError(kMalformed, "Field \"Player[data]\" is not a JSON object");
-            data = *raw;
-        }
+    // The game sends its own id as the update id of every update, so the id names no single
+    // update: each one is applied (its values are absolute, so a repeat changes nothing).
+    (void)fields.OptionalText("update_id", 64);  // still bounded like every field
+    auto text = [&](const char* name, size_t bytes) {
+        auto value = fields.OptionalText(name, bytes);
+        return value ? DbValue(*value) : DbValue(nullptr);
+    };
+    DbValue data = nullptr;
+    if (auto raw = fields.OptionalText("Player[data]", 4096)) {
+        auto parsed = ReadJson(*raw, 8);
+        if (!parsed || !parsed->is_object()) throw RequestError(kMalformed, "Field \"Player[data]\" is not a JSON object");
+        data = *raw;
+    }
+    context.db.Run(
+        "UPDATE players SET nick = COALESCE(?2, nick), token = COALESCE(?3, token), icon = COALESCE(?4, icon), "
+        "country = COALESCE(?5, country), crystals = ?6, score = ?7, data = COALESCE(?8, data), updated = ?9, "
+        "recalc_id = ?10 WHERE id = ?1",
+        {id, text("Player[nick]", 128), text("Player[and_token]", 512), text("Player[icon]", 1024),
+         text("Player[country]", 16), crystals, score, data, context.now(), recalcId});
+    for (int i = 0; i < 16; ++i) {
+        const std::string base = "Player[soc][" + std::to_string(i) + "]";
+        auto network = fields.OptionalText(base + "[network]", 32);
+        auto socId = fields.OptionalText(base + "[soc_id]", 128);
+        if (!network || !socId) break;
         context.db.Run(
-            "UPDATE players SET nick = COALESCE(?2, nick), token = COALESCE(?3, token), icon = COALESCE(?4, icon), "
-            "country = COALESCE(?5, country), crystals = ?6, score = ?7, data = COALESCE(?8, data), updated = ?9, "
-            "recalc_id = ?10 WHERE id = ?1",
-            {id, text("Player[nick]", 128), text("Player[and_token]", 512), text("Player[icon]", 1024),
-             text("Player[country]", 16), crystals, score, data, context.now(), recalcId});
-        for (int i = 0; i < 16; ++i) {
-            const std::string base = "Player[soc][" + std::to_string(i) + "]";
-            auto network = fields.OptionalText(base + "[network]", 32);
-            auto socId = fields.OptionalText(base + "[soc_id]", 128);
-            if (!network || !socId) break;
-            context.db.Run(
-                "INSERT INTO linked_accounts (network, soc_id, player_id) VALUES (?1, ?2, ?3) "
-                "ON CONFLICT (network, soc_id) DO UPDATE SET player_id = ?3",
-                {*network, *socId, id});
-        }
-        if (!updateId.empty())
-            context.db.Run("INSERT INTO player_updates (update_id, player_id, time) VALUES (?1, ?2, ?3)",
-                           {updateId, id, context.now()});
+            "INSERT INTO linked_accounts (network, soc_id, player_id) VALUES (?1, ?2, ?3) "
+            "ON CONFLICT (network, soc_id) DO UPDATE SET player_id = ?3",
+            {*network, *socId, id});
     }
     double stored = score;
     context.db.Run("SELECT score FROM players WHERE id = ?1", {id}, [&](const Row& row) { stored = row.Real(0); });

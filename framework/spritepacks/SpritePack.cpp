@@ -43,5 +43,8 @@ SubscriptionSpritesContainer SubscriptionSpritesContainer::FromJson(const nlohma
 void SpritePackView::SetSpritePack(const SpritePack* pack) {
     if (!image) image = GetComponent<ui::Image>();
     if (!image) return;
-    image->SetSprite(pack == nullptr ? nullptr : (bigImage ? pack->bigIcon : pack->smallIcon));
+    auto sprite = pack == nullptr ? nullptr : (bigImage ? pack->bigIcon : pack->smallIcon);
+    // An image without a sprite draws a plain white box: a missing icon is left out instead.
+    image->SetEnabled(sprite != nullptr);
+    image->SetSprite(std::move(sprite));
 }

@@ -50,6 +50,6 @@ public:
     bool bigImage = false;
     engine::Ref<ui::Image> image;
 
-    // Null clears the sprite.
+    // Null (or a pack without that size) clears the sprite and turns the image off.
     void SetSpritePack(const SpritePack* pack);
 };

@@ -106,8 +106,11 @@ TEST(GameService, CreateUpdateAndReadPlayers) {
     ASSERT_EQ(Code(good), 0) << good.dump();
     EXPECT_EQ(good["response"]["recalc_id"], "rc");
     EXPECT_EQ(good["response"]["score"], 1234.0);
-    // The same update id again is not applied twice (the score stays what the first one said).
-    EXPECT_EQ(update("999", "999", "u1")["response"]["score"], 1234.0);
+    // The game names every update by its player id: a later update with the same id is applied
+    // (once the first had consumed the id, a registration's nickname or a new score was lost).
+    EXPECT_EQ(update("999", "999", "u1")["response"]["score"], 999.0);
+    EXPECT_EQ(update("1500", "1500", id)["response"]["score"], 1500.0);
+    EXPECT_EQ(update("1600", "1600", id)["response"]["score"], 1600.0);
 
     const Json players = kit.Post("/game/player/getByIds", {{"player_ids[0]", id}, {"player_ids[1]", "nobody"}, {"os", "and"}});
     ASSERT_EQ(players["response"]["players"].size(), 1u);

@@ -72,8 +72,12 @@ TEST_F(SpritePacksTest, APackViewShowsTheChosenSizeAndAnAbsentPackClearsIt) {
     view->bigImage = true;
     view->SetSpritePack(&*pack);
     EXPECT_EQ(image->GetSprite()->name, "big");
+    EXPECT_TRUE(image->Enabled());
     view->SetSpritePack(nullptr);
     EXPECT_EQ(image->GetSprite(), nullptr);
+    EXPECT_FALSE(image->Enabled()) << "an image without a sprite draws a white box";
+    view->SetSpritePack(&*pack);
+    EXPECT_TRUE(image->Enabled());
 }
 
 TEST_F(SpritePacksTest, KeyboardHeightIsReportedOncePerChangeAndASecondUtilityRemovesItself) {

@@ -44,15 +44,19 @@ SDL_FRect Bounds(const ui::Affine2& m, float x0, float y0, float x1, float y1) {
     return {minX, minY, maxX - minX, maxY - minY};
 }
 
-// The pixel edge nearest to an edge: pieces that meet at one float edge meet at one pixel edge.
-int NearestPixelEdge(float edge) { return static_cast<int>(std::floor(edge + 0.5f)); }
-
-SDL_Rect PixelsBetween(float x0, float y0, float x1, float y1) {
-    const int px0 = NearestPixelEdge(x0), py0 = NearestPixelEdge(y0), px1 = NearestPixelEdge(x1), py1 = NearestPixelEdge(y1);
-    return {px0, py0, std::max(0, px1 - px0), std::max(0, py1 - py0)};
+SDL_Rect Pixels(const SDL_FRect& r) {
+    const int x0 = static_cast<int>(std::floor(r.x + 0.5f)), y0 = static_cast<int>(std::floor(r.y + 0.5f));
+    const int x1 = static_cast<int>(std::floor(r.x + r.w + 0.5f)), y1 = static_cast<int>(std::floor(r.y + r.h + 0.5f));
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
-SDL_Rect Pixels(const SDL_FRect& r) { return PixelsBetween(r.x, r.y, r.x + r.w, r.y + r.h); }
+// A copy's pixels, each edge cut to a whole pixel once, as a mesh's copied cells are: pieces meeting
+// at one float edge meet at one pixel edge, and a piece's corner stays where the renderer put it.
+SDL_Rect CopyPixels(float x0, float y0, float x1, float y1) {
+    const auto edge = [](float v) { return static_cast<int>(v); };
+    const int px0 = edge(x0), py0 = edge(y0), px1 = edge(x1), py1 = edge(y1);
+    return {px0, py0, std::max(0, px1 - px0), std::max(0, py1 - py0)};
+}
 
 // The point where a ray from the centre at `turn` (0 = up, clockwise, 1 = a whole turn) leaves the
 // rectangle.
@@ -209,10 +213,10 @@ void Presenter::Impl::DrawQuads(SDL_Texture* texture, const std::vector<Quad>& q
             continue;
         const bool exact = Integral(q.sx0) && Integral(q.sy0) && Integral(q.sx1) && Integral(q.sy1);
         if (upright && (!texture || exact)) {
-            // Each edge rounded on its own: a float rectangle's position and size are cut to whole
+            // Each edge cut on its own: a float rectangle's position and size are cut to whole
             // pixels apart, so neighbours sharing an edge would leave a pixel between them.
             const ui::Vector2 tl = m.Apply({q.lx0, q.ly1}), br = m.Apply({q.lx1, q.ly0});
-            const SDL_Rect edges = PixelsBetween(tl.x, tl.y, br.x, br.y);
+            const SDL_Rect edges = CopyPixels(tl.x, tl.y, br.x, br.y);
             if (edges.w <= 0 || edges.h <= 0) continue;
             const SDL_FRect dst{static_cast<float>(edges.x), static_cast<float>(edges.y), static_cast<float>(edges.w),
                                 static_cast<float>(edges.h)};

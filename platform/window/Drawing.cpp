@@ -50,6 +50,14 @@ SDL_Rect Pixels(const SDL_FRect& r) {
     return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
+// A copy's pixels, each edge cut to a whole pixel once, as a mesh's copied cells are: pieces meeting
+// at one float edge meet at one pixel edge, and a piece's corner stays where the renderer put it.
+SDL_Rect CopyPixels(float x0, float y0, float x1, float y1) {
+    const auto edge = [](float v) { return static_cast<int>(v); };
+    const int px0 = edge(x0), py0 = edge(y0), px1 = edge(x1), py1 = edge(y1);
+    return {px0, py0, std::max(0, px1 - px0), std::max(0, py1 - py0)};
+}
+
 // The point where a ray from the centre at `turn` (0 = up, clockwise, 1 = a whole turn) leaves the
 // rectangle.
 SDL_FPoint RadialEdge(float x0, float y0, float x1, float y1, float turn) {
@@ -205,8 +213,13 @@ void Presenter::Impl::DrawQuads(SDL_Texture* texture, const std::vector<Quad>& q
             continue;
         const bool exact = Integral(q.sx0) && Integral(q.sy0) && Integral(q.sx1) && Integral(q.sy1);
         if (upright && (!texture || exact)) {
+            // Each edge cut on its own: a float rectangle's position and size are cut to whole
+            // pixels apart, so neighbours sharing an edge would leave a pixel between them.
             const ui::Vector2 tl = m.Apply({q.lx0, q.ly1}), br = m.Apply({q.lx1, q.ly0});
-            const SDL_FRect dst{tl.x, tl.y, br.x - tl.x, br.y - tl.y};
+            const SDL_Rect edges = CopyPixels(tl.x, tl.y, br.x, br.y);
+            if (edges.w <= 0 || edges.h <= 0) continue;
+            const SDL_FRect dst{static_cast<float>(edges.x), static_cast<float>(edges.y), static_cast<float>(edges.w),
+                                static_cast<float>(edges.h)};
             if (texture) {
                 const SDL_Rect src{static_cast<int>(std::lround(q.sx0)), static_cast<int>(std::lround(q.sy0)),
                                    static_cast<int>(std::lround(q.sx1 - q.sx0)), static_cast<int>(std::lround(q.sy1 - q.sy0))};

@@ -159,15 +159,18 @@ void Presenter::Impl::DrawTiledSprite(const render2d::SpriteRenderer& r, const u
     const float x0 = -sprite.pivot.x * w, y0 = -sprite.pivot.y * h;
     std::vector<Quad> quads;
     quads.reserve(static_cast<size_t>(columns) * static_cast<size_t>(rows));
+    // A tile's far edges are its neighbours' near ones, the same floats: the pixel edges they round
+    // to are shared.
+    auto edgeX = [&](int i) { return x0 + static_cast<float>(i) * tw; };
+    auto edgeY = [&](int j) { return y0 + static_cast<float>(j) * th; };
     for (int j = 0; j < rows; ++j) {
         const float fy = std::min(1.0f, (h - static_cast<float>(j) * th) / th);
         for (int i = 0; i < columns; ++i) {
             const float fx = std::min(1.0f, (w - static_cast<float>(i) * tw) / tw);
-            const float lx = x0 + static_cast<float>(i) * tw, ly = y0 + static_cast<float>(j) * th;
             // A cut tile keeps its left and bottom part.
             quads.push_back({sprite.rect.x, sprite.rect.y + sprite.rect.height * (1 - fy),
-                             sprite.rect.x + sprite.rect.width * fx, sprite.rect.y + sprite.rect.height, lx, ly,
-                             lx + tw * fx, ly + th * fy});
+                             sprite.rect.x + sprite.rect.width * fx, sprite.rect.y + sprite.rect.height, edgeX(i),
+                             edgeY(j), fx < 1.0f ? x0 + w : edgeX(i + 1), fy < 1.0f ? y0 + h : edgeY(j + 1)});
         }
     }
     DrawQuads(TextureOf(sprite), quads, m, Tint(r.color));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "platform/engine/Log.h"
 #include "platform/render2d/Camera.h"
@@ -319,6 +320,85 @@ TEST(Presenter, ATiledMeshShowsWholeRepeatsDrawnAsQuadsOrAsTriangles) {
     EXPECT_NEAR(run(true, 90, 20, 100, kGreen), 48, 1);
     EXPECT_NEAR(run(true, 90, 20, 100, kBlue), 32, 1);
     EXPECT_NEAR(run(false, 60, 30, 270, kGreen), 144, 2);
+}
+
+// Repeats at a size of no whole number of pixels (27.3 here, as a screen of 768 points shows the
+// ground's tiles) share their edges: no row or column inside the repeated area shows what lies
+// below, whichever drawing repeats them.
+TEST(Presenter, RepeatsAtAFractionalPixelSizeLeaveNoSeams) {
+    // A plain green 10 x 10 sprite.
+    auto picture = windowtest::MakePicture(10, 10, [](int, int) { return kGreen; });
+    auto sprite = windowtest::MakeSprite(picture, {0, 0, 10, 10});
+    struct Case {
+        const char* what;
+        std::function<void(windowtest::Screen&)> build;
+    };
+    auto camera = [] {
+        auto* cam = engine::GameObject::Create("camera")->AddComponent<render2d::Camera>();
+        cam->SetOrthographicSize(1.5f);  // 100 pixels per unit, (0, 0) at pixel (100, 150)
+        cam->backgroundColor = {0, 0, 0, 1};
+    };
+    const Case cases[] = {
+        {"a tiled world sprite",
+         [&](windowtest::Screen&) {
+             camera();
+             auto* go = engine::GameObject::Create("ground");
+             go->SetLocalScale({2.73f, 2.73f, 1});  // 0.1-unit tiles of 27.3 pixels
+             auto* r = go->AddComponent<render2d::SpriteRenderer>();
+             r->sprite = sprite;
+             r->drawMode = render2d::SpriteRenderer::DrawMode::Tiled;
+             r->size = {0.6f, 0.9f};
+         }},
+        {"a mesh whose texture repeats",
+         [&](windowtest::Screen&) {
+             camera();
+             auto material = std::make_shared<render2d::Material>("ground");
+             material->SetMainTexture(sprite);
+             material->SetFloat("_TilingX", 140.0f / 27.3f);
+             material->SetFloat("_TilingY", 220.0f / 27.3f);
+             auto* go = engine::GameObject::Create("ground");
+             go->AddComponent<render2d::MeshRenderer>()->SetMaterial(material);
+             auto mesh = std::make_shared<render2d::Mesh>();
+             mesh->SetVertices({{-0.7f, -1.1f, 0}, {-0.7f, 1.1f, 0}, {0.7f, -1.1f, 0}, {0.7f, 1.1f, 0}});
+             mesh->SetTriangles({0, 1, 2, 2, 1, 3});
+             mesh->SetUV({{0, 0}, {0, 1}, {1, 0}, {1, 1}});
+             go->AddComponent<render2d::MeshFilter>()->mesh = mesh;
+         }},
+        {"a tiled canvas image",
+         [&](windowtest::Screen& screen) {
+             auto* rect = screen.Place("tiles", 10, 10, 60, 90);
+             rect->GetGameObject()->SetLocalScale({2.73f, 2.73f, 1});  // tiles of 27.3 pixels
+             auto* image = ui::AddImage(rect);
+             image->sprite = sprite;
+             image->type = ui::Image::Type::Tiled;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool kept : {true, false}) {
+            SCOPED_TRACE(kept ? "kept layers" : "every item drawn");
+            windowtest::Screen screen;
+            screen.presenter->SetKeepStillLayers(kept);
+            c.build(screen);
+            screen.Frame();
+            const auto shot = screen.Frame();  // the second frame comes from the kept layer
+            windowtest::Keep(shot, "repeats_fractional");
+            // The area's bounds, then every pixel one inside them.
+            int x0 = shot.width, y0 = shot.height, x1 = -1, y1 = -1;
+            for (int y = 0; y < shot.height; ++y)
+                for (int x = 0; x < shot.width; ++x)
+                    if (Near(At(shot, x, y), kGreen)) x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+            ASSERT_GT(x1 - x0, 100);
+            ASSERT_GT(y1 - y0, 150);
+            int seams = 0;
+            for (int y = y0 + 1; y < y1; ++y)
+                for (int x = x0 + 1; x < x1; ++x)
+                    if (!Near(At(shot, x, y), kGreen)) {
+                        if (seams++ < 4) ADD_FAILURE() << "not covered at " << x << ", " << y;
+                    }
+            EXPECT_EQ(seams, 0);
+        }
+    }
 }
 
 // Opaque parts of a picture are copied without blending: what they cover must not matter, while a

@@ -15,6 +15,7 @@
 #include "clans/fragments/FragmentsController.h"
 #include "clans/screens/ClanPanel.h"
 #include "clans/screens/ClansController.h"
+#include "clans/screens/LandingClanPanel.h"
 #include "framework/alerts/AlertsFeature.h"
 #include "framework/backpress/BackPressFeature.h"
 #include "framework/core/DOZA.h"
@@ -26,6 +27,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Screen.h"
+#include "platform/net/HttpClient.h"
 #include "platform/l10n/Localization.h"
 #include "platform/ui/testing/UiDriver.h"
 #include "tests/clans/core/ClanCoreTestSupport.h"
@@ -168,6 +170,22 @@ protected:
         return fixtures::RunFramesUntil(*engine_, done, limit);
     }
     void PressBack() { backPress->ProcessPress(); }
+    // Before a picture: frames of no length until no answer is on its way and the landing's loader
+    // waits for nobody. The fake servers answer in real time and a scripted frame takes none, so
+    // an optimised build would otherwise draw a loader still fading out over the page.
+    void SettleAnswers(const Clans::UI::LandingClanPanel* landing) {
+        auto quiet = [landing] {
+            const auto* loader = landing != nullptr ? landing->loader.Get() : nullptr;
+            return net::HttpClient::Main().InFlight() == 0 && (loader == nullptr || loader->RequestersCount() == 0);
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        for (int calm = 0; calm < 3 && std::chrono::steady_clock::now() < deadline;) {
+            FrameOf(0);
+            net::HttpClient::Main().Wait(std::chrono::milliseconds(2));
+            calm = quiet() ? calm + 1 : 0;
+        }
+        ASSERT_TRUE(quiet()) << "answers still on their way";
+    }
 
     Clans::UI::ClansController& Controller() {
         return dynamic_cast<Clans::UI::ClansController&>(core->ScreenController());

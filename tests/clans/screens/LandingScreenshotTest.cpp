@@ -72,6 +72,7 @@ TEST_F(LandingScreenshot, AModeratorWithJoinRequestsAndAnOpenMenu) {
     Clans::UI::Menu::Builder builder(panel->contextController->Preferences());
     builder.AddPlayerMenuItem("p2", nullptr, true).AddAnswerItem(nullptr).AddDemoteItem(nullptr).AddKickItem(nullptr);
     panel->contextController->ShowContextMenu(builder.Build(), {420, 300});
+    ASSERT_NO_FATAL_FAILURE(SettleAnswers(panel));
     Seconds(0.5);
     presenter->Draw();
     ASSERT_TRUE(presenter->SaveScreenshot(shot, error)) << error;
@@ -128,6 +129,7 @@ TEST_F(LandingScreenshot, AMemberReadsTheChat) {
     auto* panel = dynamic_cast<Clans::UI::LandingClanPanel*>(Controller().CurrentPanel());
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(RunUntil([&] { return panel->feed && panel->feed->MessageRows() >= 10; }));
+    ASSERT_NO_FATAL_FAILURE(SettleAnswers(panel));
     Seconds(1.5);
     presenter->Draw();
     ASSERT_TRUE(presenter->SaveScreenshot(shot, error)) << error;
@@ -179,6 +181,7 @@ TEST_F(LandingScreenshot, ThePhotoViewerFitsAPicture) {
     ASSERT_TRUE(pictures::EncodePng(picture, png, error)) << error;
     panel->photoController->image->SetTexture(ui::Texture::FromBytes("photo", png));
     panel->photoController->Show();
+    ASSERT_NO_FATAL_FAILURE(SettleAnswers(panel));
     Seconds(0.5);
     presenter->Draw();
     ASSERT_TRUE(presenter->SaveScreenshot(std::string(shot) + "-fit.png", error)) << error;

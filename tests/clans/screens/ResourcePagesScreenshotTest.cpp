@@ -54,19 +54,7 @@ protected:
     // then (in an optimised build often none: the chat's loader still covers the page). Frames of
     // no length run until nothing is on its way or waited for (a request goes out a frame after
     // it is asked for); the scripted time after it is then the same on every run.
-    void Settle() {
-        auto quiet = [this] {
-            const auto* loader = landing != nullptr ? landing->loader.Get() : nullptr;
-            return net::HttpClient::Main().InFlight() == 0 && (loader == nullptr || loader->RequestersCount() == 0);
-        };
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        for (int calm = 0; calm < 3 && std::chrono::steady_clock::now() < deadline;) {
-            FrameOf(0);
-            net::HttpClient::Main().Wait(std::chrono::milliseconds(2));
-            calm = quiet() ? calm + 1 : 0;
-        }
-        ASSERT_TRUE(quiet()) << "answers still on their way";
-    }
+    void Settle() { SettleAnswers(landing); }
     Clans::UI::LandingClanPanel* landing = nullptr;
     std::shared_ptr<Korvel::Dodevirur::EditableAtlas> atlas;
     // Amounts as the game writes them: whole numbers here.

@@ -293,7 +293,7 @@ void RollingDigit::Update() {
 namespace {
 constexpr float kFrameHalfHeight = 960.0f;
 
-const ui::Canvas* RootCanvasOf(const engine::GameObject* object) {
+ui::Canvas* RootCanvasOf(const engine::GameObject* object) {
     for (const engine::GameObject* o = object; o != nullptr; o = o->Parent())
         if (auto* canvas = o->GetComponent<ui::Canvas>(); canvas != nullptr && canvas->IsRootCanvas()) return canvas;
     return nullptr;
@@ -310,10 +310,11 @@ void EdgePin::Apply() {
         canvas_ = RootCanvasOf(GetGameObject());
         foundIn_ = version;
     }
-    ui::RectTransform* rect = rect_;
+    ui::RectTransform* rect = rect_.Get();
     if (rect == nullptr) return;
     const engine::Rect safe = engine::Screen::SafeArea();
-    const float factor = canvas_ != nullptr ? canvas_->ScaleFactor() : 1.0f;
+    const ui::Canvas* canvas = canvas_.Get();
+    const float factor = canvas != nullptr ? canvas->ScaleFactor() : 1.0f;
     const float scale = factor > 0.0f ? factor : 1.0f;
     const float inset = edge == Edge::Top ? static_cast<float>(engine::Screen::Height()) - safe.YMax() : safe.YMin();
     const float shift = std::max(0.0f, inset) / scale;

@@ -75,8 +75,8 @@ private:
     // The piece's rect and root canvas, looked up again only when the piece's hierarchy changes
     // (a copy's hierarchy is another one), not walked to at every frame; the canvas's scale is
     // read each time, as it follows the screen.
-    ui::RectTransform* rect_ = nullptr;
-    const ui::Canvas* canvas_ = nullptr;
+    engine::Ref<ui::RectTransform> rect_;
+    engine::Ref<ui::Canvas> canvas_;
     uint64_t foundIn_ = 0;  // the hierarchy version they were found in; 0: not looked up yet
 };
 

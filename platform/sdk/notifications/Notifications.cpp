@@ -1,5 +1,7 @@
 #include "platform/sdk/notifications/Notifications.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include <nlohmann/json.hpp>
@@ -199,23 +201,48 @@ void DesktopNotificationsManager::Changed() {
     Write();
 }
 
+std::optional<DesktopNotificationsManager::FileIdentity> DesktopNotificationsManager::IdentityOf(
+    const std::filesystem::path& file) {
+    struct stat info {};
+    if (::lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    FileIdentity identity;
+    identity.device = static_cast<uint64_t>(info.st_dev);
+    identity.inode = static_cast<uint64_t>(info.st_ino);
+    identity.size = static_cast<uint64_t>(info.st_size);
+    identity.modifiedSeconds = info.st_mtim.tv_sec;
+    identity.modifiedNanos = info.st_mtim.tv_nsec;
+    identity.changedSeconds = info.st_ctim.tv_sec;
+    identity.changedNanos = info.st_ctim.tv_nsec;
+    return identity;
+}
+
+bool DesktopNotificationsManager::FileStillHolds(const std::string& text) const {
+    return writtenIdentity_ && text == writtenText_ && IdentityOf(file_) == writtenIdentity_;
+}
+
 // The schedule is rebuilt at every save and a damaged file is read as none: written atomically,
-// not synced to the disk.
+// not synced to the disk, and only when its text differs from what the file holds.
 void DesktopNotificationsManager::Write() {
     Json root;
     root["scheduled"] = Json::array();
     root["shown"] = Json::array();
     for (const auto& n : scheduled_) root["scheduled"].push_back(ToJson(n));
     for (const auto& n : shown_) root["shown"].push_back(ToJson(n));
+    std::string text = root.dump(-1, ' ', false, Json::error_handler_t::replace);
+    if (FileStillHolds(text)) return;
+    writtenIdentity_.reset();
     std::error_code ignored;
     std::filesystem::create_directories(file_.parent_path(), ignored);
     std::filesystem::path staging = file_;
     staging += ".tmp";
     std::string error;
-    if (!engine::WriteFileAtomic(file_, root.dump(-1, ' ', false, Json::error_handler_t::replace), staging, error,
-                                 engine::FileSync::Unsynced)) {
+    ++fileWrites_;
+    if (!engine::WriteFileAtomic(file_, text, staging, error, engine::FileSync::Unsynced)) {
         engine::LogWarning("Local notifications: " + error);
+        return;
     }
+    writtenIdentity_ = IdentityOf(file_);
+    writtenText_ = std::move(text);
 }
 
 void SetActive(std::shared_ptr<INotificationsManager> manager) { Slot() = std::move(manager); }

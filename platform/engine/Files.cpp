@@ -80,7 +80,40 @@ struct Walk {
     bool inData = false;
 };
 
+// Already in normal form: no empty, "." or ".." parts and no separator at the end.
+bool PlainPath(std::string_view text) {
+    if (text.empty() || text.back() == '/') return false;
+    size_t start = text.front() == '/' ? 1 : 0;
+    while (start <= text.size()) {
+        size_t end = text.find('/', start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view part = text.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 Walk WalkTo(const std::filesystem::path& path) {
+    // Every save walks its files below the data folder: plain paths skip the path algebra.
+    {
+        const std::filesystem::path root = DataRoot();
+        const std::string& rootText = root.native();
+        const std::string& text = path.native();
+        if (!rootText.empty() && text.size() > rootText.size() + 1 && text.compare(0, rootText.size(), rootText) == 0 &&
+            text[rootText.size()] == '/' && PlainPath(rootText) && PlainPath(text)) {
+            Walk walk;
+            walk.base = root;
+            walk.inData = true;
+            for (size_t start = rootText.size() + 1; start <= text.size();) {
+                size_t end = text.find('/', start);
+                if (end == std::string::npos) end = text.size();
+                walk.steps.emplace_back(text, start, end - start);
+                start = end + 1;
+            }
+            return walk;
+        }
+    }
     const std::filesystem::path target = path.lexically_normal();
     const std::filesystem::path root = DataRoot().lexically_normal();
     Walk walk;

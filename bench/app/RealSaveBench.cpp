@@ -176,8 +176,9 @@ void BM_RealSaveAgainstFloor(benchmark::State& state) {
     // On a memory file system fsyncs cost nothing and the figures compare the work on the bytes;
     // on the build's disk they include the fsyncs of both sides.
     const bool onDisk = state.range(1) == 1 || !fs::is_directory("/dev/shm");
-    const fs::path data = (onDisk ? fs::path(DELVMAR_BINARY_DIR) / "test_data" : fs::path("/dev/shm")) /
-                          "delvmar_real_save_bench";
+    // The memory folder is the machine's: one of its own per process.
+    const fs::path data = onDisk ? fs::path(DELVMAR_BINARY_DIR) / "test_data" / "delvmar_real_save_bench"
+                                 : fs::path("/dev/shm") / ("delvmar_real_save_bench_" + std::to_string(::getpid()));
     state.SetLabel(std::string(state.range(0) == 1 ? "advanced game" : "fresh game") + (onDisk ? ", disk" : ", memory"));
     // Each comparison starts its own game and ends it: a game must not outlive main, whichever
     // comparisons a filter picks.
@@ -230,12 +231,13 @@ void BM_RealSaveAgainstFloor(benchmark::State& state) {
     // The floor writes the notifications file when the save did since the floor last ran.
     uint64_t notificationWrites = notifications->FileWrites();
     // On disk both sides wait for their two fsyncs, which the shared disk makes slow and uneven:
-    // more pairs. In memory the ratio is the work of the game's save beyond the bytes' (every
-    // component's list, the notification run, the cloud copy's checks, the data folder's guarded
-    // paths): a guard against it growing, not a goal. Both sides write the document with the same
-    // writer, so a cheaper writer makes the floor cheaper too.
+    // more pairs; the save measures 1.15 to 1.27 times its floor, also at a load of 9. In memory
+    // the ratio is the work of the game's save beyond the bytes' (every component's list, the
+    // notification run, the cloud copy's checks, the data folder's guarded paths): a guard against
+    // it growing, not a goal (3.0 to 3.9, 185-210 us against 53-66 us). Both sides write the
+    // document with the same writer, so a cheaper writer makes the floor cheaper too.
     benchsupport::CompareToFloor(
-        state, onDisk ? 1.5 : 7.0,
+        state, onDisk ? 1.5 : 5.0,
         [&] {
             const std::string b = Base64(InvariantNumber::DumpJson(document));
             const std::string file = Md5Upper(b + std::string(64, 'k')) + b;  // a constant and salt of 64 bytes

@@ -113,6 +113,13 @@ Walk WalkTo(const std::filesystem::path& path) {
             }
             return walk;
         }
+        if (!rootText.empty() && text == rootText && PlainPath(text)) {
+            // The data folder itself is reached from its own folder (it may be a link).
+            Walk walk;
+            walk.base = FolderOf(path);
+            walk.steps.push_back(path.filename().string());
+            return walk;
+        }
     }
     const std::filesystem::path target = path.lexically_normal();
     const std::filesystem::path root = DataRoot().lexically_normal();

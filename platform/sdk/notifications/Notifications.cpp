@@ -63,6 +63,18 @@ std::optional<GameNotification> FromJson(const Json& j) {
     return n;
 }
 
+// Everything the file keeps of a notification.
+bool SameInFile(const GameNotification& a, const GameNotification& b) {
+    return a.Id() == b.Id() && a.Title() == b.Title() && a.Body() == b.Body() && a.Subtitle() == b.Subtitle() &&
+           a.Group() == b.Group() && a.BadgeNumber() == b.BadgeNumber() && a.DeliveryTime() == b.DeliveryTime() &&
+           a.SmallIconName() == b.SmallIconName();
+}
+
+bool SameInFile(const std::vector<GameNotification>& a, const std::vector<GameNotification>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const GameNotification& x, const GameNotification& y) { return SameInFile(x, y); });
+}
+
 std::string Describe(const GameNotification& n) {
     return "#" + std::to_string(n.Id().value_or(0)) + " \"" + n.Title() + "\": \"" + n.Body() + "\"";
 }
@@ -223,6 +235,10 @@ bool DesktopNotificationsManager::FileStillHolds(const std::string& text) const 
 // The schedule is rebuilt at every save and a damaged file is read as none: written atomically,
 // not synced to the disk, and only when its text differs from what the file holds.
 void DesktopNotificationsManager::Write() {
+    // The same lists as written and the file untouched: not even the text is made again.
+    if (writtenIdentity_ && SameInFile(scheduled_, writtenScheduled_) && SameInFile(shown_, writtenShown_) &&
+        IdentityOf(file_) == writtenIdentity_)
+        return;
     Json root;
     root["scheduled"] = Json::array();
     root["shown"] = Json::array();
@@ -243,6 +259,8 @@ void DesktopNotificationsManager::Write() {
     }
     writtenIdentity_ = IdentityOf(file_);
     writtenText_ = std::move(text);
+    writtenScheduled_ = scheduled_;
+    writtenShown_ = shown_;
 }
 
 void SetActive(std::shared_ptr<INotificationsManager> manager) { Slot() = std::move(manager); }

@@ -145,6 +145,7 @@ private:
     // The last text written and what the file was right after: the same schedule is not written
     // again while the file is untouched (a deleted or changed file is written anew).
     std::string writtenText_;
+    std::vector<GameNotification> writtenScheduled_, writtenShown_;
     struct FileIdentity {
         uint64_t device = 0, inode = 0, size = 0;
         int64_t modifiedSeconds = 0, modifiedNanos = 0, changedSeconds = 0, changedNanos = 0;

@@ -457,6 +457,7 @@ void StorageController::Save() {
     records.reserve(lootDictionary.size());
     for (const auto& [kind, amount] : lootDictionary) {
         Json record = Json::object();
+        record.get_ref<Json::object_t&>().reserve(5);
         record[SaveKeys::countKey] = amount;
         record[SaveKeys::isUnlockKey] = kind->isUnlock;
         record[SaveKeys::farmCountKey] = kind->lootCount;

@@ -234,7 +234,7 @@ void BM_RealSaveAgainstFloor(benchmark::State& state) {
     // more pairs; the save measures 1.15 to 1.27 times its floor, also at a load of 9. In memory
     // the ratio is the work of the game's save beyond the bytes' (every component's list, the
     // notification run, the cloud copy's checks, the data folder's guarded paths): a guard against
-    // it growing, not a goal (3.0 to 3.9, 185-210 us against 53-66 us). Both sides write the
+    // it growing, not a goal (2.9 to 3.7, 172-210 us against 53-60 us). Both sides write the
     // document with the same writer, so a cheaper writer makes the floor cheaper too.
     benchsupport::CompareToFloor(
         state, onDisk ? 1.5 : 5.0,

@@ -1,8 +1,9 @@
 // The game's own save, as the running game makes it: every saving component hands in its list,
 // the local notifications are replayed and scheduled, the document is encoded and written, and
 // the cloud copy is written. Against the plainest form of the bytes' work: nlohmann's dump, OpenSSL's
-// Base64 and MD5, and the writes of the main file and the cloud copy with the fsyncs durability
-// needs (the main file and its folder, the copy's file).
+// Base64 and MD5, and the writes of the same bytes the save writes (the main file, the cloud copy,
+// the notifications file when the save wrote it) with the fsyncs durability needs after the first
+// save (the main file's and the copy's; the folder was synced once).
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -126,6 +127,15 @@ void Replace(const fs::path& path, const std::string& text, bool syncFolder) {
     }
 }
 
+void ReplaceUnsynced(const fs::path& path, const std::string& text) {
+    const fs::path staging = path.string() + ".tmp";
+    const int fd = ::open(staging.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    WriteAll(fd, text);
+    ::close(fd);
+    ::rename(staging.c_str(), path.c_str());
+}
+
 std::string Md5Upper(const std::string& text) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
@@ -156,24 +166,33 @@ std::string Unbase64(const std::string& text) {
     return out;
 }
 
+std::string FileText(const fs::path& path) {
+    auto text = engine::ReadFile(path);
+    return text ? *text : std::string();
+}
+
 void BM_RealSaveAgainstFloor(benchmark::State& state) {
     engine::SetLogMinimumPrintLevel(engine::LogLevel::Warning);
     // On a memory file system fsyncs cost nothing and the figures compare the work on the bytes;
     // on the build's disk they include the fsyncs of both sides.
     const bool onDisk = state.range(1) == 1 || !fs::is_directory("/dev/shm");
-    const fs::path data = (onDisk ? fs::path(DELVMAR_BINARY_DIR) / "test_data" : fs::path("/dev/shm")) /
-                          "delvmar_real_save_bench";
+    // The memory folder is the machine's: one of its own per process.
+    const fs::path data = onDisk ? fs::path(DELVMAR_BINARY_DIR) / "test_data" / "delvmar_real_save_bench"
+                                 : fs::path("/dev/shm") / ("delvmar_real_save_bench_" + std::to_string(::getpid()));
     state.SetLabel(std::string(state.range(0) == 1 ? "advanced game" : "fresh game") + (onDisk ? ", disk" : ", memory"));
-    // The game goes with the last comparison or a failure: it must not outlive main.
-    const auto fail = [&](const std::string& message) {
-        benchsupport::Fail(state, message);
-        g_game.reset();
-        fs::remove_all(data);
-    };
-    if (!g_game) {
-        g_game = std::make_unique<Game>(data);
-        if (!g_game->ReachTheGame()) return fail("the game did not start: " + g_game->Error());
-    }
+    // Each comparison starts its own game and ends it: a game must not outlive main, whichever
+    // comparisons a filter picks.
+    struct Ends {
+        fs::path data;
+        ~Ends() {
+            g_game.reset();
+            std::error_code ignored;
+            fs::remove_all(data, ignored);
+        }
+    } ends{data};
+    const auto fail = [&](const std::string& message) { benchsupport::Fail(state, message); };
+    g_game = std::make_unique<Game>(data);
+    if (!g_game->ReachTheGame()) return fail("the game did not start: " + g_game->Error());
     auto* save = FeatureStorageUtils::Get<SaveFeature>();
     auto* notifications = dynamic_cast<sdk::notifications::DesktopNotificationsManager*>(sdk::notifications::Active());
     if (save == nullptr || notifications == nullptr) return fail("no save feature or notifications");
@@ -191,33 +210,46 @@ void BM_RealSaveAgainstFloor(benchmark::State& state) {
     const Json document = *engine::ReadJson(Unbase64(base64)).value;
     if (Base64(InvariantNumber::DumpJson(document)) != base64)
         return fail("the floor does not write the same bytes");
+    // The cloud copy's metadata line as the save writes it, the same in every save of the run.
+    fs::path copy;
+    for (const auto& entry : fs::recursive_directory_iterator(data / "cloud"))
+        if (entry.path().filename() == "current.snapshot") copy = entry.path();
+    const std::string copyText = FileText(copy);
+    const size_t metaEnd = copyText.find('\n');
+    if (metaEnd == std::string::npos || copyText.substr(metaEnd + 1) != written)
+        return fail("the cloud copy does not hold the saved file");
+    const std::string meta = copyText.substr(0, metaEnd + 1);
+    const std::string notificationsText = FileText(notifications->File());
     const fs::path floorDir = data / "floor";
     fs::create_directories(floorDir);
+    Replace(floorDir / "main.state", written, true);  // the folder synced once, as the save's first write
     const uint64_t fsyncsBefore = engine::FsyncCount();
     subject();
-    state.counters["fsyncs_per_save"] = static_cast<double>(engine::FsyncCount() - fsyncsBefore);
-    // On disk both sides wait for their three fsyncs, which the shared disk makes slow and
-    // uneven: more pairs. In memory the ratio is the work of the game's save beyond the bytes'
-    // (every component's list, the notification run and its file, the cloud copy's open and
-    // checks, the data folder's guarded paths): a guard against it growing, not a goal. Both
-    // sides write the document with the same writer, so a cheaper writer makes the floor cheaper
-    // too: the save is 290-320 us to a floor of 58-70 us (4.2-5.4), so the guard is 7. On disk
-    // the save measures 1.45 to 1.55 times its floor on a loaded machine, so its limit leaves
-    // room for that spread rather than failing on a neighbour.
+    const uint64_t fsyncs = engine::FsyncCount() - fsyncsBefore;
+    state.counters["fsyncs_per_save"] = static_cast<double>(fsyncs);
+    if (fsyncs != 2) return fail("a save made " + std::to_string(fsyncs) + " fsyncs; the floor makes 2");
+    // The floor writes the notifications file when the save did since the floor last ran.
+    uint64_t notificationWrites = notifications->FileWrites();
+    // On disk both sides wait for their two fsyncs, which the shared disk makes slow and uneven:
+    // more pairs; the save measures 1.15 to 1.27 times its floor, also at a load of 9. In memory
+    // the ratio is the work of the game's save beyond the bytes' (every component's list, the
+    // notification run, the cloud copy's checks, the data folder's guarded paths): a guard against
+    // it growing, not a goal (2.9 to 3.7, 172-210 us against 53-60 us). Both sides write the
+    // document with the same writer, so a cheaper writer makes the floor cheaper too.
     benchsupport::CompareToFloor(
-        state, onDisk ? 2.0 : 7.0,
+        state, onDisk ? 1.5 : 5.0,
         [&] {
             const std::string b = Base64(InvariantNumber::DumpJson(document));
             const std::string file = Md5Upper(b + std::string(64, 'k')) + b;  // a constant and salt of 64 bytes
-            Replace(floorDir / "main.state", file, true);
-            Replace(floorDir / "cloud.snapshot", "{\"playedTimeMillis\":1}\n" + file, false);
+            Replace(floorDir / "main.state", file, false);
+            Replace(floorDir / "cloud.snapshot", meta + file, false);
+            if (notifications->FileWrites() != notificationWrites) {
+                notificationWrites = notifications->FileWrites();
+                ReplaceUnsynced(floorDir / "notifications.json", notificationsText);
+            }
         },
         subject, {}, onDisk ? 3.0 : 0.4);
     state.counters["file_bytes"] = static_cast<double>(written.size());
-    if (state.range(0) == 1) {
-        g_game.reset();
-        fs::remove_all(data);
-    }
 }
 // {0: the game just started, 1: the same game made advanced} x {0: memory, 1: disk}
 BENCHMARK(BM_RealSaveAgainstFloor)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})->Apply(benchsupport::Comparison);

@@ -46,7 +46,9 @@ bool SaveFiles::EnsureDirectory(std::string& error) {
 
 bool SaveFiles::Write(const std::string& fileText, std::string& error) {
     if (!EnsureDirectory(error)) return false;
-    return engine::WriteFileAtomic(mainPath_, fileText, stagingPath_, error);
+    const engine::FileSync sync = entrySynced_ ? engine::FileSync::NewOrOld : engine::FileSync::Durable;
+    entrySynced_ = engine::WriteFileAtomic(mainPath_, fileText, stagingPath_, error, sync);
+    return entrySynced_;
 }
 
 bool SaveFiles::KeepMainAsDamaged(const std::optional<std::string>& fallbackText, std::string& error) {
@@ -84,6 +86,7 @@ bool SaveFiles::KeepMainAsDamaged(const std::optional<std::string>& fallbackText
 }
 
 void SaveFiles::Delete(bool withStaging) {
+    entrySynced_ = false;
     ::unlink(mainPath_.c_str());
     if (withStaging) ::unlink(stagingPath_.c_str());
     engine::SyncDirectory(directory_);

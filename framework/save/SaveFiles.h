@@ -23,8 +23,10 @@ public:
     // The whole main file; absent (with the reason in error) when it cannot be read.
     std::optional<std::string> ReadMain(std::string& error) const;
 
-    // Writes the staging file (owner-only), flushes it to disk, renames it over "main.state" and
-    // syncs the directory: a crash leaves the old or the new document, never a partial one.
+    // Writes the staging file (owner-only), flushes it to disk and renames it over "main.state":
+    // a crash leaves the old or the new document, never a partial one. The directory is synced
+    // at the first write of the process (and after a delete), so that "main.state" itself is
+    // on the disk; later writes replace a file already there and need no folder sync.
     // On failure "main.state" is as it was, no staging file is left and error says why. Nothing
     // is written through a link: one in either file's place is replaced, its target untouched.
     bool Write(const std::string& fileText, std::string& error);
@@ -44,6 +46,8 @@ private:
     std::string mainPath_;
     std::string stagingPath_;
     std::string damagedPath_;
+    // The folder's entry for "main.state" is known to be on the disk.
+    bool entrySynced_ = false;
 };
 
 }  // namespace Save

@@ -80,7 +80,47 @@ struct Walk {
     bool inData = false;
 };
 
+// Already in normal form: no empty, "." or ".." parts and no separator at the end.
+bool PlainPath(std::string_view text) {
+    if (text.empty() || text.back() == '/') return false;
+    size_t start = text.front() == '/' ? 1 : 0;
+    while (start <= text.size()) {
+        size_t end = text.find('/', start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view part = text.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 Walk WalkTo(const std::filesystem::path& path) {
+    // Every save walks its files below the data folder: plain paths skip the path algebra.
+    {
+        const std::filesystem::path root = DataRoot();
+        const std::string& rootText = root.native();
+        const std::string& text = path.native();
+        if (!rootText.empty() && text.size() > rootText.size() + 1 && text.compare(0, rootText.size(), rootText) == 0 &&
+            text[rootText.size()] == '/' && PlainPath(rootText) && PlainPath(text)) {
+            Walk walk;
+            walk.base = root;
+            walk.inData = true;
+            for (size_t start = rootText.size() + 1; start <= text.size();) {
+                size_t end = text.find('/', start);
+                if (end == std::string::npos) end = text.size();
+                walk.steps.emplace_back(text, start, end - start);
+                start = end + 1;
+            }
+            return walk;
+        }
+        if (!rootText.empty() && text == rootText && PlainPath(text)) {
+            // The data folder itself is reached from its own folder (it may be a link).
+            Walk walk;
+            walk.base = FolderOf(path);
+            walk.steps.push_back(path.filename().string());
+            return walk;
+        }
+    }
     const std::filesystem::path target = path.lexically_normal();
     const std::filesystem::path root = DataRoot().lexically_normal();
     Walk walk;
@@ -144,7 +184,9 @@ int OpenInDataFolder(const std::filesystem::path& path, int flags, unsigned mode
     return fd;
 }
 
-bool EnsureDataFolder(const std::filesystem::path& dir, std::string& error, bool create) {
+namespace {
+// EnsureDataFolder's walk, ending with the folder open (its descriptor, -1 on failure).
+int OpenDataFolder(const std::filesystem::path& dir, std::string& error, bool create) {
     const Walk walk = WalkTo(dir);
     std::error_code ec;
     // The start of the walk is the player's (or the caller's) choice; it is made when missing.
@@ -152,7 +194,7 @@ bool EnsureDataFolder(const std::filesystem::path& dir, std::string& error, bool
     int at = ::open(walk.base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (at < 0) {
         error = Reason("opening", walk.base);
-        return false;
+        return -1;
     }
     std::filesystem::path shown = walk.base;
     for (const std::string& step : walk.steps) {
@@ -164,36 +206,43 @@ bool EnsureDataFolder(const std::filesystem::path& dir, std::string& error, bool
                 if (!MoveAsideAt(at, step, shown)) {
                     error = Reason("moving aside", shown);
                     ::close(at);
-                    return false;
+                    return -1;
                 }
                 errno = ENOENT;
             } else {
                 error = Reason("opening", shown);
                 ::close(at);
-                return false;
+                return -1;
             }
         }
         if (next < 0) {
             if (!create) {
                 error = shown.string() + " does not exist";
                 ::close(at);
-                return false;
+                return -1;
             }
             if (::mkdirat(at, step.c_str(), 0700) != 0 && errno != EEXIST) {
                 error = Reason("creating", shown);
                 ::close(at);
-                return false;
+                return -1;
             }
             next = OpenFolderAt(at, step);
             if (next < 0) {
                 error = Reason("opening", shown);
                 ::close(at);
-                return false;
+                return -1;
             }
         }
         ::close(at);
         at = next;
     }
+    return at;
+}
+}  // namespace
+
+bool EnsureDataFolder(const std::filesystem::path& dir, std::string& error, bool create) {
+    const int at = OpenDataFolder(dir, error, create);
+    if (at < 0) return false;
     ::close(at);
     return true;
 }
@@ -220,8 +269,10 @@ bool EnsurePrivateDirectory(const std::filesystem::path& dir, std::string& error
 
 uint64_t FsyncCount() { return g_fsyncs.load(); }
 
-bool WriteFileAtomic(const std::filesystem::path& path, std::string_view data, const std::filesystem::path& staging,
-                     std::string& error, FileSync sync) {
+namespace {
+// A staging file in another folder than the file: both reached by their paths.
+bool WriteFileAtomicByPath(const std::filesystem::path& path, std::string_view data,
+                           const std::filesystem::path& staging, std::string& error, FileSync sync) {
     std::error_code ec;
     if (path.has_parent_path()) {
         // Below the data folder no folder on the way is followed through a link.
@@ -254,6 +305,66 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view data, c
         return false;
     }
     if (sync == FileSync::Durable) SyncDirectory(FolderOf(path));
+    return true;
+}
+}  // namespace
+
+bool WriteFileAtomic(const std::filesystem::path& path, std::string_view data, const std::filesystem::path& staging,
+                     std::string& error, FileSync sync) {
+    const std::filesystem::path folder = FolderOf(path);
+    if (!path.has_filename() || !staging.has_filename() || FolderOf(staging) != folder)
+        return WriteFileAtomicByPath(path, data, staging, error, sync);
+    // The folder is walked to once; the staging file, the rename and the folder's sync all work
+    // on its descriptor, so nothing on the way is looked up (or followed) again.
+    int at = -1;
+    if (WalkTo(folder).inData) {
+        at = OpenDataFolder(folder, error, true);
+        if (at < 0) return false;
+    } else {
+        std::error_code ec;
+        if (path.has_parent_path()) std::filesystem::create_directories(folder, ec);
+        at = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (at < 0) {
+            error = Reason("opening", folder);
+            return false;
+        }
+    }
+    const std::string name = path.filename().string();
+    const std::string stagingName = staging.filename().string();
+    // A stale staging file or a planted link goes first; O_EXCL with O_NOFOLLOW then makes sure
+    // nothing is written through a link made meanwhile.
+    ::unlinkat(at, stagingName.c_str(), 0);
+    int fd = ::openat(at, stagingName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // The umask may have taken more away; never less than owner read and write.
+    if (fd >= 0 && ::fchmod(fd, 0600) != 0) {
+        ::close(fd);
+        ::unlinkat(at, stagingName.c_str(), 0);
+        fd = -1;
+    }
+    if (fd < 0) {
+        error = Reason("creating", staging);
+        ::close(at);
+        return false;
+    }
+    bool ok = WriteAll(fd, data) && (sync == FileSync::Unsynced || Fsync(fd) == 0);
+    if (!ok) error = Reason("writing", staging);
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = Reason("closing", staging);
+    }
+    // renameat replaces a link in the file's place by the file; it never writes through it.
+    if (ok && ::renameat(at, stagingName.c_str(), at, name.c_str()) != 0) {
+        ok = false;
+        error = Reason("replacing", path);
+    }
+    if (!ok) {
+        // A full disk must not stay full of half a file.
+        ::unlinkat(at, stagingName.c_str(), 0);
+        ::close(at);
+        return false;
+    }
+    if (sync == FileSync::Durable) Fsync(at);
+    ::close(at);
     return true;
 }
 

@@ -191,10 +191,11 @@ TEST_F(GameCoreE2E, AColdStartPlaysSavesAndIsRestoredByTheNextProcess) {
         auto* save = FeatureStorageUtils::Get<SaveFeature>();
         ASSERT_NE(save, nullptr);
         save->Save(std::nullopt, true);
-        // Again: the main file and its folder, the cloud copy's file are all a save syncs.
+        // Again: the main file and the cloud copy's file are all a later save syncs (the folder
+        // was synced by the first save of the process).
         const uint64_t fsyncs = engine::FsyncCount();
         save->Save(std::nullopt, true);
-        EXPECT_EQ(engine::FsyncCount() - fsyncs, 3u);
+        EXPECT_EQ(engine::FsyncCount() - fsyncs, 2u);
         saved = Observe(*garage, *storage);
         EXPECT_GT(saved.wholeMetres, 0);
         EXPECT_EQ(Lines(log, engine::LogLevel::Error), "");

@@ -452,9 +452,12 @@ bool SavedBool(const Json& object, const std::string& key) {
 }  // namespace
 
 void StorageController::Save() {
+    // Moved all the way into the entry: a braced list would copy every resource record twice.
     std::vector<Save::SaveData> records;
+    records.reserve(lootDictionary.size());
     for (const auto& [kind, amount] : lootDictionary) {
         Json record = Json::object();
+        record.get_ref<Json::object_t&>().reserve(5);
         record[SaveKeys::countKey] = amount;
         record[SaveKeys::isUnlockKey] = kind->isUnlock;
         record[SaveKeys::farmCountKey] = kind->lootCount;
@@ -462,10 +465,13 @@ void StorageController::Save() {
         record[SaveKeys::unlockProcessKey] = kind->unlockProcessIsStart;
         records.emplace_back(std::string(ToString(kind->type)), std::move(record));
     }
-    Save::SaveCreator::Save(SaveKeys::storageSaveKey, {Save::SaveData(SaveKeys::moneyDataKey, money),
-                                                       Save::SaveData(SaveKeys::storageStockKey, storageStock),
-                                                       Save::SaveData(SaveKeys::setBigChestKey, GameData::bigChestIsSet),
-                                                       Save::SaveData(SaveKeys::resourceKey, records)});
+    std::vector<Save::SaveData> values;
+    values.reserve(4);
+    values.emplace_back(SaveKeys::moneyDataKey, money);
+    values.emplace_back(SaveKeys::storageStockKey, storageStock);
+    values.emplace_back(SaveKeys::setBigChestKey, GameData::bigChestIsSet);
+    values.emplace_back(SaveKeys::resourceKey, std::move(records));
+    Save::SaveCreator::Save(SaveKeys::storageSaveKey, std::move(values));
 }
 
 void StorageController::Load(const OfflineCalcData& ocd) {

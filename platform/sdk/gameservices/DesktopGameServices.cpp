@@ -71,20 +71,57 @@ bool WriteSnapshot(const fs::path& dir, const Snapshot& snapshot) {
     return false;
 }
 
+bool IsPrivateFolder(const struct stat& info) {
+    return S_ISDIR(info.st_mode) && (info.st_mode & 07777) == 0700 && info.st_uid == ::geteuid();
+}
+
 // A link in a folder's place is moved aside, never followed (and never chmod-ed through).
-bool EnsurePrivateDirectory(const fs::path& dir) {
+bool EnsurePrivateDirectory(const fs::path& dir, struct stat* seen = nullptr) {
     // Already a private folder of ours (not a link): nothing to change, and no chmod that would
     // dirty the folder at every save.
     struct stat info {};
-    if (::lstat(dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && (info.st_mode & 07777) == 0700 &&
-        info.st_uid == ::geteuid())
+    if (::lstat(dir.c_str(), &info) == 0 && IsPrivateFolder(info)) {
+        if (seen != nullptr) *seen = info;
         return true;
+    }
     std::string error;
-    if (engine::EnsurePrivateDirectory(dir, error)) return true;
+    if (engine::EnsurePrivateDirectory(dir, error)) {
+        if (seen != nullptr && ::lstat(dir.c_str(), seen) != 0) *seen = {};
+        return true;
+    }
     engine::LogWarning("Game services: " + error);
     return false;
 }
+
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 }  // namespace
+
+bool DesktopGameServices::Identity::operator==(const Identity& other) const {
+    return device == other.device && inode == other.inode && size == other.size && SameTime(modified, other.modified) &&
+           SameTime(changed, other.changed);
+}
+
+DesktopGameServices::Identity DesktopGameServices::IdentityOf(const struct stat& info) {
+    Identity identity;
+    identity.device = info.st_dev;
+    identity.inode = info.st_ino;
+    identity.size = info.st_size;
+    identity.modified = info.st_mtim;
+    identity.changed = info.st_ctim;
+    return identity;
+}
+
+// Kept only while the folder is ours and the copy a plain file; anything else is read again.
+void DesktopGameServices::Remember(const std::string& name, const fs::path& dir, const SavedGame& game) {
+    struct stat folder {};
+    struct stat current {};
+    if (::lstat(dir.c_str(), &folder) != 0 || !IsPrivateFolder(folder) ||
+        ::lstat((dir / kCurrent).c_str(), &current) != 0 || !S_ISREG(current.st_mode)) {
+        known_.erase(name);
+        return;
+    }
+    known_[name] = Known{IdentityOf(folder), IdentityOf(current), game};
+}
 
 DesktopGameServices::DesktopGameServices(fs::path cloudRoot, std::string userName)
     : cloudRoot_(std::move(cloudRoot)), accountId_(AccountIdFor(userName.empty() ? CurrentUserName() : userName)) {}
@@ -126,6 +163,7 @@ void DesktopGameServices::SignIn(SignInCallback done) {
 void DesktopGameServices::SignOut() {
     signedIn_ = false;
     opened_.clear();
+    known_.clear();
 }
 
 void DesktopGameServices::OpenSavedGame(const std::string& name, DataSource, ConflictPolicy, OpenCallback done) {
@@ -135,7 +173,26 @@ void DesktopGameServices::OpenSavedGame(const std::string& name, DataSource, Con
     if (!signedIn_) return answer(Status::NotSignedIn, {});
     if (!IsValidSavedGameName(name)) return answer(Status::InvalidName, {});
     fs::path dir = SavedGameDirectory(name);
-    if (!EnsurePrivateDirectory(dir)) return answer(Status::IoError, {});
+    struct stat folder {};
+    if (!EnsurePrivateDirectory(dir, &folder)) {
+        known_.erase(name);
+        return answer(Status::IoError, {});
+    }
+    // The copy this process last read or wrote, untouched since (no other copy came into the
+    // folder, the file was not replaced or written): its metadata is still the answer.
+    if (auto known = known_.find(name); known != known_.end()) {
+        struct stat current {};
+        if (known->second.folder == IdentityOf(folder) && ::lstat((dir / kCurrent).c_str(), &current) == 0 &&
+            S_ISREG(current.st_mode) && known->second.current == IdentityOf(current)) {
+            opened_.insert(name);
+            return answer(Status::Success, known->second.game);
+        }
+        known_.erase(known);
+    }
+    // Seen before anything is read: a change made while it is read is found at the next open.
+    struct stat before {};
+    const bool seenBefore = ::lstat((dir / kCurrent).c_str(), &before) == 0;
+    ++copiesRead_;
 
     // Collect every readable copy; damaged ones are set aside (kept, never read again).
     std::vector<std::pair<fs::path, Snapshot>> copies;
@@ -182,6 +239,13 @@ void DesktopGameServices::OpenSavedGame(const std::string& name, DataSource, Con
         for (const auto& copy : copies) {
             if (copy.first.filename() != kCurrent) fs::remove(copy.first, ec);
         }
+        Remember(name, dir, copies[best].second.game);
+    } else if (seenBefore) {
+        Remember(name, dir, copies[best].second.game);
+        auto known = known_.find(name);
+        if (known != known_.end() && !(known->second.current == IdentityOf(before) &&
+                                       known->second.folder == IdentityOf(folder)))
+            known_.erase(known);
     }
     opened_.insert(name);
     answer(Status::Success, copies[best].second.game);
@@ -218,7 +282,11 @@ void DesktopGameServices::CommitSavedGame(const SavedGame& game, const std::stri
     snapshot.game.description = update.description;
     snapshot.bytes = bytes;
     fs::path dir = SavedGameDirectory(game.fileName);
-    if (!EnsurePrivateDirectory(dir) || !WriteSnapshot(dir, snapshot)) return answer(Status::IoError, game);
+    if (!EnsurePrivateDirectory(dir) || !WriteSnapshot(dir, snapshot)) {
+        known_.erase(game.fileName);
+        return answer(Status::IoError, game);
+    }
+    Remember(game.fileName, dir, snapshot.game);
     answer(Status::Success, snapshot.game);
 }
 

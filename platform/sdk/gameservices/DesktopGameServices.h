@@ -1,6 +1,10 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 
@@ -30,16 +34,39 @@ public:
                          CommitCallback done) override;
 
     std::filesystem::path SavedGameDirectory(const std::string& name) const;
+    // Saved-game folders listed and their copies read by opens (an unchanged copy is not read again).
+    uint64_t CopiesRead() const { return copiesRead_; }
 
     // The same user always gets the same id; different users get different ids.
     static std::string AccountIdFor(const std::string& userName);
     static std::string CurrentUserName();
 
 private:
+    // What a file or folder was when last seen: any write, rename or replacement changes one of these.
+    struct Identity {
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        timespec modified{};
+        timespec changed{};
+        bool operator==(const Identity& other) const;
+    };
+    // A saved game's folder and committed copy as this process last read or wrote them, with the
+    // copy's metadata: while both are unchanged an open answers without reading the copy again.
+    struct Known {
+        Identity folder;
+        Identity current;
+        SavedGame game;
+    };
+    static Identity IdentityOf(const struct stat& info);
+    void Remember(const std::string& name, const std::filesystem::path& dir, const SavedGame& game);
+
     std::filesystem::path cloudRoot_;
     std::string accountId_;
     bool signedIn_ = false;
     std::set<std::string> opened_;
+    std::map<std::string, Known> known_;
+    uint64_t copiesRead_ = 0;
 };
 
 }  // namespace gameservices

@@ -1,5 +1,7 @@
 #include "platform/sdk/notifications/Notifications.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include <nlohmann/json.hpp>
@@ -59,6 +61,18 @@ std::optional<GameNotification> FromJson(const Json& j) {
     if (const auto delivery = Integer(j, "delivery")) n.SetDeliveryTime(Seconds(std::chrono::seconds(*delivery)));
     n.MarkScheduled(static_cast<int>(*id));
     return n;
+}
+
+// Everything the file keeps of a notification.
+bool SameInFile(const GameNotification& a, const GameNotification& b) {
+    return a.Id() == b.Id() && a.Title() == b.Title() && a.Body() == b.Body() && a.Subtitle() == b.Subtitle() &&
+           a.Group() == b.Group() && a.BadgeNumber() == b.BadgeNumber() && a.DeliveryTime() == b.DeliveryTime() &&
+           a.SmallIconName() == b.SmallIconName();
+}
+
+bool SameInFile(const std::vector<GameNotification>& a, const std::vector<GameNotification>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const GameNotification& x, const GameNotification& y) { return SameInFile(x, y); });
 }
 
 std::string Describe(const GameNotification& n) {
@@ -199,23 +213,54 @@ void DesktopNotificationsManager::Changed() {
     Write();
 }
 
+std::optional<DesktopNotificationsManager::FileIdentity> DesktopNotificationsManager::IdentityOf(
+    const std::filesystem::path& file) {
+    struct stat info {};
+    if (::lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    FileIdentity identity;
+    identity.device = static_cast<uint64_t>(info.st_dev);
+    identity.inode = static_cast<uint64_t>(info.st_ino);
+    identity.size = static_cast<uint64_t>(info.st_size);
+    identity.modifiedSeconds = info.st_mtim.tv_sec;
+    identity.modifiedNanos = info.st_mtim.tv_nsec;
+    identity.changedSeconds = info.st_ctim.tv_sec;
+    identity.changedNanos = info.st_ctim.tv_nsec;
+    return identity;
+}
+
+bool DesktopNotificationsManager::FileStillHolds(const std::string& text) const {
+    return writtenIdentity_ && text == writtenText_ && IdentityOf(file_) == writtenIdentity_;
+}
+
 // The schedule is rebuilt at every save and a damaged file is read as none: written atomically,
-// not synced to the disk.
+// not synced to the disk, and only when its text differs from what the file holds.
 void DesktopNotificationsManager::Write() {
+    // The same lists as written and the file untouched: not even the text is made again.
+    if (writtenIdentity_ && SameInFile(scheduled_, writtenScheduled_) && SameInFile(shown_, writtenShown_) &&
+        IdentityOf(file_) == writtenIdentity_)
+        return;
     Json root;
     root["scheduled"] = Json::array();
     root["shown"] = Json::array();
     for (const auto& n : scheduled_) root["scheduled"].push_back(ToJson(n));
     for (const auto& n : shown_) root["shown"].push_back(ToJson(n));
+    std::string text = root.dump(-1, ' ', false, Json::error_handler_t::replace);
+    if (FileStillHolds(text)) return;
+    writtenIdentity_.reset();
     std::error_code ignored;
     std::filesystem::create_directories(file_.parent_path(), ignored);
     std::filesystem::path staging = file_;
     staging += ".tmp";
     std::string error;
-    if (!engine::WriteFileAtomic(file_, root.dump(-1, ' ', false, Json::error_handler_t::replace), staging, error,
-                                 engine::FileSync::Unsynced)) {
+    ++fileWrites_;
+    if (!engine::WriteFileAtomic(file_, text, staging, error, engine::FileSync::Unsynced)) {
         engine::LogWarning("Local notifications: " + error);
+        return;
     }
+    writtenIdentity_ = IdentityOf(file_);
+    writtenText_ = std::move(text);
+    writtenScheduled_ = scheduled_;
+    writtenShown_ = shown_;
 }
 
 void SetActive(std::shared_ptr<INotificationsManager> manager) { Slot() = std::move(manager); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -127,6 +128,8 @@ public:
     // the file once. Turning it off writes what is pending.
     void SetWritesDeferred(bool deferred);
     void Flush();
+    // Times the file was written (an unchanged schedule leaves it alone).
+    uint64_t FileWrites() const { return fileWrites_; }
 
 protected:
     void Changed() override;
@@ -134,10 +137,23 @@ protected:
 private:
     void Load();
     void Write();
+    bool FileStillHolds(const std::string& text) const;
     std::filesystem::path file_;
     std::function<Seconds()> now_;
     bool deferred_ = false;
     bool dirty_ = false;
+    // The last text written and what the file was right after: the same schedule is not written
+    // again while the file is untouched (a deleted or changed file is written anew).
+    std::string writtenText_;
+    std::vector<GameNotification> writtenScheduled_, writtenShown_;
+    struct FileIdentity {
+        uint64_t device = 0, inode = 0, size = 0;
+        int64_t modifiedSeconds = 0, modifiedNanos = 0, changedSeconds = 0, changedNanos = 0;
+        bool operator==(const FileIdentity&) const = default;
+    };
+    static std::optional<FileIdentity> IdentityOf(const std::filesystem::path& file);
+    std::optional<FileIdentity> writtenIdentity_;
+    uint64_t fileWrites_ = 0;
 };
 
 // The process's manager; none until one is set.

@@ -113,6 +113,42 @@ TEST_F(SaveCloudLongestGameTest, ALongerGameReplacesAShorterCopy) {
     }
 }
 
+// A running game saves again and again while the services remember the copy they wrote; a longer
+// game that another device syncs in meanwhile, beside the copy or over it, still wins.
+TEST_F(SaveCloudLongestGameTest, ALongerGameSyncedInWhileTheGameRunsIsNeverReplaced) {
+    const fs::path gameDir = cloud->SavedGameDirectory("saveName");
+    const auto longerCopy = [&](const std::string& marker) {
+        return "{\"playedTimeMillis\":" + std::to_string(kDay * 1000) + ",\"description\":\"\"}\n" +
+               std::string(32, '0') +  // the tag is not read here
+               Korvel::Utils::Security::ToBase64(ordered_json{{"gm", nullptr}, {"ftrs", {{"rt", marker}}}}.dump());
+    };
+    const struct {
+        const char* what;
+        bool beside;
+    } cases[] = {{"another device's copy beside it", true}, {"the copy replaced by the sync", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(gameDir);
+        World world;
+        world.clock->total = 600;
+        world.Init();
+        world.rate->value = "this device";
+        world.save->Save();
+        world.save->Save();
+        EXPECT_EQ(CloudMarker(), "this device");
+
+        const fs::path incoming = gameDir / "incoming";
+        WriteFile(incoming, longerCopy("the other device"));
+        fs::rename(incoming, gameDir / (c.beside ? "other-device.snapshot" : "current.snapshot"));
+        engine::LogCapture log;
+        world.rate->value = "ten minutes here";
+        world.save->Save();
+        EXPECT_TRUE(log.Contains("SAVE_PLAY_SERVICE: Cloud copy kept: it has 86400000 ms played, this save 600000 ms"));
+        EXPECT_EQ(CloudGame().playedTimeMillis, kDay * 1000);
+        EXPECT_EQ(CloudMarker(), "the other device");
+    }
+}
+
 // The cloud copy records the clock's running time, not its total: a total pushed to the largest
 // value by a wild clock answer neither overflows the milliseconds nor locks the copy for ever.
 TEST_F(SaveCloudLongestGameTest, TheCloudCopyRecordsThePlayedTimeInMillisecondsThatCannotOverflow) {

@@ -3,9 +3,12 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <regex>
 
 #include "foundation/core/InvariantNumber.h"
+#include "framework/save/SaveFiles.h"
+#include "platform/engine/Files.h"
 #include "platform/android/RecordingAndroidBridge.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Prefs.h"
@@ -76,6 +79,35 @@ TEST_F(SaveFeatureTest, DocumentFileHasTheExactFormatAndOwnerOnlyMode) {
     ASSERT_EQ(::stat(device.Main().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_FALSE(fs::exists(device.Staging()));  // replaced by the rename, no copy left
+}
+
+// Each write syncs its file before the rename; the folder only while "main.state" may be missing
+// from it on the disk (the first write of the process, and after a delete).
+TEST(SaveFiles, TheFolderIsSyncedAtTheFirstWriteAndAfterADeleteOnly) {
+    TempDir dir;
+    Save::SaveFiles files(dir.path.string());
+    const auto fsyncsOf = [](const std::function<void()>& step) {
+        const uint64_t before = engine::FsyncCount();
+        step();
+        return engine::FsyncCount() - before;
+    };
+    std::string error;
+    const auto write = [&](const std::string& text) {
+        return [&, text] { EXPECT_TRUE(files.Write(text, error)) << error; };
+    };
+    EXPECT_EQ(fsyncsOf(write("first")), 2u);
+    EXPECT_EQ(fsyncsOf(write("second")), 1u);
+    EXPECT_EQ(fsyncsOf(write("third")), 1u);
+    EXPECT_EQ(ReadFile(files.MainPath()), "third");
+    EXPECT_EQ(fsyncsOf([&] { files.Delete(false); }), 1u);
+    EXPECT_EQ(fsyncsOf(write("after the reset")), 2u);
+    EXPECT_EQ(fsyncsOf(write("and again")), 1u);
+    // A failed write proves nothing about the folder: the next one syncs it again.
+    fs::create_directories(fs::path(files.StagingPath()) / "in the way");
+    EXPECT_FALSE(files.Write("lost", error));
+    fs::remove_all(files.StagingPath());
+    EXPECT_EQ(fsyncsOf(write("back")), 2u);
+    EXPECT_EQ(ReadFile(files.MainPath()), "back");
 }
 
 TEST_F(SaveFeatureTest, SaveFilesAreOwnerOnlyEvenOverOlderWiderFiles) {

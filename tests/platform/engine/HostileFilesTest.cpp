@@ -298,6 +298,13 @@ TEST_F(HostileFiles, FilesBehindALinkedFolderAreNeitherReadNorWritten) {
     EXPECT_TRUE(engine::LiesInDataFolder(data / "x"));
     EXPECT_FALSE(engine::LiesInDataFolder(data));
     EXPECT_FALSE(engine::LiesInDataFolder(data / ".." / "data-other"));
+    // Plain and unusual spellings of the same places answer alike.
+    EXPECT_TRUE(engine::LiesInDataFolder(data / "cloud" / "account" / "saveName" / "current.snapshot"));
+    EXPECT_TRUE(engine::LiesInDataFolder(data.string() + "//x"));
+    EXPECT_TRUE(engine::LiesInDataFolder(data.string() + "/./x/"));
+    EXPECT_FALSE(engine::LiesInDataFolder(data.string() + "/x/.."));
+    EXPECT_FALSE(engine::LiesInDataFolder(data.string() + "/x/../../data-other/y"));
+    EXPECT_FALSE(engine::LiesInDataFolder(data.string() + "-other/x"));
 }
 
 TEST_F(HostileFiles, AFreshDataFolderIsPrivate) {

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -139,6 +142,69 @@ TEST(DesktopGameServices, OpenKeepsTheCopyWithTheLongestPlayedTime) {
     // The committed copy is kept on a tie and when the other copy played less.
     WriteSnapshotFile(gameDir / "tie.snapshot", 5000, "tie");
     EXPECT_EQ(Read(services, Open(services, "saveName").game), "from the other machine");
+}
+
+// A copy this process wrote and nobody touched since is not read again; any change to it or to its
+// folder is, so a longer game written meanwhile still wins the next open.
+TEST(DesktopGameServices, AnUnchangedOwnCopyIsNotReadAgainAndEveryChangeIsSeen) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& gameDir)> change;
+        int64_t played;
+        const char* data;
+    };
+    const std::vector<Case> cases = {
+        {"another device's copy beside it",
+         [](const fs::path& d) { WriteSnapshotFile(d / "other-device.snapshot", 9000, "other"); }, 9000, "other"},
+        {"the copy replaced by a rename",
+         [](const fs::path& d) {
+             WriteSnapshotFile(d / "incoming", 9000, "renamed");
+             fs::rename(d / "incoming", d / "current.snapshot");
+         },
+         9000, "renamed"},
+        {"the copy rewritten in place, another size",
+         [](const fs::path& d) { WriteSnapshotFile(d / "current.snapshot", 9000, "rewritten, longer"); }, 9000,
+         "rewritten, longer"},
+        {"the copy rewritten in place, the same size",
+         [](const fs::path& d) {
+             const auto when = fs::last_write_time(d / "current.snapshot");
+             WriteSnapshotFile(d / "current.snapshot", 9000, "LOCAL");
+             // As another writer's clock would show it (within one tick of the kernel's clock the
+             // time alone cannot tell).
+             fs::last_write_time(d / "current.snapshot", when + std::chrono::seconds(1));
+         },
+         9000, "LOCAL"},
+        {"the copy deleted", [](const fs::path& d) { fs::remove(d / "current.snapshot"); }, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        DesktopGameServices services(dir.path, "alice");
+        ASSERT_TRUE(SignIn(services));
+        ASSERT_EQ(Commit(services, Open(services, "saveName").game, "local", 1000), Status::Success);
+        const fs::path gameDir = services.SavedGameDirectory("saveName");
+        ASSERT_EQ(fs::file_size(gameDir / "current.snapshot"),
+                  std::string("{\"playedTimeMillis\":1000,\"description\":\"\"}\nlocal").size());
+
+        // Unchanged since this process committed it: answered from what it wrote.
+        const uint64_t reads = services.CopiesRead();
+        auto again = Open(services, "saveName");
+        ASSERT_EQ(again.status, Status::Success);
+        EXPECT_EQ(again.game.playedTimeMillis, 1000);
+        EXPECT_EQ(Read(services, again.game), "local");
+        EXPECT_EQ(services.CopiesRead(), reads);
+
+        c.change(gameDir);
+        auto changed = Open(services, "saveName");
+        ASSERT_EQ(changed.status, Status::Success);
+        EXPECT_EQ(changed.game.playedTimeMillis, c.played);
+        EXPECT_EQ(Read(services, changed.game), c.data);
+        EXPECT_EQ(services.CopiesRead(), reads + 1);
+
+        // What that open read is kept in turn.
+        EXPECT_EQ(Open(services, "saveName").game.playedTimeMillis, c.played);
+        EXPECT_EQ(services.CopiesRead(), reads + (c.played == 0 ? 2 : 1));
+    }
 }
 
 TEST(DesktopGameServices, DamagedCopyIsSetAsideAndTheSavedGameStaysUsable) {

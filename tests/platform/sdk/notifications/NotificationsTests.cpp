@@ -3,7 +3,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "platform/engine/Log.h"
 #include "platform/sdk/notifications/Notifications.h"
@@ -114,6 +117,58 @@ TEST_F(DesktopNotificationsTest, DeferredWritesWaitForFlushOrTheEnd) {
     manager.CancelAllNotifications();
     manager.SetWritesDeferred(false);  // writes what is pending
     EXPECT_EQ(scheduledInFile(), 0u);
+}
+
+// Every save replaces the schedule, mostly with the same one: the file is written when its text
+// changes or when the file no longer holds what was written (deleted, damaged, replaced).
+TEST_F(DesktopNotificationsTest, TheSameScheduleIsNotWrittenAgainUnlessTheFileLostIt) {
+    DesktopNotificationsManager manager(dir_, Clock(100));
+    manager.SetWritesDeferred(true);
+    const auto save = [&](int64_t fullAt) {
+        manager.CancelAllNotifications();
+        manager.ScheduleNotification(Make(manager, "Storage full", fullAt));
+        manager.ScheduleNotification(Make(manager, "Big beam", 5000));
+        manager.Flush();
+    };
+    const auto text = [&] {
+        std::ifstream in(manager.File(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    save(500);
+    const std::string first = text();
+    ASSERT_NE(first.find("Storage full"), std::string::npos);
+    EXPECT_EQ(manager.FileWrites(), 1u);
+
+    struct Case {
+        const char* what;
+        std::function<void()> between;
+        int64_t fullAt;
+        bool written;
+    };
+    const std::vector<Case> cases = {
+        {"the same schedule", [] {}, 500, false},
+        {"another delivery time", [] {}, 600, true},
+        {"the same again", [] {}, 600, false},
+        {"the file deleted", [&] { fs::remove(manager.File()); }, 600, true},
+        {"the file damaged", [&] { std::ofstream(manager.File(), std::ios::trunc) << "{\"scheduled\": ["; }, 600, true},
+        {"the file replaced by an older one",
+         [&] {
+             std::ofstream(dir_ / "old.json") << first;
+             fs::rename(dir_ / "old.json", manager.File());
+         },
+         600, true},
+        {"the same after the repair", [] {}, 600, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.between();
+        const uint64_t writes = manager.FileWrites();
+        save(c.fullAt);
+        EXPECT_EQ(manager.FileWrites() - writes, c.written ? 1u : 0u);
+        DesktopNotificationsManager reader(dir_, Clock(0));
+        ASSERT_EQ(reader.ScheduledNotifications().size(), 2u);
+        EXPECT_EQ(reader.ScheduledNotifications()[0].DeliveryTime(), At(c.fullAt));
+    }
 }
 
 TEST_F(DesktopNotificationsTest, DamagedFileStartsEmptyWithAWarning) {

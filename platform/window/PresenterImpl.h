@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/Ref.h"
@@ -79,12 +80,18 @@ struct Presenter::Impl {
     struct PictureEntry {
         std::weak_ptr<const ui::SpritePicture> picture;
         SDL_Texture* texture = nullptr;  // null: could not be decoded (logged once)
-        // One bit a pixel, set where it is fully opaque; rows of whole 64-bit words.
-        std::vector<uint64_t> opaque;
+        // Pixels that are not fully opaque, counted over the rectangle from (0, 0) to each pixel
+        // (one more row and column): any part is answered with four reads.
+        std::vector<uint32_t> seeThrough;
         int width = 0, height = 0;
-        std::map<std::array<int, 4>, bool> opaqueParts;  // answers by source rectangle
+        // The picture as ARGB words, kept for an offscreen target that draws its triangles itself,
+        // and as a texture of the target's own format: its unblended copies are plain row copies.
+        std::vector<uint32_t> argb;
+        SDL_Texture* sameFormat = nullptr;
     };
     std::map<const ui::SpritePicture*, PictureEntry> pictures;
+    std::unordered_map<const SDL_Texture*, const PictureEntry*> pictureOfTexture;
+    bool directTriangles = true;
 
     struct TextEntry {
         engine::Ref<engine::Component> owner;  // a canvas text or a world text
@@ -99,6 +106,7 @@ struct Presenter::Impl {
     std::map<const engine::Component*, TextEntry> texts;
     uint64_t frame = 0;
 
+    std::vector<SDL_FPoint> screenPoints;  // a polygon's corners in pixels, kept between calls
     std::vector<Quad> particleQuad;  // kept between frames: drawing particles takes no memory
     std::vector<Quad> skeletonQuad;  // the same for skeleton parts
     std::vector<ui::SkeletonPose> skeletonPoses;
@@ -171,6 +179,10 @@ struct Presenter::Impl {
     void DrawQuads(SDL_Texture* texture, const std::vector<Quad>& quads, const ui::Affine2& toScreen, SDL_Color color);
     void DrawPolygon(SDL_Texture* texture, const std::vector<SDL_FPoint>& local, const std::vector<SDL_FPoint>& uv,
                      const ui::Affine2& toScreen, SDL_Color color);
+    // Draws a textured polygon's fan straight into the offscreen surface, as SDL's triangles
+    // would; false where SDL must draw it (another target, a fill, a quad SDL copies upright).
+    bool DrawPolygonDirectly(SDL_Texture* texture, const std::vector<SDL_FPoint>& screen,
+                             const std::vector<SDL_FPoint>& uv, SDL_Color color);
     bool PushClip(const SDL_Rect& rect);
     void PopClip();
     void ApplyClip();

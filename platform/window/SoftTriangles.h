@@ -1,0 +1,35 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+
+namespace window::soft {
+
+// A 32-bit ARGB8888 surface drawn into directly (the offscreen target), with the clip in force.
+struct Target {
+    uint32_t* pixels = nullptr;
+    int pitch = 0;  // in pixels
+    int width = 0, height = 0;
+    SDL_Rect clip{0, 0, 0, 0};
+};
+
+// A picture's pixels as ARGB8888 words, not premultiplied.
+struct Texels {
+    const uint32_t* pixels = nullptr;
+    int width = 0, height = 0;
+};
+
+// One textured triangle drawn as SDL's software renderer draws it through `SDL_RenderGeometry`
+// (corners cut to whole pixels, texture positions to whole texels, top-left fill rule, nearest
+// texel), but straight into the target: SDL goes through a temporary surface of the triangle's
+// bounds and blends that whole. `xy` in target pixels, `uv` in 0..1 of the picture; the colour
+// modulates the texels, then they are blended over the target as SDL's blend mode does.
+void BlitTriangle(const Target& target, const Texels& texels, const SDL_FPoint xy[3], const SDL_FPoint uv[3],
+                  SDL_Color color);
+
+// A fan of four corners that is an upright rectangle, its texture upright too (mirrored or not):
+// SDL draws that as a copy, not as triangles.
+bool SdlCopiesQuad(const SDL_FPoint xy[4], const SDL_FPoint uv[4]);
+
+}  // namespace window::soft

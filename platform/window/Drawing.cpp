@@ -227,7 +227,7 @@ bool Presenter::Impl::DrawPolygonDirectly(SDL_Texture* texture, const std::vecto
         return false;
     if (surface->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(surface) || SDL_GetRenderTarget(renderer) != nullptr)
         return false;
-    if (screen.size() == 4 && soft::SdlCopiesQuad(screen.data(), uv.data())) return false;
+    if (screen.size() == 4 && soft::SdlMayCopyQuad(screen.data())) return false;
     const auto found = pictureOfTexture.find(texture);
     if (found == pictureOfTexture.end() || found->second->argb.empty()) return false;
     const PictureEntry& entry = *found->second;

@@ -61,14 +61,9 @@ inline uint32_t SoftBlend(uint32_t s, uint32_t d, SDL_Color m) {
 
 }  // namespace
 
-bool SdlCopiesQuad(const SDL_FPoint p[4], const SDL_FPoint t[4]) {
-    // Every side runs along x or y on the screen, its texture positions along u or v alike.
-    for (int i = 0; i < 4; ++i) {
-        const SDL_FPoint &a = p[i], &b = p[(i + 1) % 4], &s = t[i], &e = t[(i + 1) % 4];
-        const bool alongX = a.y == b.y && a.x != b.x, alongY = a.x == b.x && a.y != b.y;
-        if (!(alongX && s.y == e.y && s.x != e.x) && !(alongY && s.x == e.x && s.y != e.y)) return false;
-    }
-    return true;
+bool SdlMayCopyQuad(const SDL_FPoint p[4]) {
+    return (p[0].x == p[1].x && p[2].x == p[3].x && p[0].y == p[3].y && p[1].y == p[2].y) ||
+           (p[0].y == p[1].y && p[2].y == p[3].y && p[0].x == p[3].x && p[1].x == p[2].x);
 }
 
 void BlitTriangle(const Target& target, const Texels& texels, const SDL_FPoint xy[3], const SDL_FPoint uv[3],
@@ -122,7 +117,8 @@ void BlitTriangle(const Target& target, const Texels& texels, const SDL_FPoint x
     const int64_t duQ = FloorDiv(du, area), duR = du - duQ * area;
     const int64_t dvQ = FloorDiv(dv, area), dvR = dv - dvQ * area;
     const bool white = color.r == 255 && color.g == 255 && color.b == 255 && color.a == 255;
-    const int lastU = texels.width - 1, lastV = texels.height - 1;
+    const int64_t lastU = texels.width - 1, lastV = texels.height - 1, stride = texels.width;
+    const uint32_t* __restrict pixels = texels.pixels;
 
     for (int64_t y = by0; y < by1; ++y) {
         int64_t from = 0, to = bx1 - bx0 - 1;
@@ -132,11 +128,11 @@ void BlitTriangle(const Target& target, const Texels& texels, const SDL_FPoint x
             const int64_t nu = w0 * ux0 + w1 * ux1 + s[2].x * area, nv = w0 * uy0 + w1 * uy1 + s[2].y * area;
             int64_t qu = FloorDiv(nu, area), ru = nu - qu * area;
             int64_t qv = FloorDiv(nv, area), rv = nv - qv * area;
-            uint32_t* out = target.pixels + y * target.pitch + bx0;
+            uint32_t* __restrict out = target.pixels + y * target.pitch + bx0;
             for (int64_t x = from; x <= to; ++x) {
-                // Nearest texel, never outside the picture (SDL's own reads past its edge).
+                // Nearest texel, never outside the picture.
                 const int64_t tu = std::clamp<int64_t>(qu, 0, lastU), tv = std::clamp<int64_t>(qv, 0, lastV);
-                const uint32_t texel = texels.pixels[tv * texels.width + tu];
+                const uint32_t texel = pixels[tv * stride + tu];
                 // Full and clear texels in full colour come out of SDL's arithmetic unchanged.
                 if (!white || (texel >> 24) - 1u < 254u) out[x] = SoftBlend(texel, out[x], color);
                 else if (texel >> 24) out[x] = texel;

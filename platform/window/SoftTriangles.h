@@ -28,8 +28,8 @@ struct Texels {
 void BlitTriangle(const Target& target, const Texels& texels, const SDL_FPoint xy[3], const SDL_FPoint uv[3],
                   SDL_Color color);
 
-// A fan of four corners that is an upright rectangle, its texture upright too (mirrored or not):
-// SDL draws that as a copy, not as triangles.
-bool SdlCopiesQuad(const SDL_FPoint xy[4], const SDL_FPoint uv[4]);
+// A fan of four corners that is an upright rectangle on the screen: SDL may draw that as a copy
+// rather than as triangles (whatever its texture's turn), so it is left to SDL.
+bool SdlMayCopyQuad(const SDL_FPoint xy[4]);
 
 }  // namespace window::soft

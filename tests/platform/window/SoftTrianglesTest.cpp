@@ -145,9 +145,10 @@ TEST(SoftTrianglesTest, TurnedScaledFlippedAndTintedQuadsMatchSdlsGeometry) {
         pair.Reset();
         SDL_FPoint xy[4], uv[4];
         Corners(c, xy, uv);
-        // SDL copies an upright one: the presenter leaves those to it.
-        const bool upright = c.degrees == 0;
-        EXPECT_EQ(window::soft::SdlCopiesQuad(xy, uv), upright);
+        // SDL may copy an upright one (also a quarter turn, whose corners are upright floats): the
+        // presenter leaves those to it.
+        const bool upright = c.degrees == 0 || c.degrees == 90;
+        EXPECT_EQ(window::soft::SdlMayCopyQuad(xy), upright);
         if (upright) continue;
         pair.Quad(xy, uv, c.color);
         int worst = 0;

@@ -128,21 +128,20 @@ SDL_Texture* Presenter::Impl::TextureOf(const ui::Sprite& sprite) {
         entry.width = decoded.width;
         entry.height = decoded.height;
         const size_t w = static_cast<size_t>(decoded.width), h = static_cast<size_t>(decoded.height);
-        entry.seeThrough.assign((w + 1) * (h + 1), 0);
-        for (size_t y = 0; y < h; ++y) {
-            uint32_t run = 0;
-            for (size_t x = 0; x < w; ++x) {
-                run += decoded.rgba[(y * w + x) * 4 + 3] != 255 ? 1u : 0u;
-                entry.seeThrough[(y + 1) * (w + 1) + x + 1] = entry.seeThrough[y * (w + 1) + x + 1] + run;
-            }
+        if (w < 65535) {
+            entry.seeThrough.assign((w + 1) * h, 0);
+            for (size_t y = 0; y < h; ++y)
+                for (size_t x = 0; x < w; ++x)
+                    entry.seeThrough[y * (w + 1) + x + 1] = static_cast<uint16_t>(
+                        entry.seeThrough[y * (w + 1) + x] + (decoded.rgba[(y * w + x) * 4 + 3] != 255 ? 1 : 0));
         }
         if (surface != nullptr && entry.texture != nullptr) {
-            entry.argb.resize(w * h);
+            std::vector<uint32_t> argb(w * h);
             for (size_t i = 0; i < w * h; ++i) {
                 const uint8_t* c = &decoded.rgba[i * 4];
-                entry.argb[i] = (uint32_t{c[3]} << 24) | (uint32_t{c[0]} << 16) | (uint32_t{c[1]} << 8) | c[2];
+                argb[i] = (uint32_t{c[3]} << 24) | (uint32_t{c[0]} << 16) | (uint32_t{c[1]} << 8) | c[2];
             }
-            if (SDL_Surface* a = SDL_CreateRGBSurfaceWithFormatFrom(entry.argb.data(), decoded.width, decoded.height, 32,
+            if (SDL_Surface* a = SDL_CreateRGBSurfaceWithFormatFrom(argb.data(), decoded.width, decoded.height, 32,
                                                                      decoded.width * 4, SDL_PIXELFORMAT_ARGB8888)) {
                 entry.sameFormat = SDL_CreateTextureFromSurface(renderer, a);
                 SDL_FreeSurface(a);
@@ -162,10 +161,31 @@ bool Presenter::Impl::Opaque(SDL_Texture* texture, const SDL_Rect& src) {
     const PictureEntry& entry = *found->second;
     if (src.w <= 0 || src.h <= 0 || src.x < 0 || src.y < 0 || src.x + src.w > entry.width || src.y + src.h > entry.height)
         return false;
+    if (entry.seeThrough.empty()) return false;
     const size_t stride = static_cast<size_t>(entry.width) + 1;
-    const auto at = [&](int x, int y) { return entry.seeThrough[static_cast<size_t>(y) * stride + static_cast<size_t>(x)]; };
-    const int x1 = src.x + src.w, y1 = src.y + src.h;
-    return at(x1, y1) - at(src.x, y1) - at(x1, src.y) + at(src.x, src.y) == 0;
+    for (int y = src.y; y < src.y + src.h; ++y) {
+        const uint16_t* row = &entry.seeThrough[static_cast<size_t>(y) * stride];
+        if (row[src.x + src.w] != row[src.x]) return false;
+    }
+    return true;
+}
+
+const std::vector<uint32_t>* Presenter::Impl::ArgbOf(PictureEntry& entry) {
+    if (!entry.argbTried) {
+        entry.argbTried = true;
+        const auto picture = entry.picture.lock();
+        pictures::Picture decoded;
+        std::string error;
+        if (picture && picture->encoded && pictures::DecodePng(*picture->encoded, decoded, error) &&
+            decoded.width == entry.width && decoded.height == entry.height) {
+            entry.argb.resize(static_cast<size_t>(decoded.width) * static_cast<size_t>(decoded.height));
+            for (size_t i = 0; i < entry.argb.size(); ++i) {
+                const uint8_t* c = &decoded.rgba[i * 4];
+                entry.argb[i] = (uint32_t{c[3]} << 24) | (uint32_t{c[0]} << 16) | (uint32_t{c[1]} << 8) | c[2];
+            }
+        }
+    }
+    return entry.argb.empty() ? nullptr : &entry.argb;
 }
 
 void Presenter::Impl::CopyPart(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst, SDL_Color color) {
@@ -229,7 +249,7 @@ bool Presenter::Impl::DrawPolygonDirectly(SDL_Texture* texture, const std::vecto
         return false;
     if (screen.size() == 4 && soft::SdlMayCopyQuad(screen.data())) return false;
     const auto found = pictureOfTexture.find(texture);
-    if (found == pictureOfTexture.end() || found->second->argb.empty()) return false;
+    if (found == pictureOfTexture.end() || ArgbOf(*found->second) == nullptr) return false;
     const PictureEntry& entry = *found->second;
     // What SDL has queued lies below.
     SDL_RenderFlush(renderer);

@@ -80,17 +80,19 @@ struct Presenter::Impl {
     struct PictureEntry {
         std::weak_ptr<const ui::SpritePicture> picture;
         SDL_Texture* texture = nullptr;  // null: could not be decoded (logged once)
-        // Pixels that are not fully opaque, counted over the rectangle from (0, 0) to each pixel
-        // (one more row and column): any part is answered with four reads.
-        std::vector<uint32_t> seeThrough;
+        // Pixels that are not fully opaque, counted along each row up to each pixel (one more
+        // column): a part is answered with two reads a row.
+        std::vector<uint16_t> seeThrough;
         int width = 0, height = 0;
-        // The picture as ARGB words, kept for an offscreen target that draws its triangles itself,
-        // and as a texture of the target's own format: its unblended copies are plain row copies.
-        std::vector<uint32_t> argb;
+        // For an offscreen target: the picture as a texture of the target's own format, whose
+        // unblended copies are plain row copies, and (decoded again on first need) as ARGB words
+        // for the triangles it draws itself.
         SDL_Texture* sameFormat = nullptr;
+        std::vector<uint32_t> argb;
+        bool argbTried = false;
     };
     std::map<const ui::SpritePicture*, PictureEntry> pictures;
-    std::unordered_map<const SDL_Texture*, const PictureEntry*> pictureOfTexture;
+    std::unordered_map<const SDL_Texture*, PictureEntry*> pictureOfTexture;
     bool directTriangles = true;
 
     struct TextEntry {
@@ -170,6 +172,8 @@ struct Presenter::Impl {
     const TextEntry* CachedText(const engine::Component& owner, const std::string& text, int pixelSize, int wrapWidth,
                                 int column);
     SDL_Texture* TextureOf(const ui::Sprite& sprite);
+    // The picture's ARGB words (decoded again on first need), null when it has none.
+    const std::vector<uint32_t>* ArgbOf(PictureEntry& entry);
     TTF_Font* Font(int pixelSize);
     // Whether every pixel of the texture's part is opaque: a copy of it in full colour then needs
     // no blending, which gives the same pixels for less.

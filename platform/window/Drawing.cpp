@@ -248,6 +248,8 @@ bool Presenter::Impl::DrawPolygonDirectly(SDL_Texture* texture, const std::vecto
     if (surface->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(surface) || SDL_GetRenderTarget(renderer) != nullptr)
         return false;
     if (screen.size() == 4 && soft::SdlMayCopyQuad(screen.data())) return false;
+    for (size_t i = 0; i < screen.size(); ++i)
+        if (!soft::Drawable(screen[i], uv[i])) return false;
     const auto found = pictureOfTexture.find(texture);
     if (found == pictureOfTexture.end() || ArgbOf(*found->second) == nullptr) return false;
     const PictureEntry& entry = *found->second;

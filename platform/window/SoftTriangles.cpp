@@ -61,6 +61,12 @@ inline uint32_t SoftBlend(uint32_t s, uint32_t d, SDL_Color m) {
 
 }  // namespace
 
+bool Drawable(SDL_FPoint xy, SDL_FPoint uv) {
+    // Within these the 64-bit sums below cannot overflow.
+    constexpr float kFar = 1 << 20;
+    return xy.x > -kFar && xy.x < kFar && xy.y > -kFar && xy.y < kFar && uv.x >= 0 && uv.x <= 1 && uv.y >= 0 && uv.y <= 1;
+}
+
 bool SdlMayCopyQuad(const SDL_FPoint p[4]) {
     return (p[0].x == p[1].x && p[2].x == p[3].x && p[0].y == p[3].y && p[1].y == p[2].y) ||
            (p[0].y == p[1].y && p[2].y == p[3].y && p[0].x == p[3].x && p[1].x == p[2].x);
@@ -68,12 +74,13 @@ bool SdlMayCopyQuad(const SDL_FPoint p[4]) {
 
 void BlitTriangle(const Target& target, const Texels& texels, const SDL_FPoint xy[3], const SDL_FPoint uv[3],
                   SDL_Color color) {
-    if (target.pixels == nullptr || texels.pixels == nullptr || texels.width <= 0 || texels.height <= 0) return;
+    if (target.pixels == nullptr || texels.pixels == nullptr || texels.width <= 0 || texels.height <= 0 ||
+        texels.width > (1 << 15) || texels.height > (1 << 15))
+        return;
     SoftPoint d[3], s[3];
     for (int i = 0; i < 3; ++i) {
+        if (!Drawable(xy[i], uv[i])) return;
         // Cut as SDL cuts them: towards zero, to whole pixels and whole texels.
-        if (!(xy[i].x > -1e8f && xy[i].x < 1e8f && xy[i].y > -1e8f && xy[i].y < 1e8f)) return;
-        if (!(uv[i].x > -1e4f && uv[i].x < 1e4f && uv[i].y > -1e4f && uv[i].y < 1e4f)) return;
         d[i] = {static_cast<int64_t>(static_cast<int>(xy[i].x)) * (1 << kFracBits),
                 static_cast<int64_t>(static_cast<int>(xy[i].y)) * (1 << kFracBits)};
         s[i] = {static_cast<int>(uv[i].x * static_cast<float>(texels.width)),

@@ -28,6 +28,10 @@ struct Texels {
 void BlitTriangle(const Target& target, const Texels& texels, const SDL_FPoint xy[3], const SDL_FPoint uv[3],
                   SDL_Color color);
 
+// Whether a corner is one the blitter draws: within a million pixels of the screen, its texture
+// position inside the picture (SDL repeats the picture outside it). Others draw nothing.
+bool Drawable(SDL_FPoint xy, SDL_FPoint uv);
+
 // A fan of four corners that is an upright rectangle on the screen: SDL may draw that as a copy
 // rather than as triangles (whatever its texture's turn), so it is left to SDL.
 bool SdlMayCopyQuad(const SDL_FPoint xy[4]);

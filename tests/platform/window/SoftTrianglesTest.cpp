@@ -182,14 +182,23 @@ TEST(SoftTrianglesTest, DegenerateAndWildQuadsDrawNothingOrTheSameAsSdl) {
         pair.Quad(xy, uv, {255, 255, 255, 255});
         EXPECT_EQ(pair.Differing(), 0);
     }
-    // Not a number or huge: SDL may do anything, the blitter draws nothing and does not crash.
+    // Not a number, huge, or texture positions outside the picture (SDL repeats it): the
+    // blitter draws nothing (the presenter leaves those to SDL) and does not crash.
     const float nan = std::nanf("");
-    const SDL_FPoint wild[3] = {{nan, 0}, {1e30f, 5}, {5, -1e30f}};
+    const SDL_FPoint wild[][3] = {{{nan, 0}, {100, 5}, {5, 100}},
+                                  {{10, 10}, {1e30f, 5}, {5, -1e30f}},
+                                  {{10, 10}, {3e6f, 50}, {50, 90}}};
+    const SDL_FPoint outside[3] = {{0, 1}, {0, 0}, {1.5f, 0}};
     std::vector<uint32_t> px(kW * kH, 0xff000000u);
     window::soft::Target t{px.data(), kW, kW, kH, {0, 0, kW, kH}};
     const window::soft::Texels tex{pair.texels.data(), kTex, kTex};
-    window::soft::BlitTriangle(t, tex, wild, uv, {255, 255, 255, 255});
+    for (const auto& w : wild) window::soft::BlitTriangle(t, tex, w, uv, {255, 255, 255, 255});
+    const SDL_FPoint inside[3] = {{10, 10}, {100, 10}, {10, 100}};
+    window::soft::BlitTriangle(t, tex, inside, outside, {255, 255, 255, 255});
     for (uint32_t p : px) ASSERT_EQ(p, 0xff000000u);
+    EXPECT_FALSE(window::soft::Drawable({10, 10}, {1.5f, 0}));
+    EXPECT_FALSE(window::soft::Drawable({nan, 10}, {0, 0}));
+    EXPECT_TRUE(window::soft::Drawable({-5000, 10}, {1, 0}));
 }
 
 // Many random small and large triangles, turned every way.

@@ -8,6 +8,7 @@
 #include "platform/render2d/Camera.h"
 #include "platform/render2d/SpriteRenderer.h"
 #include "platform/window/PresenterImpl.h"
+#include "platform/window/SoftTriangles.h"
 
 namespace window {
 
@@ -106,7 +107,13 @@ SDL_Texture* Presenter::Impl::TextureOf(const ui::Sprite& sprite) {
     if (picture == nullptr || !picture->encoded) return nullptr;
     auto it = pictures.find(picture);
     if (it != pictures.end() && it->second.picture.lock().get() == picture) return it->second.texture;
-    if (it != pictures.end() && it->second.texture) SDL_DestroyTexture(it->second.texture);
+    if (it != pictures.end()) {
+        // Another picture at the address of one gone.
+        if (it->second.texture) pictureOfTexture.erase(it->second.texture);
+        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        if (it->second.sameFormat) SDL_DestroyTexture(it->second.sameFormat);
+        it->second.texture = it->second.sameFormat = nullptr;
+    }
     PictureEntry entry;
     entry.picture = sprite.picture;
     pictures::Picture decoded;
@@ -120,39 +127,78 @@ SDL_Texture* Presenter::Impl::TextureOf(const ui::Sprite& sprite) {
         if (entry.texture) SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
         entry.width = decoded.width;
         entry.height = decoded.height;
-        const size_t words = (static_cast<size_t>(decoded.width) + 63) / 64;
-        entry.opaque.assign(words * static_cast<size_t>(decoded.height), 0);
-        for (int y = 0; y < decoded.height; ++y)
-            for (int x = 0; x < decoded.width; ++x)
-                if (decoded.rgba[(static_cast<size_t>(y) * decoded.width + x) * 4 + 3] == 255)
-                    entry.opaque[static_cast<size_t>(y) * words + static_cast<size_t>(x) / 64] |= uint64_t{1} << (x % 64);
+        const size_t w = static_cast<size_t>(decoded.width), h = static_cast<size_t>(decoded.height);
+        if (w < 65535) {
+            entry.seeThrough.assign((w + 1) * h, 0);
+            for (size_t y = 0; y < h; ++y)
+                for (size_t x = 0; x < w; ++x)
+                    entry.seeThrough[y * (w + 1) + x + 1] = static_cast<uint16_t>(
+                        entry.seeThrough[y * (w + 1) + x] + (decoded.rgba[(y * w + x) * 4 + 3] != 255 ? 1 : 0));
+        }
+        if (surface != nullptr && entry.texture != nullptr) {
+            std::vector<uint32_t> argb(w * h);
+            for (size_t i = 0; i < w * h; ++i) {
+                const uint8_t* c = &decoded.rgba[i * 4];
+                argb[i] = (uint32_t{c[3]} << 24) | (uint32_t{c[0]} << 16) | (uint32_t{c[1]} << 8) | c[2];
+            }
+            if (SDL_Surface* a = SDL_CreateRGBSurfaceWithFormatFrom(argb.data(), decoded.width, decoded.height, 32,
+                                                                     decoded.width * 4, SDL_PIXELFORMAT_ARGB8888)) {
+                entry.sameFormat = SDL_CreateTextureFromSurface(renderer, a);
+                SDL_FreeSurface(a);
+                if (entry.sameFormat) SDL_SetTextureBlendMode(entry.sameFormat, SDL_BLENDMODE_NONE);
+            }
+        }
         ++stats.picturesDecoded;
     }
-    pictures[picture] = entry;
-    return entry.texture;
+    PictureEntry& kept = pictures[picture] = std::move(entry);
+    if (kept.texture) pictureOfTexture[kept.texture] = &kept;
+    return kept.texture;
 }
 
 bool Presenter::Impl::Opaque(SDL_Texture* texture, const SDL_Rect& src) {
-    for (auto& [key, entry] : pictures) {
-        if (entry.texture != texture) continue;
-        if (src.w <= 0 || src.h <= 0 || src.x < 0 || src.y < 0 || src.x + src.w > entry.width ||
-            src.y + src.h > entry.height)
-            return false;
-        const std::array<int, 4> part{src.x, src.y, src.w, src.h};
-        if (auto it = entry.opaqueParts.find(part); it != entry.opaqueParts.end()) return it->second;
-        const size_t words = (static_cast<size_t>(entry.width) + 63) / 64;
-        bool all = true;
-        for (int y = src.y; all && y < src.y + src.h; ++y)
-            for (int x = src.x; all && x < src.x + src.w; ++x)
-                all = (entry.opaque[static_cast<size_t>(y) * words + static_cast<size_t>(x) / 64] >> (x % 64)) & 1u;
-        if (entry.opaqueParts.size() < 4096) entry.opaqueParts[part] = all;
-        return all;
+    const auto found = pictureOfTexture.find(texture);
+    if (found == pictureOfTexture.end()) return false;
+    const PictureEntry& entry = *found->second;
+    if (src.w <= 0 || src.h <= 0 || src.x < 0 || src.y < 0 || src.x + src.w > entry.width || src.y + src.h > entry.height)
+        return false;
+    if (entry.seeThrough.empty()) return false;
+    const size_t stride = static_cast<size_t>(entry.width) + 1;
+    for (int y = src.y; y < src.y + src.h; ++y) {
+        const uint16_t* row = &entry.seeThrough[static_cast<size_t>(y) * stride];
+        if (row[src.x + src.w] != row[src.x]) return false;
     }
-    return false;
+    return true;
+}
+
+const std::vector<uint32_t>* Presenter::Impl::ArgbOf(PictureEntry& entry) {
+    if (!entry.argbTried) {
+        entry.argbTried = true;
+        const auto picture = entry.picture.lock();
+        pictures::Picture decoded;
+        std::string error;
+        if (picture && picture->encoded && pictures::DecodePng(*picture->encoded, decoded, error) &&
+            decoded.width == entry.width && decoded.height == entry.height) {
+            entry.argb.resize(static_cast<size_t>(decoded.width) * static_cast<size_t>(decoded.height));
+            for (size_t i = 0; i < entry.argb.size(); ++i) {
+                const uint8_t* c = &decoded.rgba[i * 4];
+                entry.argb[i] = (uint32_t{c[3]} << 24) | (uint32_t{c[0]} << 16) | (uint32_t{c[1]} << 8) | c[2];
+            }
+        }
+    }
+    return entry.argb.empty() ? nullptr : &entry.argb;
 }
 
 void Presenter::Impl::CopyPart(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst, SDL_Color color) {
     if (color.a == 255 && Opaque(texture, src)) {
+        const auto found = pictureOfTexture.find(texture);
+        if (SDL_Texture* same = found != pictureOfTexture.end() ? found->second->sameFormat : nullptr) {
+            // The same pixels: opaque texels convert to the target's format unchanged.
+            Uint8 r = 255, g = 255, b = 255;
+            SDL_GetTextureColorMod(texture, &r, &g, &b);
+            SDL_SetTextureColorMod(same, r, g, b);
+            SDL_RenderCopyF(renderer, same, &src, &dst);
+            return;
+        }
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
         SDL_RenderCopyF(renderer, texture, &src, &dst);
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
@@ -181,15 +227,48 @@ void Presenter::Impl::DrawPolygon(SDL_Texture* texture, const std::vector<SDL_FP
     // A fan around the first point.
     std::vector<SDL_Vertex> vertices;
     vertices.reserve(local.size());
+    screenPoints.clear();
     for (size_t i = 0; i < local.size(); ++i) {
         const ui::Vector2 p = m.Apply({local[i].x, local[i].y});
         vertices.push_back({{p.x, p.y}, color, uv.empty() ? SDL_FPoint{0, 0} : uv[i]});
+        screenPoints.push_back({p.x, p.y});
     }
+    if (DrawPolygonDirectly(texture, screenPoints, uv, color)) return;
     std::vector<int> indices;
     for (size_t i = 1; i + 1 < local.size(); ++i) indices.insert(indices.end(), {0, static_cast<int>(i), static_cast<int>(i + 1)});
     if (!indices.empty())
         SDL_RenderGeometry(renderer, texture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
                            static_cast<int>(indices.size()));
+}
+
+bool Presenter::Impl::DrawPolygonDirectly(SDL_Texture* texture, const std::vector<SDL_FPoint>& screen,
+                                          const std::vector<SDL_FPoint>& uv, SDL_Color color) {
+    if (!directTriangles || surface == nullptr || texture == nullptr || screen.size() < 3 || uv.size() != screen.size())
+        return false;
+    if (surface->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(surface) || SDL_GetRenderTarget(renderer) != nullptr)
+        return false;
+    if (screen.size() == 4 && soft::SdlMayCopyQuad(screen.data())) return false;
+    for (size_t i = 0; i < screen.size(); ++i)
+        if (!soft::Drawable(screen[i], uv[i])) return false;
+    const auto found = pictureOfTexture.find(texture);
+    if (found == pictureOfTexture.end() || ArgbOf(*found->second) == nullptr) return false;
+    const PictureEntry& entry = *found->second;
+    // What SDL has queued lies below.
+    SDL_RenderFlush(renderer);
+    soft::Target target;
+    target.pixels = static_cast<uint32_t*>(surface->pixels);
+    target.pitch = surface->pitch / 4;
+    target.width = surface->w;
+    target.height = surface->h;
+    target.clip = clips.empty() ? SDL_Rect{0, 0, surface->w, surface->h} : clips.back();
+    const soft::Texels texels{entry.argb.data(), entry.width, entry.height};
+    for (size_t i = 1; i + 1 < screen.size(); ++i) {
+        const SDL_FPoint xy[3] = {screen[0], screen[i], screen[i + 1]};
+        const SDL_FPoint st[3] = {uv[0], uv[i], uv[i + 1]};
+        soft::BlitTriangle(target, texels, xy, st, color);
+        ++stats.directTriangles;
+    }
+    return true;
 }
 
 void Presenter::Impl::DrawQuads(SDL_Texture* texture, const std::vector<Quad>& quads, const ui::Affine2& m,
@@ -607,7 +686,9 @@ void Presenter::Impl::ForgetUnused() {
     }
     for (auto it = pictures.begin(); it != pictures.end();) {
         if (it->second.picture.expired()) {
+            if (it->second.texture) pictureOfTexture.erase(it->second.texture);
             if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            if (it->second.sameFormat) SDL_DestroyTexture(it->second.sameFormat);
             it = pictures.erase(it);
         } else {
             ++it;

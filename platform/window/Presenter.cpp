@@ -69,9 +69,12 @@ bool MakeTarget(Presenter::Impl& p, std::string& error) {
 
 void DropTarget(Presenter::Impl& p) {
     p.DropStillLayers();
-    for (auto& [key, entry] : p.pictures)
+    for (auto& [key, entry] : p.pictures) {
         if (entry.texture) SDL_DestroyTexture(entry.texture);
+        if (entry.sameFormat) SDL_DestroyTexture(entry.sameFormat);
+    }
     p.pictures.clear();
+    p.pictureOfTexture.clear();
     for (auto& [key, entry] : p.texts)
         if (entry.texture) SDL_DestroyTexture(entry.texture);
     p.texts.clear();
@@ -164,6 +167,8 @@ void Presenter::SetKeepStillLayers(bool on) {
     impl_->stillLayersOn = on;
     if (!on) impl_->DropStillLayers();
 }
+
+void Presenter::SetDirectTriangles(bool on) { impl_->directTriangles = on; }
 
 bool Presenter::AudioPlaying() const { return impl_->audioDevice != 0; }
 

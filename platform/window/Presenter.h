@@ -48,6 +48,9 @@ public:
     // Whether the world's bottom layers that stand still are kept in a texture between frames (on
     // by default); the pixels are the same either way.
     void SetKeepStillLayers(bool on);
+    // Whether turned pictures are drawn straight into an offscreen target (on by default) rather
+    // than through SDL's triangles; the pixels are the same either way.
+    void SetDirectTriangles(bool on);
 
     bool ReadPixels(pictures::Picture& out) const;
     bool SaveScreenshot(const std::filesystem::path& file, std::string& error) const;
@@ -58,6 +61,7 @@ public:
         int textsRendered = 0;  // texts laid out again this frame (changed or new)
         int picturesDecoded = 0;
         int worldItemsKept = 0;  // world items shown from the kept texture of the still layers
+        int directTriangles = 0;  // textured triangles drawn straight into the offscreen target
         int audioFrames = 0;     // sound frames given to the audio device
         float audioPeak = 0.0f;  // the loudest of them (0 to 1)
     };

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/Ref.h"
@@ -79,12 +80,20 @@ struct Presenter::Impl {
     struct PictureEntry {
         std::weak_ptr<const ui::SpritePicture> picture;
         SDL_Texture* texture = nullptr;  // null: could not be decoded (logged once)
-        // One bit a pixel, set where it is fully opaque; rows of whole 64-bit words.
-        std::vector<uint64_t> opaque;
+        // Pixels that are not fully opaque, counted along each row up to each pixel (one more
+        // column): a part is answered with two reads a row.
+        std::vector<uint16_t> seeThrough;
         int width = 0, height = 0;
-        std::map<std::array<int, 4>, bool> opaqueParts;  // answers by source rectangle
+        // For an offscreen target: the picture as a texture of the target's own format, whose
+        // unblended copies are plain row copies, and (decoded again on first need) as ARGB words
+        // for the triangles it draws itself.
+        SDL_Texture* sameFormat = nullptr;
+        std::vector<uint32_t> argb;
+        bool argbTried = false;
     };
     std::map<const ui::SpritePicture*, PictureEntry> pictures;
+    std::unordered_map<const SDL_Texture*, PictureEntry*> pictureOfTexture;
+    bool directTriangles = true;
 
     struct TextEntry {
         engine::Ref<engine::Component> owner;  // a canvas text or a world text
@@ -99,6 +108,7 @@ struct Presenter::Impl {
     std::map<const engine::Component*, TextEntry> texts;
     uint64_t frame = 0;
 
+    std::vector<SDL_FPoint> screenPoints;  // a polygon's corners in pixels, kept between calls
     std::vector<Quad> particleQuad;  // kept between frames: drawing particles takes no memory
     std::vector<Quad> skeletonQuad;  // the same for skeleton parts
     std::vector<ui::SkeletonPose> skeletonPoses;
@@ -162,6 +172,8 @@ struct Presenter::Impl {
     const TextEntry* CachedText(const engine::Component& owner, const std::string& text, int pixelSize, int wrapWidth,
                                 int column);
     SDL_Texture* TextureOf(const ui::Sprite& sprite);
+    // The picture's ARGB words (decoded again on first need), null when it has none.
+    const std::vector<uint32_t>* ArgbOf(PictureEntry& entry);
     TTF_Font* Font(int pixelSize);
     // Whether every pixel of the texture's part is opaque: a copy of it in full colour then needs
     // no blending, which gives the same pixels for less.
@@ -171,6 +183,10 @@ struct Presenter::Impl {
     void DrawQuads(SDL_Texture* texture, const std::vector<Quad>& quads, const ui::Affine2& toScreen, SDL_Color color);
     void DrawPolygon(SDL_Texture* texture, const std::vector<SDL_FPoint>& local, const std::vector<SDL_FPoint>& uv,
                      const ui::Affine2& toScreen, SDL_Color color);
+    // Draws a textured polygon's fan straight into the offscreen surface, as SDL's triangles
+    // would; false where SDL must draw it (another target, a fill, a quad SDL copies upright).
+    bool DrawPolygonDirectly(SDL_Texture* texture, const std::vector<SDL_FPoint>& screen,
+                             const std::vector<SDL_FPoint>& uv, SDL_Color color);
     bool PushClip(const SDL_Rect& rect);
     void PopClip();
     void ApplyClip();

@@ -4,6 +4,10 @@
 // The game's frame: a tiled background, a tiled ground mesh, turned and scaled stones, sliced
 // panels and texts, against bare SDL drawing the same list, standing still (the presenter keeps
 // the world's layers; at most half the floor) and scrolling (everything drawn; at most 1.5 times).
+// The presenter draws turned pictures straight into its surface and copies opaque parts from a
+// texture of the surface's format, which SDL's own calls do not: a second floor does the same
+// work that way (the same direct triangles, the same copies), and the presenter may cost at most
+// 1.5 times that.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -23,6 +27,7 @@
 #include "platform/render2d/SpriteRenderer.h"
 #include "platform/ui/UiFactory.h"
 #include "platform/window/Presenter.h"
+#include "platform/window/SoftTriangles.h"
 
 namespace {
 
@@ -286,20 +291,33 @@ struct GameScreen {
 // The same picture the plainest way: copies of the visible tiles, of the ground's repeats and of
 // the panels' nine parts (blended where the picture shows through), two triangles per stone, the
 // texts' copies clipped to their boxes.
+// `direct`: the stones' triangles drawn straight into the surface and the opaque middles copied
+// from the atlas in the surface's format, as the presenter does.
 struct BareGameScreen {
+    bool direct = false;
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
     SDL_Texture* atlas = nullptr;
+    SDL_Texture* sameFormat = nullptr;
+    std::vector<uint32_t> argb;
     std::vector<SDL_Texture*> texts;
     std::vector<SDL_FRect> textBoxes;
     std::vector<SDL_Vertex> stones;  // four corners each
     pictures::Picture pixels = AtlasPixels();
 
-    BareGameScreen() {
+    explicit BareGameScreen(bool directly = false) : direct(directly) {
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pixels.rgba.data(), 256, 256, 32, 256 * 4, SDL_PIXELFORMAT_RGBA32);
         atlas = SDL_CreateTextureFromSurface(renderer, s);
         SDL_FreeSurface(s);
         SDL_SetTextureBlendMode(atlas, SDL_BLENDMODE_BLEND);
+        for (size_t i = 0; i + 3 < pixels.rgba.size(); i += 4) {
+            const uint8_t* c = &pixels.rgba[i];
+            argb.push_back((uint32_t{c[3]} << 24) | (uint32_t{c[0]} << 16) | (uint32_t{c[1]} << 8) | c[2]);
+        }
+        SDL_Surface* words = SDL_CreateRGBSurfaceWithFormatFrom(argb.data(), 256, 256, 32, 256 * 4, SDL_PIXELFORMAT_ARGB8888);
+        sameFormat = SDL_CreateTextureFromSurface(renderer, words);
+        SDL_FreeSurface(words);
+        SDL_SetTextureBlendMode(sameFormat, SDL_BLENDMODE_NONE);
         TTF_Font* font = TTF_OpenFont(window::DefaultFontFile().c_str(), 16);
         for (int i = 0; i < kGameTexts; ++i) {
             SDL_Surface* t = TTF_RenderUTF8_Blended_Wrapped(font, TextOf(i).c_str(), {255, 255, 255, 255}, 100);
@@ -321,6 +339,7 @@ struct BareGameScreen {
     }
     ~BareGameScreen() {
         for (auto* t : texts) SDL_DestroyTexture(t);
+        SDL_DestroyTexture(sameFormat);
         SDL_DestroyTexture(atlas);
         SDL_DestroyRenderer(renderer);
         SDL_FreeSurface(surface);
@@ -343,8 +362,22 @@ struct BareGameScreen {
                 SDL_RenderCopy(renderer, atlas, &src, &dst);
             }
         static const int fan[6] = {0, 1, 2, 0, 2, 3};
-        for (int i = 0; i < kStones; ++i)
-            SDL_RenderGeometry(renderer, atlas, &stones[static_cast<size_t>(i) * 4], 4, fan, 6);
+        if (direct) {
+            SDL_RenderFlush(renderer);
+            const window::soft::Target target{static_cast<uint32_t*>(surface->pixels), surface->pitch / 4, kWidth, kHeight,
+                                              {0, 0, kWidth, kHeight}};
+            const window::soft::Texels texels{argb.data(), 256, 256};
+            for (int i = 0; i < kStones; ++i)
+                for (int k = 0; k < 2; ++k) {
+                    const SDL_Vertex* v = &stones[static_cast<size_t>(i) * 4];
+                    const SDL_FPoint xy[3] = {v[0].position, v[fan[k * 3 + 1]].position, v[fan[k * 3 + 2]].position};
+                    const SDL_FPoint uv[3] = {v[0].tex_coord, v[fan[k * 3 + 1]].tex_coord, v[fan[k * 3 + 2]].tex_coord};
+                    window::soft::BlitTriangle(target, texels, xy, uv, {255, 255, 255, 255});
+                }
+        } else {
+            for (int i = 0; i < kStones; ++i)
+                SDL_RenderGeometry(renderer, atlas, &stones[static_cast<size_t>(i) * 4], 4, fan, 6);
+        }
         for (int i = 0; i < kPanels; ++i) {
             const int px = 70, py = 20 + i * 150;
             const int xs[4] = {px, px + 16, px + 400 - 16, px + 400}, ys[4] = {py, py + 16, py + 120 - 16, py + 120};
@@ -356,6 +389,10 @@ struct BareGameScreen {
                                         static_cast<float>(xs[c + 1] - xs[c]), static_cast<float>(ys[r + 1] - ys[r])};
                     // The middle is opaque: copied unblended, as the presenter may.
                     const bool middle = r == 1 && c == 1;
+                    if (middle && direct) {
+                        SDL_RenderCopyF(renderer, sameFormat, &src, &dst);
+                        continue;
+                    }
                     if (middle) SDL_SetTextureBlendMode(atlas, SDL_BLENDMODE_NONE);
                     SDL_RenderCopyF(renderer, atlas, &src, &dst);
                     if (middle) SDL_SetTextureBlendMode(atlas, SDL_BLENDMODE_BLEND);
@@ -401,5 +438,28 @@ void BM_GameFrameAgainstBareLoop(benchmark::State& state) {
     if (!scrolling && kept == 0) benchsupport::Fail(state, "a still world was drawn again");
 }
 BENCHMARK(BM_GameFrameAgainstBareLoop)->Arg(0)->Arg(1)->Apply(benchsupport::Comparison);
+
+// The digging mine against the plain code of the presenter's own way of drawing it: what the
+// presenter itself adds (finding, describing, clipping and ordering what it draws).
+void BM_GameFrameAgainstDirectLoop(benchmark::State& state) {
+    GameScreen screen;
+    BareGameScreen bare(true);
+    for (int i = 0; i < 3; ++i) {
+        bare.Draw();
+        screen.Scroll();
+        screen.presenter->Draw();
+    }
+    int direct = 0;
+    benchsupport::CompareToFloor(
+        state, kAllowedGameRatio, [&] { bare.Draw(); },
+        [&] {
+            screen.Scroll();
+            screen.presenter->Draw();
+            direct += screen.presenter->LastFrame().directTriangles;
+        });
+    state.counters["direct_triangles"] = direct;
+    if (direct == 0) benchsupport::Fail(state, "the stones were not drawn straight into the surface");
+}
+BENCHMARK(BM_GameFrameAgainstDirectLoop)->Apply(benchsupport::Comparison);
 
 }  // namespace

@@ -24,8 +24,20 @@ TEST(CoveredScreen, WhatAFullScreenOpaquePictureHidesIsNotDrawn) {
     };
     const auto opaque = windowtest::MakePicture(4, 4, [](int, int) { return kCoverColour; });
     const auto holed = windowtest::MakePicture(4, 4, [](int x, int y) { return x == 2 && y == 1 ? Rgba{0, 0, 0, 0} : kCoverColour; });
+    // A sheet see-through along its top and left, opaque elsewhere but for one clear pixel at (4, 5).
+    const auto sheet = windowtest::MakePicture(10, 10, [](int x, int y) {
+        return x < 2 || y < 2 || (x == 4 && y == 5) ? Rgba{0, 0, 0, 0} : kCoverColour;
+    });
     const Case cases[] = {
         {"a plain fill", [](ui::Image&, ui::RectTransform&) {}, true},
+        {"an opaque part of a sheet", [&](ui::Image& i, ui::RectTransform&) {
+             i.sprite = windowtest::MakeSprite(sheet, {5, 2, 4, 4});
+             i.color = {1, 1, 1, 1};
+         }, true},
+        {"a part of a sheet over its clear pixel", [&](ui::Image& i, ui::RectTransform&) {
+             i.sprite = windowtest::MakeSprite(sheet, {2, 3, 4, 4});
+             i.color = {1, 1, 1, 1};
+         }, false},
         {"an opaque picture", [&](ui::Image& i, ui::RectTransform&) {
              i.sprite = windowtest::MakeSprite(opaque, {0, 0, 4, 4});
              i.color = {1, 1, 1, 1};

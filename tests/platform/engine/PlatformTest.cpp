@@ -157,6 +157,30 @@ TEST_F(Platform, RandomIsSeedableAndRangesHoldTheirBounds) {
     EXPECT_LT(extreme, INT32_MAX);
 }
 
+// A seed from the system replaces the one before it and differs from start to start: a source
+// that failed (the old seed kept) or gave no bytes (always the same seed) repeats a sequence.
+TEST_F(Platform, RandomFromEntropyReplacesTheSeedWithADifferentOneEachTime) {
+    const auto firstOf = [](auto seed) {
+        seed();
+        std::vector<uint64_t> values;
+        for (int i = 0; i < 4; ++i) values.push_back(engine::Random::Next64());
+        return values;
+    };
+    const auto fixed = firstOf([] { engine::Random::Seed(7); });
+    const auto fromZero = firstOf([] { engine::Random::Seed(0); });
+    const auto a = firstOf([] {
+        engine::Random::Seed(7);
+        engine::Random::SeedFromEntropy();
+    });
+    const auto b = firstOf([] {
+        engine::Random::Seed(7);
+        engine::Random::SeedFromEntropy();
+    });
+    EXPECT_NE(a, fixed);
+    EXPECT_NE(a, fromZero);
+    EXPECT_NE(a, b);
+}
+
 TEST_F(Platform, FrameTimeAndHooksRunInFrameOrder) {
     std::vector<std::string> order;
     for (auto phase : {engine::FramePhase::Network, engine::FramePhase::Input, engine::FramePhase::Tweens,

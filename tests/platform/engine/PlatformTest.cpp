@@ -57,6 +57,23 @@ TEST_F(Platform, ChangesAreWrittenAtFrameEndWithoutAStagingFileLeft) {
     EXPECT_FALSE(std::filesystem::exists(dir_ / "data" / "prefs.json.tmp"));
 }
 
+// A file is read whole, whatever its size and bytes; what is not a regular file reads as nothing.
+TEST_F(Platform, ReadFileReadsWholeFilesOfAnySizeAndRefusesWhatIsNoFile) {
+    std::string binary(300 * 1024 + 7, '\0');
+    for (size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>((i * 131) % 251);
+    const std::pair<const char*, std::string> files[] = {{"empty", ""}, {"one", "x"}, {"large.bin", binary}};
+    for (const auto& [name, bytes] : files) {
+        std::ofstream(dir_ / name, std::ios::binary) << bytes;
+        const auto read = engine::ReadFile(dir_ / name);
+        ASSERT_TRUE(read.has_value()) << name;
+        EXPECT_TRUE(*read == bytes) << name << ": " << read->size() << " bytes";
+    }
+    EXPECT_FALSE(engine::ReadFile(dir_ / "missing").has_value());
+    EXPECT_FALSE(engine::ReadFile(dir_).has_value());
+    ASSERT_EQ(::mkfifo((dir_ / "pipe").c_str(), 0600), 0);
+    EXPECT_FALSE(engine::ReadFile(dir_ / "pipe").has_value());
+}
+
 TEST_F(Platform, HalfWrittenPreferencesAreNeverReadBack) {
     PlayerPrefs::SetInt("coins", 5);
     engine_.reset();

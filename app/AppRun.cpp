@@ -5,11 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <sys/stat.h>
-#include <system_error>
 #include <thread>
-
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
 
 #include "app/DesktopPlatform.h"
 #include "app/TestAdvertScreen.h"
@@ -48,22 +44,6 @@ void InstallSignals(bool install) {
 int RunFrames(const AppOptions& options, const StartUp& startUp);
 
 }  // namespace
-
-CryptoWarmUp::CryptoWarmUp() {
-    try {
-        thread_ = std::thread([] {
-            OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CONFIG, nullptr);
-            // The digests the start-up takes: the desktop account's, the saves' and the signatures'.
-            for (const char* name : {"SHA256", "MD5"}) EVP_MD_free(EVP_MD_fetch(nullptr, name, nullptr));
-        });
-    } catch (const std::system_error&) {
-        // No thread: the first digest loads it, as without this.
-    }
-}
-
-CryptoWarmUp::~CryptoWarmUp() {
-    if (thread_.joinable()) thread_.join();
-}
 
 bool IoUnderWay(engine::Engine& engine) {
     if (net::HttpClient::Main().InFlight() > 0) return true;

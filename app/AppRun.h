@@ -2,7 +2,6 @@
 
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "app/AppOptions.h"
 
@@ -26,20 +25,6 @@ bool NobodyAtWindow(const AppOptions& options);
 
 // Requests in flight or a background task at work: an unpaced frame then takes its real step.
 bool IoUnderWay(engine::Engine& engine);
-
-// OpenSSL's first use loads its configuration and its default provider, about a millisecond and
-// a half: begun on a thread of its own as the process starts, the start-up's first digest finds it
-// done. `--help` does not make one. The thread is joined when this goes.
-class CryptoWarmUp {
-public:
-    CryptoWarmUp();
-    ~CryptoWarmUp();
-    CryptoWarmUp(const CryptoWarmUp&) = delete;
-    CryptoWarmUp& operator=(const CryptoWarmUp&) = delete;
-
-private:
-    std::thread thread_;
-};
 
 // Starts the engine on the options, opens the window (or the offscreen screen of a screenshot),
 // installs the desktop SDKs, loads the first scene, drives frames until the frame count is reached

@@ -16,7 +16,6 @@ int main(int argc, char** argv) {
         std::fputs(app::Usage(), stdout);
         return 0;
     }
-    const app::CryptoWarmUp crypto;
     auto framework = app::MakeFrameworkApp(*options, error);
     if (!framework) {
         std::fprintf(stderr, "delvmar: %s\n", error.c_str());

@@ -8,6 +8,8 @@
 #include <cctype>
 #include <climits>
 #include <set>
+#include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -96,20 +98,32 @@ void ReadAll(zip_t* archive, const std::string& file, std::vector<Pending>& pend
         shares[least].push_back(i);
         load[least] += pending[i].size;
     }
+    // An entry that cannot be read (nor its memory had) counts as damaged; nothing leaves a thread.
     const auto readShare = [&pending](zip_t* own, const std::vector<size_t>& share) {
-        for (size_t i : share) pending[i].ok = own != nullptr && ReadEntry(own, pending[i].index, pending[i].size, pending[i].data);
+        for (size_t i : share) {
+            try {
+                pending[i].ok = own != nullptr && ReadEntry(own, pending[i].index, pending[i].size, pending[i].data);
+            } catch (const std::exception&) {
+                pending[i].ok = false;
+            }
+        }
     };
     std::vector<std::thread> workers;
     workers.reserve(threads - 1);
     for (unsigned t = 1; t < threads; ++t) {
-        workers.emplace_back([&file, &shares, &readShare, t] {
-            int code = 0;
-            // An archive that no longer opens leaves its share unread: those entries count as damaged.
-            std::unique_ptr<zip_t, ZipCloser> own(zip_open(file.c_str(), ZIP_RDONLY, &code));
-            readShare(own.get(), shares[t]);
-        });
+        try {
+            workers.emplace_back([&file, &shares, &readShare, t] {
+                int code = 0;
+                // An archive that no longer opens leaves its share unread: those entries count as damaged.
+                std::unique_ptr<zip_t, ZipCloser> own(zip_open(file.c_str(), ZIP_RDONLY, &code));
+                readShare(own.get(), shares[t]);
+            });
+        } catch (const std::system_error&) {
+            break;  // no more threads: the calling thread reads the shares left
+        }
     }
     readShare(archive, shares[0]);
+    for (size_t t = workers.size() + 1; t < shares.size(); ++t) readShare(archive, shares[t]);
     for (auto& worker : workers) worker.join();
 }
 

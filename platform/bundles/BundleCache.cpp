@@ -91,12 +91,16 @@ struct EarlyOpen {
 std::future<EarlyOpen> OpenEarly(const fs::path& file) {
     std::error_code ec;
     if (!fs::is_regular_file(fs::symlink_status(file, ec))) return {};
-    return std::async(std::launch::async, [path = file.string()] {
-        EarlyOpen early;
-        early.stamp = FileStamp::Of(path);
-        early.bundle = AssetBundle::Open(path, early.error);
-        return early;
-    });
+    try {
+        return std::async(std::launch::async, [path = file.string()] {
+            EarlyOpen early;
+            early.stamp = FileStamp::Of(path);
+            early.bundle = AssetBundle::Open(path, early.error);
+            return early;
+        });
+    } catch (const std::system_error&) {
+        return {};  // no thread to be had: the load opens the file itself
+    }
 }
 
 }  // namespace early_open

@@ -31,8 +31,8 @@ using Clock = std::chrono::steady_clock;
 // Ratios count in an optimised build without sanitizers only (as every benchmark's).
 constexpr bool kChecks = DELVMAR_BENCH_CHECKS != 0;
 // The goals. With the two atlas bundles read ahead on their own threads the start measures
-// 1.60-1.68 times `--help` to "LaunchGame" and 2.11-2.25 to the "Main" scene at a load of 1-3,
-// up to 1.91 and 2.49 with every core busy (docs/architecture.md has the figures).
+// 1.58-1.65 times `--help` to "LaunchGame" and 2.10-2.15 to the "Main" scene at a load of 1-3,
+// up to 1.90 and 2.30 with every core busy (docs/architecture.md has the figures).
 constexpr double kLaunchLimit = 2.0;
 constexpr double kMainLimit = 2.5;
 constexpr const char* kLaunchLine = "LaunchGame: loading the scene \"Main\"";

@@ -75,8 +75,10 @@ struct Pending {
 // shared out, largest first, over a few threads, each on an archive of its own (one libzip
 // archive is not to be read from two threads). The calling thread reads its share too and waits
 // for the others' end.
+// Two threads, not more: with every core busy, more readers made the start wait longer for the
+// slowest of them.
 constexpr zip_uint64_t kBytesPerThread = 1024 * 1024;
-constexpr unsigned kMaxReadThreads = 4;
+constexpr unsigned kMaxReadThreads = 2;
 
 void ReadAll(zip_t* archive, const std::string& file, std::vector<Pending>& pending) {
     zip_uint64_t total = 0;

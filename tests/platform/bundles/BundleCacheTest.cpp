@@ -453,7 +453,7 @@ TEST_F(BundleCacheTest, ALargeBundleReadSideBySideHoldsEveryEntryAndNamesTheDama
     const auto entries = LargeTexts(9);
     const fs::path file = sandbox / "large.bundle";
     WriteStoredZip(file, entries);
-    ASSERT_GT(fs::file_size(file), 4u * 1024 * 1024);  // enough for every reading thread
+    ASSERT_GT(fs::file_size(file), 4u * 1024 * 1024);  // more than one reading thread's share
 
     std::string error;
     auto bundle = AssetBundle::Open(file.string(), error);

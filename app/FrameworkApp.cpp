@@ -119,6 +119,10 @@ std::optional<FrameworkApp> MakeFrameworkApp(const AppOptions& options, std::str
                                                         openClansPage](engine::Scene&) {
             const auto& app = settings->app;
             engine::Application::SetVersion(TextSetting(app, "version", engine::Application::Version()));
+            if (!headless) MakeStartupCamera();
+            // The caches come first: the framework root waits for them, and their bundles are
+            // read ahead while the services below are made.
+            StartupCaches caches = MakeStartupCaches(bundles);
             ExternalServices services;
             services.textAssets = std::make_shared<EngineTextAssets>();
             services.ovra = std::make_shared<Korvel::OVRA::OVRAAdapter>();
@@ -133,9 +137,6 @@ std::optional<FrameworkApp> MakeFrameworkApp(const AppOptions& options, std::str
             services.appVersion = engine::Application::Version();
             auto config = std::make_shared<GCConfig>(settings->framework);
 
-            if (!headless) MakeStartupCamera();
-            // The caches come first: the framework root waits for them.
-            StartupCaches caches = MakeStartupCaches(bundles);
             engine::GameObject::Create("GCBehaviour")->AddComponent<GCBehaviour>(config, services, caches.waiting);
             auto* canvas = GameCore::ServiceCanvasController::Build(
                 GameCore::ServiceCanvasOptions::From(config.get(), /*onScreen=*/!headless));

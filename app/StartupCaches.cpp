@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "app/BundleVersions.h"
 #include "foundation/assets/BundleStorage.h"
@@ -10,6 +11,7 @@
 #include "foundation/assets/CanvasScalers.h"
 #include "foundation/assets/ResourceCache.h"
 #include "platform/bundles/BundleCache.h"
+#include "platform/bundles/BundlePath.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/ui/Graphics.h"
@@ -129,8 +131,18 @@ ResourceCache* MakeAtlasCache(const std::string& key, const std::string& base, c
     cache->storage = std::make_shared<BundleStorage>(BundleStorage::ForAtlases(key, folder));
     VersionByContent(*cache->storage, base);
     cache->bundler = bundler;
+    // The bundle of the scale the cache will choose is read while the rest of the start-up is
+    // built; the cache's own load takes it. A selector without a scale yet reads nothing ahead.
+    std::vector<std::string> urls;
+    for (const auto& item : cache->storage->items) urls.push_back(base + "/" + item.info->Path());
+    if (const auto scale = cache->GraphicScale(); scale != Korvel::Dodevirur::Scale::Undefined)
+        if (const auto info = cache->storage->GetBundleInfoForScale(scale); info && bundles::IsSafeRelativePath(info->Path()))
+            bundles::BundleCache::Main().Prefetch(base + "/" + info->Path(), info->version);
     // One line per outcome: which scale was loaded, or why not.
-    cache->OnCacheStateChanged.Add([key](ResourceCache* sender, const Korvel::Dodevirur::ResourceCacheEventArgs& e) {
+    cache->OnCacheStateChanged.Add([key, urls](ResourceCache* sender, const Korvel::Dodevirur::ResourceCacheEventArgs& e) {
+        // Whatever its load did not take is of no further use.
+        if (e.state == CacheState::Initialized || e.state == CacheState::InitializeFailed)
+            for (const auto& url : urls) bundles::BundleCache::Main().DropPrefetch(url);
         auto* atlas = static_cast<Cache*>(sender)->GetAtlas().get();
         if (e.state == CacheState::Initialized) {
             engine::LogInfo("Resource cache " + key + ": " +

@@ -30,12 +30,11 @@ using Clock = std::chrono::steady_clock;
 
 // Ratios count in an optimised build without sanitizers only (as every benchmark's).
 constexpr bool kChecks = DELVMAR_BENCH_CHECKS != 0;
-// Guards, not the goals (2.0 and 2.5): with bundle pictures shared with their textures the start
-// measures 1.87-1.92 and 2.36-2.42 times `--help` at a load of 14, but up to 2.01 and 2.62 at a
-// load of 25, so a limit at the goal would fail on a busy one. Pictures copied into their
-// textures measure 2.42-2.46 and 2.85-2.91 at a load of 30, at the edge of these guards.
-constexpr double kLaunchLimit = 2.5;
-constexpr double kMainLimit = 3.0;
+// The goals. With the two atlas bundles read ahead on their own threads the start measures
+// 1.58-1.65 times `--help` to "LaunchGame" and 2.10-2.15 to the "Main" scene at a load of 1-3,
+// up to 1.90 and 2.30 with every core busy (docs/architecture.md has the figures).
+constexpr double kLaunchLimit = 2.0;
+constexpr double kMainLimit = 2.5;
 constexpr const char* kLaunchLine = "LaunchGame: loading the scene \"Main\"";
 constexpr const char* kMainLine = "LaunchGame: the scene \"Main\" is loaded";
 

@@ -8,6 +8,9 @@
 #include <cctype>
 #include <climits>
 #include <set>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -60,6 +63,72 @@ bool ReadEntry(zip_t* archive, zip_uint64_t index, zip_uint64_t size, std::strin
     return ok;
 }
 
+struct Pending {
+    zip_uint64_t index = 0;
+    zip_uint64_t size = 0;
+    std::string name;
+    std::string data;
+    bool ok = false;
+};
+
+// Reading checks every entry's checksum, most of an open's time: past a megabyte the entries are
+// shared out, largest first, over a few threads, each on an archive of its own (one libzip
+// archive is not to be read from two threads). The calling thread reads its share too and waits
+// for the others' end.
+// Two threads, not more: with every core busy, more readers made the start wait longer for the
+// slowest of them.
+constexpr zip_uint64_t kBytesPerThread = 1024 * 1024;
+constexpr unsigned kMaxReadThreads = 2;
+
+void ReadAll(zip_t* archive, const std::string& file, std::vector<Pending>& pending) {
+    zip_uint64_t total = 0;
+    for (const auto& p : pending) total += p.size;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const auto wanted = static_cast<unsigned>(std::min<zip_uint64_t>(total / kBytesPerThread + 1, kMaxReadThreads));
+    const unsigned threads = std::min({wanted, cores, static_cast<unsigned>(pending.size())});
+    if (threads <= 1) {
+        for (auto& p : pending) p.ok = ReadEntry(archive, p.index, p.size, p.data);
+        return;
+    }
+    std::vector<size_t> order(pending.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return pending[a].size > pending[b].size; });
+    std::vector<std::vector<size_t>> shares(threads);
+    std::vector<zip_uint64_t> load(threads, 0);
+    for (size_t i : order) {
+        const auto least = static_cast<size_t>(std::min_element(load.begin(), load.end()) - load.begin());
+        shares[least].push_back(i);
+        load[least] += pending[i].size;
+    }
+    // An entry that cannot be read (nor its memory had) counts as damaged; nothing leaves a thread.
+    const auto readShare = [&pending](zip_t* own, const std::vector<size_t>& share) {
+        for (size_t i : share) {
+            try {
+                pending[i].ok = own != nullptr && ReadEntry(own, pending[i].index, pending[i].size, pending[i].data);
+            } catch (const std::exception&) {
+                pending[i].ok = false;
+            }
+        }
+    };
+    std::vector<std::thread> workers;
+    workers.reserve(threads - 1);
+    for (unsigned t = 1; t < threads; ++t) {
+        try {
+            workers.emplace_back([&file, &shares, &readShare, t] {
+                int code = 0;
+                // An archive that no longer opens leaves its share unread: those entries count as damaged.
+                std::unique_ptr<zip_t, ZipCloser> own(zip_open(file.c_str(), ZIP_RDONLY, &code));
+                readShare(own.get(), shares[t]);
+            });
+        } catch (const std::system_error&) {
+            break;  // no more threads: the calling thread reads the shares left
+        }
+    }
+    readShare(archive, shares[0]);
+    for (size_t t = workers.size() + 1; t < shares.size(); ++t) readShare(archive, shares[t]);
+    for (auto& worker : workers) worker.join();
+}
+
 // Read later as int: a value that does not fit is refused, never wrapped.
 bool IsInt(const json& v) {
     if (v.is_number_unsigned()) return v.get<uint64_t>() <= static_cast<uint64_t>(INT_MAX);
@@ -100,7 +169,8 @@ std::shared_ptr<AssetBundle> AssetBundle::Open(const std::string& file, std::str
         return nullptr;
     }
 
-    std::map<std::string, std::string> contents;
+    // Every entry is checked before any is read: an archive that claims absurd sizes costs no read.
+    std::vector<Pending> pending;
     zip_uint64_t total = 0;
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
     for (zip_int64_t i = 0; i < count; ++i) {
@@ -112,7 +182,7 @@ std::shared_ptr<AssetBundle> AssetBundle::Open(const std::string& file, std::str
             error = "unreadable entry " + std::to_string(i);
             return nullptr;
         }
-        const std::string name = stat.name;
+        std::string name = stat.name;
         if (!IsSafeRelativePath(name)) {
             error = "unsafe entry name \"" + name + "\"";
             return nullptr;
@@ -130,12 +200,16 @@ std::shared_ptr<AssetBundle> AssetBundle::Open(const std::string& file, std::str
             error = "entry \"" + name + "\" is too large";
             return nullptr;
         }
-        std::string data;
-        if (!ReadEntry(archive.get(), index, stat.size, data)) {
-            error = "damaged entry \"" + name + "\"";
+        pending.push_back(Pending{index, stat.size, std::move(name), {}, false});
+    }
+    ReadAll(archive.get(), file, pending);
+    std::map<std::string, std::string> contents;
+    for (auto& p : pending) {
+        if (!p.ok) {
+            error = "damaged entry \"" + p.name + "\"";
             return nullptr;
         }
-        contents[name] = std::move(data);
+        contents[p.name] = std::move(p.data);
     }
 
     auto manifestIt = contents.find(kManifestName);
@@ -169,7 +243,7 @@ std::shared_ptr<AssetBundle> AssetBundle::Open(const std::string& file, std::str
             error = "malformed manifest entry";
             return nullptr;
         }
-        Entry entry{asset["name"].get<std::string>(), asset["type"].get<std::string>(), {}};
+        Entry entry{asset["name"].get<std::string>(), asset["type"].get<std::string>(), {}, {}};
         if (!IsSafeRelativePath(entry.name) || entry.name == kManifestName) {
             error = "unsafe asset name \"" + entry.name + "\"";
             return nullptr;
@@ -184,11 +258,13 @@ std::shared_ptr<AssetBundle> AssetBundle::Open(const std::string& file, std::str
             return nullptr;
         }
         if (entry.type == "sprites") {
-            const std::string problem = SheetProblem(engine::ReadJson(data->second).value.value_or(json()));
+            auto sheet = std::make_shared<const json>(engine::ReadJson(data->second).value.value_or(json()));
+            const std::string problem = SheetProblem(*sheet);
             if (!problem.empty()) {
                 error = "malformed sprite sheet \"" + entry.name + "\": " + problem;
                 return nullptr;
             }
+            entry.sheet = std::move(sheet);
         } else if (entry.type == "picture") {
             int width = 0, height = 0;
             if (!pictures::PngSize(data->second, width, height)) {
@@ -272,7 +348,7 @@ bool AssetBundle::Make(const Entry& entry, Loaded& out) const {
         out.all = {texture};
         return true;
     }
-    const json sheet = engine::ReadJson(*entry.data).value.value_or(json());  // checked at open
+    const json& sheet = *entry.sheet;  // read and checked at open
     std::shared_ptr<const std::string> encoded;
     if (sheet.contains("picture"))
         if (const Entry* picture = Find(sheet["picture"].get<std::string>()); picture && picture->type == "picture")

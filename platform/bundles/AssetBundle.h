@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/bundles/Assets.h"
 
 namespace bundles {
@@ -35,6 +37,8 @@ private:
         std::string type;  // "text" or "sprites"
         // Shared with the textures made from it: a picture is never copied.
         std::shared_ptr<const std::string> data;
+        // A sprite sheet as read and checked at open, so a load does not read it again.
+        std::shared_ptr<const nlohmann::ordered_json> sheet;
     };
     struct Loaded {
         std::shared_ptr<Object> main;

@@ -1,6 +1,10 @@
 #include "platform/bundles/BundleCache.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <future>
 #include <system_error>
 
 #include "platform/bundles/Scheduler.h"
@@ -49,14 +53,71 @@ void RemoveQuietly(const fs::path& path) {
 
 }  // namespace
 
+// Named: the job below holds them.
+namespace early_open {
+
+// What tells one state of a file from another: a write, truncate or rename over it moves one.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{}, changed{};
+    bool valid = false;
+
+    static FileStamp Of(const std::string& file) {
+        FileStamp stamp;
+        struct stat st;
+        if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return stamp;
+        stamp = {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, true};
+        return stamp;
+    }
+    bool operator==(const FileStamp& o) const {
+        return valid && o.valid && device == o.device && inode == o.inode && size == o.size &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
+               changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+struct EarlyOpen {
+    FileStamp stamp;  // of the file before it was read
+    std::shared_ptr<AssetBundle> bundle;
+    std::string error;
+};
+
+// A cached copy is opened on a thread of its own as soon as it is asked for, so the copies that
+// several caches ask for in one frame are read side by side and the frame goes on meanwhile; the
+// load's first step takes the result, waiting for it when it is not there yet. The open touches
+// nothing but the file and what it returns.
+std::future<EarlyOpen> OpenEarly(const fs::path& file) {
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::symlink_status(file, ec))) return {};
+    try {
+        return std::async(std::launch::async, [path = file.string()] {
+            EarlyOpen early;
+            early.stamp = FileStamp::Of(path);
+            early.bundle = AssetBundle::Open(path, early.error);
+            return early;
+        });
+    } catch (const std::system_error&) {
+        return {};  // no thread to be had: the load opens the file itself
+    }
+}
+
+}  // namespace early_open
+
+using early_open::EarlyOpen;
+using early_open::FileStamp;
+using early_open::OpenEarly;
+
 class BundleCache::Job {
     // Each job stages into its own file: two loads of one address never write the same file.
     static inline uint64_t staging = 0;
 
 public:
     Job(std::shared_ptr<BundleDownload> out, std::string url, fs::path dir, fs::path file,
-        std::shared_ptr<IFileDownloader> downloader)
-        : out_(std::move(out)),
+        std::shared_ptr<IFileDownloader> downloader, std::future<EarlyOpen> early)
+        : early_(std::move(early)),
+          out_(std::move(out)),
           url_(std::move(url)),
           dir_(std::move(dir)),
           file_(std::move(file)),
@@ -94,7 +155,7 @@ private:
         DropLink(part_);
         if (fs::is_regular_file(fs::symlink_status(file_, ec))) {
             std::string error;
-            auto bundle = AssetBundle::Open(file_.string(), error);
+            auto bundle = OpenCached(error);
             if (bundle) return Succeed(std::move(bundle));
             RemoveQuietly(file_);
             return Fail("Bundle " + url_ + " is damaged and was removed from the cache: " + error);
@@ -116,6 +177,18 @@ private:
             return Fail("Bundle " + url_ + " could not be copied into the cache: " + ec.message());
         }
         return Verify();
+    }
+
+    // The early open's result when it read the file as it is now, else a fresh open.
+    std::shared_ptr<AssetBundle> OpenCached(std::string& error) {
+        if (early_.valid()) {
+            EarlyOpen early = early_.get();
+            if (early.stamp == FileStamp::Of(file_.string())) {
+                error = std::move(early.error);
+                return std::move(early.bundle);
+            }
+        }
+        return AssetBundle::Open(file_.string(), error);
     }
 
     bool Verify() {
@@ -144,6 +217,9 @@ private:
         return true;
     }
 
+    // A job that goes without taking it waits here for the thread's end; the thread itself
+    // holds nothing of the job.
+    std::future<EarlyOpen> early_;
     std::shared_ptr<BundleDownload> out_;
     std::string url_;
     fs::path dir_;
@@ -154,7 +230,32 @@ private:
     bool started_ = false;
 };
 
+struct BundleCache::Ahead {
+    std::string url;
+    fs::path file;
+    std::future<EarlyOpen> open;
+};
+
 BundleCache::BundleCache() : downloader_(MakeHttpDownloader()) {}
+BundleCache::~BundleCache() = default;
+
+void BundleCache::Prefetch(const std::string& url, uint32_t version) {
+    if (Root().empty() || url.empty()) return;
+    const fs::path file = CachedFile(url, version);
+    for (const auto& ahead : ahead_)
+        if (ahead->file == file) return;
+    auto open = OpenEarly(file);
+    if (open.valid()) ahead_.push_back(std::make_unique<Ahead>(Ahead{url, file, std::move(open)}));
+}
+
+void BundleCache::WaitForPrefetches() const {
+    for (const auto& ahead : ahead_)
+        if (ahead->open.valid()) ahead->open.wait();
+}
+
+void BundleCache::DropPrefetch(const std::string& url) {
+    std::erase_if(ahead_, [&url](const auto& ahead) { return ahead->url == url; });
+}
 
 BundleCache& BundleCache::Main() {
     static BundleCache cache;
@@ -187,13 +288,22 @@ std::shared_ptr<BundleDownload> BundleCache::LoadFromCacheOrDownload(const std::
         return out;
     }
     const fs::path file = CachedFile(url, version);
-    auto job = std::make_shared<Job>(out, url, file.parent_path(), file, downloader_);
+    std::future<EarlyOpen> early;
+    const auto ahead = std::find_if(ahead_.begin(), ahead_.end(), [&file](const auto& a) { return a->file == file; });
+    if (ahead != ahead_.end()) {
+        early = std::move((*ahead)->open);
+        ahead_.erase(ahead);
+    } else {
+        early = OpenEarly(file);
+    }
+    auto job = std::make_shared<Job>(out, url, file.parent_path(), file, downloader_, std::move(early));
     Scheduler::Main().Add([job] { return job->Step(); });
     return out;
 }
 
 bool BundleCache::ClearCachedVersions(const std::string& url) {
     if (Root().empty()) return false;
+    DropPrefetch(url);
     std::error_code ec;
     const fs::path dir = Root() / AddressKey(url);
     // remove_all does not follow links: a planted link goes, its target stays.

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/bundles/AssetBundle.h"
 #include "platform/bundles/Assets.h"
@@ -49,6 +50,7 @@ class BundleCache {
 public:
     static BundleCache& Main();
     BundleCache();
+    ~BundleCache();
 
     // The cache folder; by default "BundleCache" in the persistent data folder.
     void SetRoot(std::filesystem::path root);
@@ -57,6 +59,14 @@ public:
     void SetDownloader(std::shared_ptr<IFileDownloader> downloader);
 
     std::shared_ptr<BundleDownload> LoadFromCacheOrDownload(const std::string& url, uint32_t version);
+    // Starts reading the cached copy of that address and version on a thread of its own, when
+    // there is one, for a load of it that comes later: that load takes what was read (when the
+    // file is still as it was read) instead of reading it again. Main thread.
+    void Prefetch(const std::string& url, uint32_t version);
+    // Forgets what was read ahead for the address and no load took (waits for a read under way).
+    void DropPrefetch(const std::string& url);
+    // Blocks until every read ahead not yet taken has ended. For tests.
+    void WaitForPrefetches() const;
     // Removes every cached version of the address. False when nothing was there.
     bool ClearCachedVersions(const std::string& url);
     // The cache file of that address and version (whether or not it exists).
@@ -64,7 +74,9 @@ public:
 
 private:
     class Job;
+    struct Ahead;
     std::filesystem::path root_;
+    std::vector<std::unique_ptr<Ahead>> ahead_;
     std::shared_ptr<IFileDownloader> downloader_;
 };
 

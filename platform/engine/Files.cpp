@@ -380,12 +380,33 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view data) {
 std::optional<std::string> ReadFile(const std::filesystem::path& path) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream out;
-    out << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return std::move(out).str();
+    // One read of the size the file has (a stream copy grows and copies its buffer over and
+    // over: a start reads a few hundred kilobytes of assets); a file that grew meanwhile is read
+    // to its end all the same.
+    // Non-blocking: a pipe put in the file's place meanwhile must not hang the reader.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::string text(static_cast<size_t>(info.st_size) + 1, '\0');
+    size_t done = 0;
+    for (;;) {
+        if (done == text.size()) text.resize(text.size() * 2);
+        const ssize_t got = ::read(fd, text.data() + done, text.size() - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (got == 0) break;
+        done += static_cast<size_t>(got);
+    }
+    ::close(fd);
+    text.resize(done);
+    return text;
 }
 
 DataFileRead ReadDataFile(const std::filesystem::path& path) {

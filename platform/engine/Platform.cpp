@@ -1,3 +1,6 @@
+#include <sys/random.h>
+
+#include <cerrno>
 #include <cstdlib>
 
 #include <fmt/format.h>
@@ -32,6 +35,24 @@ std::filesystem::path Ensure(const std::filesystem::path& dir, bool& made) {
         }
     }
     return dir;
+}
+
+// getrandom(2) blocks only until the kernel's pool is first ready; OpenSSL stands in where the
+// call is missing (an old kernel or a sandbox that refuses it).
+bool ReadEntropy(void* out, size_t size) {
+    auto* bytes = static_cast<unsigned char*>(out);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::getrandom(bytes + done, size - done, 0);
+        if (got > 0) {
+            done += static_cast<size_t>(got);
+        } else if (got < 0 && errno == EINTR) {
+            continue;
+        } else {
+            return RAND_bytes(bytes, static_cast<int>(size)) == 1;
+        }
+    }
+    return true;
 }
 
 bool IsHexId(const std::string& s) {
@@ -78,9 +99,11 @@ void Paths::SetAssetsDir(std::filesystem::path dir) { detail::W().assetsDir = st
 void Random::Seed(uint64_t seed) { detail::W().rng.seed(seed); }
 uint64_t Random::Next64() { return detail::W().rng(); }
 
+// The kernel's source directly: eight bytes do not need OpenSSL's generator, whose set-up costs
+// about a millisecond at every start.
 void Random::SeedFromEntropy() {
     uint64_t seed = 0;
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(&seed), sizeof seed) != 1) {
+    if (!ReadEntropy(&seed, sizeof seed)) {
         LogWarning("Random: no secure random source; keeping the current seed");
         return;
     }

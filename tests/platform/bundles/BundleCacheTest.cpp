@@ -420,6 +420,92 @@ TEST_F(BundleCacheTest, APictureIsSharedByItsTexturesOutlivesItsBundleAndGoesWit
     }
 }
 
+// Entries as they are, not deflated, so a test can find and damage their bytes in the file.
+void WriteStoredZip(const fs::path& file, const std::vector<std::pair<std::string, std::string>>& entries) {
+    int error = 0;
+    zip_t* archive = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(archive, nullptr);
+    for (const auto& [name, data] : entries) {
+        zip_source_t* source = zip_source_buffer(archive, data.data(), data.size(), 0);
+        const zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
+        ASSERT_GE(index, 0);
+        ASSERT_EQ(zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0), 0);
+    }
+    ASSERT_EQ(zip_close(archive), 0);
+}
+
+// Texts of 300 to 900 KB, each of one repeated mark, so each can be found in the file.
+std::vector<std::pair<std::string, std::string>> LargeTexts(int count) {
+    std::string manifest = R"({"format": 1, "name": "large", "assets": [)";
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "texts/t" + std::to_string(i) + ".txt";
+        manifest += std::string(i ? ", " : "") + R"({"name": ")" + name + R"(", "type": "text"})";
+        entries.emplace_back(name, std::string(static_cast<size_t>(300 + 150 * (i % 5)) * 1024, static_cast<char>('a' + i)));
+    }
+    entries.insert(entries.begin(), {"manifest.json", manifest + "]}"});
+    return entries;
+}
+
+// A large bundle is read by several threads at once: every entry still holds its own bytes, and a
+// damaged byte in any one of them is found and named, as in a bundle read by one thread.
+TEST_F(BundleCacheTest, ALargeBundleReadSideBySideHoldsEveryEntryAndNamesTheDamagedOne) {
+    const auto entries = LargeTexts(9);
+    const fs::path file = sandbox / "large.bundle";
+    WriteStoredZip(file, entries);
+    ASSERT_GT(fs::file_size(file), 4u * 1024 * 1024);  // more than one reading thread's share
+
+    std::string error;
+    auto bundle = AssetBundle::Open(file.string(), error);
+    ASSERT_TRUE(bundle) << error;
+    std::vector<std::shared_ptr<AssetRequest>> loads;
+    for (size_t i = 1; i < entries.size(); ++i) loads.push_back(bundle->LoadAssetAsync(entries[i].first));
+    Pump();
+    for (size_t i = 1; i < entries.size(); ++i) {
+        auto text = std::dynamic_pointer_cast<TextAsset>(loads[i - 1]->Asset());
+        ASSERT_TRUE(text) << entries[i].first;
+        EXPECT_TRUE(text->Text() == entries[i].second) << entries[i].first;
+    }
+
+    const std::string bytes = ReadText(file);
+    for (size_t damaged : {size_t{1}, size_t{5}, entries.size() - 1}) {
+        const auto& [name, data] = entries[damaged];
+        const size_t at = bytes.find(data.substr(0, 4096));
+        ASSERT_NE(at, std::string::npos);
+        std::string broken = bytes;
+        broken[at + data.size() / 2] ^= 0x01;
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << broken;
+        error.clear();
+        EXPECT_EQ(AssetBundle::Open(file.string(), error), nullptr) << name;
+        EXPECT_EQ(error, "damaged entry \"" + name + "\"");
+    }
+}
+
+// A copy read ahead is taken by the load that follows, unless the file changed in between: the
+// load then has the file as it is now.
+TEST_F(BundleCacheTest, ACopyReadAheadIsTakenByItsLoadUnlessTheFileChangedMeanwhile) {
+    const std::string url = (kBundles / "good.bundle").string();
+    ASSERT_TRUE(LoadNow(url, 5)->Bundle());
+    cache.Prefetch(url, 5);
+    auto ahead = LoadNow(url, 5);
+    ASSERT_TRUE(ahead->Bundle()) << ahead->Error();
+    EXPECT_EQ(ahead->Bundle()->Name(), "good");
+
+    cache.Prefetch(url, 5);
+    cache.WaitForPrefetches();  // the good copy has been read
+    const fs::path copy = cache.CachedFile(url, 5);
+    fs::resize_file(copy, fs::file_size(copy) / 2);
+    auto changed = LoadNow(url, 5);
+    EXPECT_FALSE(changed->Bundle());
+    EXPECT_NE(changed->Error().find("is damaged and was removed from the cache"), std::string::npos);
+    EXPECT_FALSE(fs::exists(copy));
+
+    // Nothing is read ahead of a copy that is not there; the load copies it in as before.
+    cache.Prefetch(url, 5);
+    EXPECT_TRUE(LoadNow(url, 5)->Bundle());
+    EXPECT_TRUE(fs::exists(copy));
+}
+
 TEST(SchedulerTest, AThrowingStepIsDroppedAloneAndLogged) {
     engine::LogCapture log;
     Scheduler scheduler;

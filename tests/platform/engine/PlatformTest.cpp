@@ -57,6 +57,23 @@ TEST_F(Platform, ChangesAreWrittenAtFrameEndWithoutAStagingFileLeft) {
     EXPECT_FALSE(std::filesystem::exists(dir_ / "data" / "prefs.json.tmp"));
 }
 
+// A file is read whole, whatever its size and bytes; what is not a regular file reads as nothing.
+TEST_F(Platform, ReadFileReadsWholeFilesOfAnySizeAndRefusesWhatIsNoFile) {
+    std::string binary(300 * 1024 + 7, '\0');
+    for (size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>((i * 131) % 251);
+    const std::pair<const char*, std::string> files[] = {{"empty", ""}, {"one", "x"}, {"large.bin", binary}};
+    for (const auto& [name, bytes] : files) {
+        std::ofstream(dir_ / name, std::ios::binary) << bytes;
+        const auto read = engine::ReadFile(dir_ / name);
+        ASSERT_TRUE(read.has_value()) << name;
+        EXPECT_TRUE(*read == bytes) << name << ": " << read->size() << " bytes";
+    }
+    EXPECT_FALSE(engine::ReadFile(dir_ / "missing").has_value());
+    EXPECT_FALSE(engine::ReadFile(dir_).has_value());
+    ASSERT_EQ(::mkfifo((dir_ / "pipe").c_str(), 0600), 0);
+    EXPECT_FALSE(engine::ReadFile(dir_ / "pipe").has_value());
+}
+
 TEST_F(Platform, HalfWrittenPreferencesAreNeverReadBack) {
     PlayerPrefs::SetInt("coins", 5);
     engine_.reset();
@@ -155,6 +172,30 @@ TEST_F(Platform, RandomIsSeedableAndRangesHoldTheirBounds) {
     }
     int extreme = engine::Random::Range(INT32_MIN, INT32_MAX);
     EXPECT_LT(extreme, INT32_MAX);
+}
+
+// A seed from the system replaces the one before it and differs from start to start: a source
+// that failed (the old seed kept) or gave no bytes (always the same seed) repeats a sequence.
+TEST_F(Platform, RandomFromEntropyReplacesTheSeedWithADifferentOneEachTime) {
+    const auto firstOf = [](auto seed) {
+        seed();
+        std::vector<uint64_t> values;
+        for (int i = 0; i < 4; ++i) values.push_back(engine::Random::Next64());
+        return values;
+    };
+    const auto fixed = firstOf([] { engine::Random::Seed(7); });
+    const auto fromZero = firstOf([] { engine::Random::Seed(0); });
+    const auto a = firstOf([] {
+        engine::Random::Seed(7);
+        engine::Random::SeedFromEntropy();
+    });
+    const auto b = firstOf([] {
+        engine::Random::Seed(7);
+        engine::Random::SeedFromEntropy();
+    });
+    EXPECT_NE(a, fixed);
+    EXPECT_NE(a, fromZero);
+    EXPECT_NE(a, b);
 }
 
 TEST_F(Platform, FrameTimeAndHooksRunInFrameOrder) {

@@ -1,7 +1,5 @@
 #include "platform/bundles/BundleCache.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <future>
@@ -56,30 +54,8 @@ void RemoveQuietly(const fs::path& path) {
 // Named: the job below holds them.
 namespace early_open {
 
-// What tells one state of a file from another: a write, truncate or rename over it moves one.
-struct FileStamp {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified{}, changed{};
-    bool valid = false;
-
-    static FileStamp Of(const std::string& file) {
-        FileStamp stamp;
-        struct stat st;
-        if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return stamp;
-        stamp = {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, true};
-        return stamp;
-    }
-    bool operator==(const FileStamp& o) const {
-        return valid && o.valid && device == o.device && inode == o.inode && size == o.size &&
-               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
-               changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
-    }
-};
-
 struct EarlyOpen {
-    FileStamp stamp;  // of the file before it was read
+    std::optional<engine::FileStamp> stamp;  // of the file before it was read
     std::shared_ptr<AssetBundle> bundle;
     std::string error;
 };
@@ -94,7 +70,7 @@ std::future<EarlyOpen> OpenEarly(const fs::path& file) {
     try {
         return std::async(std::launch::async, [path = file.string()] {
             EarlyOpen early;
-            early.stamp = FileStamp::Of(path);
+            early.stamp = engine::RegularFileStamp(path);
             early.bundle = AssetBundle::Open(path, early.error);
             return early;
         });
@@ -106,7 +82,6 @@ std::future<EarlyOpen> OpenEarly(const fs::path& file) {
 }  // namespace early_open
 
 using early_open::EarlyOpen;
-using early_open::FileStamp;
 using early_open::OpenEarly;
 
 class BundleCache::Job {
@@ -183,7 +158,7 @@ private:
     std::shared_ptr<AssetBundle> OpenCached(std::string& error) {
         if (early_.valid()) {
             EarlyOpen early = early_.get();
-            if (early.stamp == FileStamp::Of(file_.string())) {
+            if (early.stamp && early.stamp == engine::RegularFileStamp(file_)) {
                 error = std::move(early.error);
                 return std::move(early.bundle);
             }

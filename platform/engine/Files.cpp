@@ -269,6 +269,24 @@ bool EnsurePrivateDirectory(const std::filesystem::path& dir, std::string& error
 
 uint64_t FsyncCount() { return g_fsyncs.load(); }
 
+FileStamp FileStampOf(const struct ::stat& info) {
+    FileStamp stamp;
+    stamp.device = static_cast<uint64_t>(info.st_dev);
+    stamp.inode = static_cast<uint64_t>(info.st_ino);
+    stamp.size = static_cast<uint64_t>(info.st_size);
+    stamp.modifiedSeconds = info.st_mtim.tv_sec;
+    stamp.modifiedNanos = info.st_mtim.tv_nsec;
+    stamp.changedSeconds = info.st_ctim.tv_sec;
+    stamp.changedNanos = info.st_ctim.tv_nsec;
+    return stamp;
+}
+
+std::optional<FileStamp> RegularFileStamp(const std::filesystem::path& path) {
+    struct ::stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    return FileStampOf(info);
+}
+
 namespace {
 // A staging file in another folder than the file: both reached by their paths.
 bool WriteFileAtomicByPath(const std::filesystem::path& path, std::string_view data,

@@ -6,7 +6,20 @@
 #include <string>
 #include <string_view>
 
+struct stat;
+
 namespace engine {
+
+// What tells one state of a file or folder from another without reading it: a write, a truncate,
+// a rename over it or its replacement moves one of these.
+struct FileStamp {
+    uint64_t device = 0, inode = 0, size = 0;
+    int64_t modifiedSeconds = 0, modifiedNanos = 0, changedSeconds = 0, changedNanos = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+FileStamp FileStampOf(const struct ::stat& info);
+// The stamp of the regular file at path (a link is not followed); none for anything else.
+std::optional<FileStamp> RegularFileStamp(const std::filesystem::path& path);
 
 // Files in the data folder are private (folders 0700, files 0600) and never opened through a
 // symbolic link: something planted in a data file's place is moved aside, never followed.

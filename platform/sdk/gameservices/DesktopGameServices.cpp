@@ -93,23 +93,7 @@ bool EnsurePrivateDirectory(const fs::path& dir, struct stat* seen = nullptr) {
     return false;
 }
 
-bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 }  // namespace
-
-bool DesktopGameServices::Identity::operator==(const Identity& other) const {
-    return device == other.device && inode == other.inode && size == other.size && SameTime(modified, other.modified) &&
-           SameTime(changed, other.changed);
-}
-
-DesktopGameServices::Identity DesktopGameServices::IdentityOf(const struct stat& info) {
-    Identity identity;
-    identity.device = info.st_dev;
-    identity.inode = info.st_ino;
-    identity.size = info.st_size;
-    identity.modified = info.st_mtim;
-    identity.changed = info.st_ctim;
-    return identity;
-}
 
 // Kept only while the folder is ours and the copy a plain file; anything else is read again.
 void DesktopGameServices::Remember(const std::string& name, const fs::path& dir, const SavedGame& game) {
@@ -120,7 +104,7 @@ void DesktopGameServices::Remember(const std::string& name, const fs::path& dir,
         known_.erase(name);
         return;
     }
-    known_[name] = Known{IdentityOf(folder), IdentityOf(current), game};
+    known_[name] = Known{engine::FileStampOf(folder), engine::FileStampOf(current), game};
 }
 
 DesktopGameServices::DesktopGameServices(fs::path cloudRoot, std::string userName)
@@ -182,8 +166,8 @@ void DesktopGameServices::OpenSavedGame(const std::string& name, DataSource, Con
     // folder, the file was not replaced or written): its metadata is still the answer.
     if (auto known = known_.find(name); known != known_.end()) {
         struct stat current {};
-        if (known->second.folder == IdentityOf(folder) && ::lstat((dir / kCurrent).c_str(), &current) == 0 &&
-            S_ISREG(current.st_mode) && known->second.current == IdentityOf(current)) {
+        if (known->second.folder == engine::FileStampOf(folder) && ::lstat((dir / kCurrent).c_str(), &current) == 0 &&
+            S_ISREG(current.st_mode) && known->second.current == engine::FileStampOf(current)) {
             opened_.insert(name);
             return answer(Status::Success, known->second.game);
         }
@@ -243,8 +227,8 @@ void DesktopGameServices::OpenSavedGame(const std::string& name, DataSource, Con
     } else if (seenBefore) {
         Remember(name, dir, copies[best].second.game);
         auto known = known_.find(name);
-        if (known != known_.end() && !(known->second.current == IdentityOf(before) &&
-                                       known->second.folder == IdentityOf(folder)))
+        if (known != known_.end() && !(known->second.current == engine::FileStampOf(before) &&
+                                       known->second.folder == engine::FileStampOf(folder)))
             known_.erase(known);
     }
     opened_.insert(name);

@@ -1,13 +1,11 @@
 #pragma once
 
-#include <sys/stat.h>
-
 #include <filesystem>
-#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
 
+#include "platform/engine/Files.h"
 #include "platform/sdk/gameservices/GameServices.h"
 
 namespace gameservices {
@@ -42,23 +40,13 @@ public:
     static std::string CurrentUserName();
 
 private:
-    // What a file or folder was when last seen: any write, rename or replacement changes one of these.
-    struct Identity {
-        dev_t device = 0;
-        ino_t inode = 0;
-        off_t size = 0;
-        timespec modified{};
-        timespec changed{};
-        bool operator==(const Identity& other) const;
-    };
     // A saved game's folder and committed copy as this process last read or wrote them, with the
     // copy's metadata: while both are unchanged an open answers without reading the copy again.
     struct Known {
-        Identity folder;
-        Identity current;
+        engine::FileStamp folder;
+        engine::FileStamp current;
         SavedGame game;
     };
-    static Identity IdentityOf(const struct stat& info);
     void Remember(const std::string& name, const std::filesystem::path& dir, const SavedGame& game);
 
     std::filesystem::path cloudRoot_;

@@ -1,7 +1,5 @@
 #include "platform/sdk/notifications/Notifications.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 
 #include <nlohmann/json.hpp>
@@ -213,31 +211,16 @@ void DesktopNotificationsManager::Changed() {
     Write();
 }
 
-std::optional<DesktopNotificationsManager::FileIdentity> DesktopNotificationsManager::IdentityOf(
-    const std::filesystem::path& file) {
-    struct stat info {};
-    if (::lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-    FileIdentity identity;
-    identity.device = static_cast<uint64_t>(info.st_dev);
-    identity.inode = static_cast<uint64_t>(info.st_ino);
-    identity.size = static_cast<uint64_t>(info.st_size);
-    identity.modifiedSeconds = info.st_mtim.tv_sec;
-    identity.modifiedNanos = info.st_mtim.tv_nsec;
-    identity.changedSeconds = info.st_ctim.tv_sec;
-    identity.changedNanos = info.st_ctim.tv_nsec;
-    return identity;
-}
-
 bool DesktopNotificationsManager::FileStillHolds(const std::string& text) const {
-    return writtenIdentity_ && text == writtenText_ && IdentityOf(file_) == writtenIdentity_;
+    return writtenStamp_ && text == writtenText_ && engine::RegularFileStamp(file_) == writtenStamp_;
 }
 
 // The schedule is rebuilt at every save and a damaged file is read as none: written atomically,
 // not synced to the disk, and only when its text differs from what the file holds.
 void DesktopNotificationsManager::Write() {
     // The same lists as written and the file untouched: not even the text is made again.
-    if (writtenIdentity_ && SameInFile(scheduled_, writtenScheduled_) && SameInFile(shown_, writtenShown_) &&
-        IdentityOf(file_) == writtenIdentity_)
+    if (writtenStamp_ && SameInFile(scheduled_, writtenScheduled_) && SameInFile(shown_, writtenShown_) &&
+        engine::RegularFileStamp(file_) == writtenStamp_)
         return;
     Json root;
     root["scheduled"] = Json::array();
@@ -246,7 +229,7 @@ void DesktopNotificationsManager::Write() {
     for (const auto& n : shown_) root["shown"].push_back(ToJson(n));
     std::string text = root.dump(-1, ' ', false, Json::error_handler_t::replace);
     if (FileStillHolds(text)) return;
-    writtenIdentity_.reset();
+    writtenStamp_.reset();
     std::error_code ignored;
     std::filesystem::create_directories(file_.parent_path(), ignored);
     std::filesystem::path staging = file_;
@@ -257,7 +240,7 @@ void DesktopNotificationsManager::Write() {
         engine::LogWarning("Local notifications: " + error);
         return;
     }
-    writtenIdentity_ = IdentityOf(file_);
+    writtenStamp_ = engine::RegularFileStamp(file_);
     writtenText_ = std::move(text);
     writtenScheduled_ = scheduled_;
     writtenShown_ = shown_;

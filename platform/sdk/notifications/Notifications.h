@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Files.h"
+
 namespace sdk::notifications {
 
 using Seconds = std::chrono::sys_seconds;
@@ -146,13 +148,7 @@ private:
     // again while the file is untouched (a deleted or changed file is written anew).
     std::string writtenText_;
     std::vector<GameNotification> writtenScheduled_, writtenShown_;
-    struct FileIdentity {
-        uint64_t device = 0, inode = 0, size = 0;
-        int64_t modifiedSeconds = 0, modifiedNanos = 0, changedSeconds = 0, changedNanos = 0;
-        bool operator==(const FileIdentity&) const = default;
-    };
-    static std::optional<FileIdentity> IdentityOf(const std::filesystem::path& file);
-    std::optional<FileIdentity> writtenIdentity_;
+    std::optional<engine::FileStamp> writtenStamp_;
     uint64_t fileWrites_ = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace window::soft {
 
@@ -76,9 +77,19 @@ void CopyRows(const Target& target, const Texels& texels, const SDL_Rect& src, c
     const uint32_t startX = scaled ? incX / 2 : 0, startY = scaled ? incY / 2 : 0;
     const int skipX = cut.x - dst.x, skipY = cut.y - dst.y;
     uint32_t posY = startY + incY * static_cast<uint32_t>(skipY);
+    // What a copy without blending writes depends on the source row alone: a row stretched from
+    // the same one as the row above is that row again.
+    constexpr bool fromSourceOnly = rule == CopyRule::Copy || rule == CopyRule::Modulate;
+    int lastRow = -1;
     for (int y = 0; y < cut.h; ++y, posY += incY) {
-        const uint32_t* row = texels.pixels + static_cast<size_t>(src.y + static_cast<int>(posY >> 16)) * texels.width + src.x;
+        const int sourceRow = static_cast<int>(posY >> 16);
+        const uint32_t* row = texels.pixels + static_cast<size_t>(src.y + sourceRow) * texels.width + src.x;
         uint32_t* out = target.pixels + static_cast<size_t>(cut.y + y) * target.pitch + cut.x;
+        if (fromSourceOnly && sourceRow == lastRow) {
+            std::memcpy(out, out - target.pitch, static_cast<size_t>(cut.w) * sizeof(uint32_t));
+            continue;
+        }
+        lastRow = sourceRow;
         if (!scaled) {
             row += skipX;
             for (int x = 0; x < cut.w; ++x) CopyPixel<rule>(out[x], row[x], m);

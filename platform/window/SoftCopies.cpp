@@ -8,6 +8,10 @@ namespace window::soft {
 
 namespace {
 
+// x / 255 for x up to 255 * 255 (a product of two channels), by a multiply: the compiler may
+// otherwise leave a division in the loop.
+inline uint32_t Div255(uint32_t x) { return (x * 0x8081u) >> 23; }
+
 // SDL's unscaled blend of an unmodulated ARGB texel: two channels at a time, weights by >> 8.
 inline uint32_t CopyBlendShift(uint32_t s, uint32_t d) {
     const uint32_t a = s >> 24;
@@ -21,26 +25,26 @@ inline uint32_t CopyBlendShift(uint32_t s, uint32_t d) {
 inline uint32_t CopyBlendDiv(uint32_t s, uint32_t d, SDL_Color m) {
     uint32_t sr = (s >> 16) & 0xff, sg = (s >> 8) & 0xff, sb = s & 0xff, sa = s >> 24;
     uint32_t dr = (d >> 16) & 0xff, dg = (d >> 8) & 0xff, db = d & 0xff, da = d >> 24;
-    sr = sr * m.r / 255;
-    sg = sg * m.g / 255;
-    sb = sb * m.b / 255;
-    sa = sa * m.a / 255;
+    sr = Div255(sr * m.r);
+    sg = Div255(sg * m.g);
+    sb = Div255(sb * m.b);
+    sa = Div255(sa * m.a);
     if (sa < 255) {
-        sr = sr * sa / 255;
-        sg = sg * sa / 255;
-        sb = sb * sa / 255;
+        sr = Div255(sr * sa);
+        sg = Div255(sg * sa);
+        sb = Div255(sb * sa);
     }
-    dr = sr + ((255 - sa) * dr) / 255;
-    dg = sg + ((255 - sa) * dg) / 255;
-    db = sb + ((255 - sa) * db) / 255;
-    da = sa + ((255 - sa) * da) / 255;
+    dr = sr + Div255((255 - sa) * dr);
+    dg = sg + Div255((255 - sa) * dg);
+    db = sb + Div255((255 - sa) * db);
+    da = sa + Div255((255 - sa) * da);
     return (da << 24) | (dr << 16) | (dg << 8) | db;
 }
 
 // An unblended copy: the modulated texel as it is.
 inline uint32_t CopyModulate(uint32_t s, SDL_Color m) {
-    const uint32_t r = ((s >> 16) & 0xff) * m.r / 255, g = ((s >> 8) & 0xff) * m.g / 255, b = (s & 0xff) * m.b / 255;
-    const uint32_t a = (s >> 24) * m.a / 255;
+    const uint32_t r = Div255(((s >> 16) & 0xff) * m.r), g = Div255(((s >> 8) & 0xff) * m.g), b = Div255((s & 0xff) * m.b);
+    const uint32_t a = Div255((s >> 24) * m.a);
     return (a << 24) | (r << 16) | (g << 8) | b;
 }
 

@@ -93,7 +93,10 @@ struct PresenterScreen {
 };
 
 // The same calls with nothing around them: one atlas texture, 200 copies, 50 clipped text copies.
+// `direct`: the copies drawn straight into the surface, as the presenter does offscreen.
 struct BareScreen {
+    bool direct = false;
+    std::vector<uint32_t> argb;
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
     SDL_Texture* atlas = nullptr;
@@ -101,7 +104,11 @@ struct BareScreen {
     std::vector<SDL_FRect> textBoxes;
     pictures::Picture pixels = AtlasPixels();
 
-    BareScreen() {
+    explicit BareScreen(bool directly = false) : direct(directly) {
+        for (size_t i = 0; i + 3 < pixels.rgba.size(); i += 4) {
+            const uint8_t* c = &pixels.rgba[i];
+            argb.push_back((uint32_t{c[3]} << 24) | (uint32_t{c[0]} << 16) | (uint32_t{c[1]} << 8) | c[2]);
+        }
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pixels.rgba.data(), 256, 256, 32, 256 * 4, SDL_PIXELFORMAT_RGBA32);
         atlas = SDL_CreateTextureFromSurface(renderer, s);
         SDL_FreeSurface(s);
@@ -128,10 +135,14 @@ struct BareScreen {
         SDL_RenderClear(renderer);
         SDL_SetTextureColorMod(atlas, 255, 255, 255);
         SDL_SetTextureAlphaMod(atlas, 230);
+        if (direct) SDL_RenderFlush(renderer);
+        const window::soft::Target target{static_cast<uint32_t*>(surface->pixels), surface->pitch / 4, kWidth, kHeight,
+                                          {0, 0, kWidth, kHeight}};
         for (int i = 0; i < kImages; ++i) {
             const SDL_Rect src{i % 4 * 64, i / 4 % 4 * 64, 64, 64};
             const SDL_FRect dst{static_cast<float>(i % 12) * 44.0f, static_cast<float>(i / 12) * 44.0f, 40, 40};
-            SDL_RenderCopyF(renderer, atlas, &src, &dst);
+            if (direct) window::soft::BlitCopy(target, {argb.data(), 256, 256}, src, dst, {255, 255, 255, 230}, true);
+            else SDL_RenderCopyF(renderer, atlas, &src, &dst);
         }
         for (int i = 0; i < kTexts; ++i) {
             const SDL_FRect& box = textBoxes[static_cast<size_t>(i)];
@@ -165,6 +176,27 @@ void BM_PresenterAgainstBareLoop(benchmark::State& state) {
     if (rendered != 0) benchsupport::Fail(state, "unchanged texts were laid out again");
 }
 BENCHMARK(BM_PresenterAgainstBareLoop)->Apply(benchsupport::Comparison);
+
+// The same list against the plain code of the presenter's own way (the copies straight into the
+// surface): what the presenter itself adds.
+void BM_PresenterAgainstDirectLoop(benchmark::State& state) {
+    PresenterScreen screen;
+    BareScreen bare(true);
+    for (int i = 0; i < 3; ++i) {
+        bare.Draw();
+        screen.presenter->Draw();
+    }
+    int copies = 0;
+    benchsupport::CompareToFloor(
+        state, kAllowedRatio, [&] { bare.Draw(); },
+        [&] {
+            screen.presenter->Draw();
+            copies += screen.presenter->LastFrame().directCopies;
+        });
+    state.counters["direct_copies"] = copies;
+    if (copies == 0) benchsupport::Fail(state, "the pictures were not copied straight into the surface");
+}
+BENCHMARK(BM_PresenterAgainstDirectLoop)->Apply(benchsupport::Comparison);
 
 // The game's frame at 540 x 960, 100 pixels per world unit, (0, 0) at the screen's centre.
 constexpr int kStones = 30, kPanels = 6, kGameTexts = 20, kStrips = 6;

@@ -8,6 +8,7 @@
 #include "platform/render2d/Camera.h"
 #include "platform/render2d/SpriteRenderer.h"
 #include "platform/window/PresenterImpl.h"
+#include "platform/window/SoftCopies.h"
 #include "platform/window/SoftTriangles.h"
 
 namespace window {
@@ -188,8 +189,45 @@ const std::vector<uint32_t>* Presenter::Impl::ArgbOf(PictureEntry& entry) {
     return entry.argb.empty() ? nullptr : &entry.argb;
 }
 
+bool Presenter::Impl::DirectTarget(soft::Target& target) {
+    if (surface == nullptr || surface->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(surface) ||
+        SDL_GetRenderTarget(renderer) != nullptr)
+        return false;
+    // What SDL has queued lies below.
+    SDL_RenderFlush(renderer);
+    target.pixels = static_cast<uint32_t*>(surface->pixels);
+    target.pitch = surface->pitch / 4;
+    target.width = surface->w;
+    target.height = surface->h;
+    target.clip = clips.empty() ? SDL_Rect{0, 0, surface->w, surface->h} : clips.back();
+    return true;
+}
+
+bool Presenter::Impl::CopyPartDirectly(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst, bool blend) {
+    if (!directCopies || surface == nullptr) return false;
+    SDL_Color color{255, 255, 255, 255};
+    SDL_GetTextureColorMod(texture, &color.r, &color.g, &color.b);
+    SDL_GetTextureAlphaMod(texture, &color.a);
+    // SDL already copies an unscaled opaque part in full colour row by row.
+    if (!blend && (color.r & color.g & color.b) == 255 && static_cast<int>(dst.w) == src.w &&
+        static_cast<int>(dst.h) == src.h)
+        return false;
+    const auto found = pictureOfTexture.find(texture);
+    if (found == pictureOfTexture.end() || ArgbOf(*found->second) == nullptr) return false;
+    const PictureEntry& entry = *found->second;
+    // SDL copies an opaque part from the second texture, whose alpha is never modulated.
+    if (!blend && entry.sameFormat == nullptr) return false;
+    if (!blend) color.a = 255;
+    soft::Target target;
+    if (!DirectTarget(target)) return false;
+    if (!soft::BlitCopy(target, {entry.argb.data(), entry.width, entry.height}, src, dst, color, blend)) return false;
+    ++stats.directCopies;
+    return true;
+}
+
 void Presenter::Impl::CopyPart(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst, SDL_Color color) {
     if (color.a == 255 && Opaque(texture, src)) {
+        if (CopyPartDirectly(texture, src, dst, false)) return;
         const auto found = pictureOfTexture.find(texture);
         if (SDL_Texture* same = found != pictureOfTexture.end() ? found->second->sameFormat : nullptr) {
             // The same pixels: opaque texels convert to the target's format unchanged.
@@ -202,7 +240,7 @@ void Presenter::Impl::CopyPart(SDL_Texture* texture, const SDL_Rect& src, const 
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
         SDL_RenderCopyF(renderer, texture, &src, &dst);
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    } else {
+    } else if (!CopyPartDirectly(texture, src, dst, true)) {
         SDL_RenderCopyF(renderer, texture, &src, &dst);
     }
 }
@@ -245,22 +283,14 @@ bool Presenter::Impl::DrawPolygonDirectly(SDL_Texture* texture, const std::vecto
                                           const std::vector<SDL_FPoint>& uv, SDL_Color color) {
     if (!directTriangles || surface == nullptr || texture == nullptr || screen.size() < 3 || uv.size() != screen.size())
         return false;
-    if (surface->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(surface) || SDL_GetRenderTarget(renderer) != nullptr)
-        return false;
     if (screen.size() == 4 && soft::SdlMayCopyQuad(screen.data())) return false;
     for (size_t i = 0; i < screen.size(); ++i)
         if (!soft::Drawable(screen[i], uv[i])) return false;
     const auto found = pictureOfTexture.find(texture);
     if (found == pictureOfTexture.end() || ArgbOf(*found->second) == nullptr) return false;
     const PictureEntry& entry = *found->second;
-    // What SDL has queued lies below.
-    SDL_RenderFlush(renderer);
     soft::Target target;
-    target.pixels = static_cast<uint32_t*>(surface->pixels);
-    target.pitch = surface->pitch / 4;
-    target.width = surface->w;
-    target.height = surface->h;
-    target.clip = clips.empty() ? SDL_Rect{0, 0, surface->w, surface->h} : clips.back();
+    if (!DirectTarget(target)) return false;
     const soft::Texels texels{entry.argb.data(), entry.width, entry.height};
     for (size_t i = 1; i + 1 < screen.size(); ++i) {
         const SDL_FPoint xy[3] = {screen[0], screen[i], screen[i + 1]};

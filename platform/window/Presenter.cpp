@@ -170,6 +170,8 @@ void Presenter::SetKeepStillLayers(bool on) {
 
 void Presenter::SetDirectTriangles(bool on) { impl_->directTriangles = on; }
 
+void Presenter::SetDirectCopies(bool on) { impl_->directCopies = on; }
+
 bool Presenter::AudioPlaying() const { return impl_->audioDevice != 0; }
 
 bool Presenter::ReadPixels(pictures::Picture& out) const {

@@ -51,6 +51,9 @@ public:
     // Whether turned pictures are drawn straight into an offscreen target (on by default) rather
     // than through SDL's triangles; the pixels are the same either way.
     void SetDirectTriangles(bool on);
+    // Whether upright picture copies that SDL would blend, scale or tint are drawn straight into
+    // an offscreen target (on by default); the pixels are the same either way.
+    void SetDirectCopies(bool on);
 
     bool ReadPixels(pictures::Picture& out) const;
     bool SaveScreenshot(const std::filesystem::path& file, std::string& error) const;
@@ -62,6 +65,7 @@ public:
         int picturesDecoded = 0;
         int worldItemsKept = 0;  // world items shown from the kept texture of the still layers
         int directTriangles = 0;  // textured triangles drawn straight into the offscreen target
+        int directCopies = 0;     // picture copies drawn straight into the offscreen target
         int audioFrames = 0;     // sound frames given to the audio device
         float audioPeak = 0.0f;  // the loudest of them (0 to 1)
     };

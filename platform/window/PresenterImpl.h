@@ -21,6 +21,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/SkeletonPicture.h"
 #include "platform/window/Presenter.h"
+#include "platform/window/SoftTriangles.h"
 
 namespace window {
 
@@ -94,6 +95,7 @@ struct Presenter::Impl {
     std::map<const ui::SpritePicture*, PictureEntry> pictures;
     std::unordered_map<const SDL_Texture*, PictureEntry*> pictureOfTexture;
     bool directTriangles = true;
+    bool directCopies = true;
 
     struct TextEntry {
         engine::Ref<engine::Component> owner;  // a canvas text or a world text
@@ -187,6 +189,11 @@ struct Presenter::Impl {
     // would; false where SDL must draw it (another target, a fill, a quad SDL copies upright).
     bool DrawPolygonDirectly(SDL_Texture* texture, const std::vector<SDL_FPoint>& screen,
                              const std::vector<SDL_FPoint>& uv, SDL_Color color);
+    // The offscreen surface, the clip in force, after what SDL has queued; false where SDL must draw.
+    bool DirectTarget(soft::Target& target);
+    // A picture part's copy drawn straight into the offscreen surface as SDL would copy it, with
+    // the texture's own modulation; false where SDL must draw it.
+    bool CopyPartDirectly(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst, bool blend);
     bool PushClip(const SDL_Rect& rect);
     void PopClip();
     void ApplyClip();

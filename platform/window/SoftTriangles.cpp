@@ -38,24 +38,27 @@ void SoftEdgeSpan(int64_t w, int64_t step, int64_t& from, int64_t& to) {
     }
 }
 
+// x / 255 for x up to 255 * 255, by a multiply (the compiler may leave a division in the loop).
+inline uint32_t SoftDiv255(uint32_t x) { return (x * 0x8081u) >> 23; }
+
 // SDL's blend of a modulated texel over the target, in its own integer steps (divisions by 255,
 // the colour premultiplied first).
 inline uint32_t SoftBlend(uint32_t s, uint32_t d, SDL_Color m) {
     uint32_t sr = (s >> 16) & 0xff, sg = (s >> 8) & 0xff, sb = s & 0xff, sa = s >> 24;
     uint32_t dr = (d >> 16) & 0xff, dg = (d >> 8) & 0xff, db = d & 0xff, da = d >> 24;
-    sr = sr * m.r / 255;
-    sg = sg * m.g / 255;
-    sb = sb * m.b / 255;
-    sa = sa * m.a / 255;
+    sr = SoftDiv255(sr * m.r);
+    sg = SoftDiv255(sg * m.g);
+    sb = SoftDiv255(sb * m.b);
+    sa = SoftDiv255(sa * m.a);
     if (sa < 255) {
-        sr = sr * sa / 255;
-        sg = sg * sa / 255;
-        sb = sb * sa / 255;
+        sr = SoftDiv255(sr * sa);
+        sg = SoftDiv255(sg * sa);
+        sb = SoftDiv255(sb * sa);
     }
-    dr = sr + ((255 - sa) * dr) / 255;
-    dg = sg + ((255 - sa) * dg) / 255;
-    db = sb + ((255 - sa) * db) / 255;
-    da = sa + ((255 - sa) * da) / 255;
+    dr = sr + SoftDiv255((255 - sa) * dr);
+    dg = sg + SoftDiv255((255 - sa) * dg);
+    db = sb + SoftDiv255((255 - sa) * db);
+    da = sa + SoftDiv255((255 - sa) * da);
     return (da << 24) | (dr << 16) | (dg << 8) | db;
 }
 

@@ -27,6 +27,7 @@
 #include "platform/render2d/SpriteRenderer.h"
 #include "platform/ui/UiFactory.h"
 #include "platform/window/Presenter.h"
+#include "platform/window/SoftCopies.h"
 #include "platform/window/SoftTriangles.h"
 
 namespace {
@@ -92,7 +93,10 @@ struct PresenterScreen {
 };
 
 // The same calls with nothing around them: one atlas texture, 200 copies, 50 clipped text copies.
+// `direct`: the copies drawn straight into the surface, as the presenter does offscreen.
 struct BareScreen {
+    bool direct = false;
+    std::vector<uint32_t> argb;
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
     SDL_Texture* atlas = nullptr;
@@ -100,7 +104,11 @@ struct BareScreen {
     std::vector<SDL_FRect> textBoxes;
     pictures::Picture pixels = AtlasPixels();
 
-    BareScreen() {
+    explicit BareScreen(bool directly = false) : direct(directly) {
+        for (size_t i = 0; i + 3 < pixels.rgba.size(); i += 4) {
+            const uint8_t* c = &pixels.rgba[i];
+            argb.push_back((uint32_t{c[3]} << 24) | (uint32_t{c[0]} << 16) | (uint32_t{c[1]} << 8) | c[2]);
+        }
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pixels.rgba.data(), 256, 256, 32, 256 * 4, SDL_PIXELFORMAT_RGBA32);
         atlas = SDL_CreateTextureFromSurface(renderer, s);
         SDL_FreeSurface(s);
@@ -127,10 +135,14 @@ struct BareScreen {
         SDL_RenderClear(renderer);
         SDL_SetTextureColorMod(atlas, 255, 255, 255);
         SDL_SetTextureAlphaMod(atlas, 230);
+        if (direct) SDL_RenderFlush(renderer);
+        const window::soft::Target target{static_cast<uint32_t*>(surface->pixels), surface->pitch / 4, kWidth, kHeight,
+                                          {0, 0, kWidth, kHeight}};
         for (int i = 0; i < kImages; ++i) {
             const SDL_Rect src{i % 4 * 64, i / 4 % 4 * 64, 64, 64};
             const SDL_FRect dst{static_cast<float>(i % 12) * 44.0f, static_cast<float>(i / 12) * 44.0f, 40, 40};
-            SDL_RenderCopyF(renderer, atlas, &src, &dst);
+            if (direct) window::soft::BlitCopy(target, {argb.data(), 256, 256}, src, dst, {255, 255, 255, 230}, true);
+            else SDL_RenderCopyF(renderer, atlas, &src, &dst);
         }
         for (int i = 0; i < kTexts; ++i) {
             const SDL_FRect& box = textBoxes[static_cast<size_t>(i)];
@@ -164,6 +176,27 @@ void BM_PresenterAgainstBareLoop(benchmark::State& state) {
     if (rendered != 0) benchsupport::Fail(state, "unchanged texts were laid out again");
 }
 BENCHMARK(BM_PresenterAgainstBareLoop)->Apply(benchsupport::Comparison);
+
+// The same list against the plain code of the presenter's own way (the copies straight into the
+// surface): what the presenter itself adds.
+void BM_PresenterAgainstDirectLoop(benchmark::State& state) {
+    PresenterScreen screen;
+    BareScreen bare(true);
+    for (int i = 0; i < 3; ++i) {
+        bare.Draw();
+        screen.presenter->Draw();
+    }
+    int copies = 0;
+    benchsupport::CompareToFloor(
+        state, kAllowedRatio, [&] { bare.Draw(); },
+        [&] {
+            screen.presenter->Draw();
+            copies += screen.presenter->LastFrame().directCopies;
+        });
+    state.counters["direct_copies"] = copies;
+    if (copies == 0) benchsupport::Fail(state, "the pictures were not copied straight into the surface");
+}
+BENCHMARK(BM_PresenterAgainstDirectLoop)->Apply(benchsupport::Comparison);
 
 // The game's frame at 540 x 960, 100 pixels per world unit, (0, 0) at the screen's centre.
 constexpr int kStones = 30, kPanels = 6, kGameTexts = 20, kStrips = 6;
@@ -291,14 +324,13 @@ struct GameScreen {
 // The same picture the plainest way: copies of the visible tiles, of the ground's repeats and of
 // the panels' nine parts (blended where the picture shows through), two triangles per stone, the
 // texts' copies clipped to their boxes.
-// `direct`: the stones' triangles drawn straight into the surface and the opaque middles copied
-// from the atlas in the surface's format, as the presenter does.
+// `direct`: the stones' triangles and the tiles', repeats' and panels' copies drawn straight into
+// the surface (the opaque middles unblended), as the presenter does.
 struct BareGameScreen {
     bool direct = false;
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
     SDL_Texture* atlas = nullptr;
-    SDL_Texture* sameFormat = nullptr;
     std::vector<uint32_t> argb;
     std::vector<SDL_Texture*> texts;
     std::vector<SDL_FRect> textBoxes;
@@ -314,10 +346,6 @@ struct BareGameScreen {
             const uint8_t* c = &pixels.rgba[i];
             argb.push_back((uint32_t{c[3]} << 24) | (uint32_t{c[0]} << 16) | (uint32_t{c[1]} << 8) | c[2]);
         }
-        SDL_Surface* words = SDL_CreateRGBSurfaceWithFormatFrom(argb.data(), 256, 256, 32, 256 * 4, SDL_PIXELFORMAT_ARGB8888);
-        sameFormat = SDL_CreateTextureFromSurface(renderer, words);
-        SDL_FreeSurface(words);
-        SDL_SetTextureBlendMode(sameFormat, SDL_BLENDMODE_NONE);
         TTF_Font* font = TTF_OpenFont(window::DefaultFontFile().c_str(), 16);
         for (int i = 0; i < kGameTexts; ++i) {
             SDL_Surface* t = TTF_RenderUTF8_Blended_Wrapped(font, TextOf(i).c_str(), {255, 255, 255, 255}, 100);
@@ -339,7 +367,6 @@ struct BareGameScreen {
     }
     ~BareGameScreen() {
         for (auto* t : texts) SDL_DestroyTexture(t);
-        SDL_DestroyTexture(sameFormat);
         SDL_DestroyTexture(atlas);
         SDL_DestroyRenderer(renderer);
         SDL_FreeSurface(surface);
@@ -350,23 +377,26 @@ struct BareGameScreen {
         SDL_RenderClear(renderer);
         SDL_SetTextureColorMod(atlas, 255, 255, 255);
         SDL_SetTextureAlphaMod(atlas, 255);
+        const window::soft::Target target{static_cast<uint32_t*>(surface->pixels), surface->pitch / 4, kWidth, kHeight,
+                                          {0, 0, kWidth, kHeight}};
+        const window::soft::Texels texels{argb.data(), 256, 256};
+        // The tiles and repeats show through at their edges: blended.
+        const auto copy = [&](const SDL_Rect& src, const SDL_Rect& dst, bool blend) {
+            const SDL_FRect f{static_cast<float>(dst.x), static_cast<float>(dst.y), static_cast<float>(dst.w),
+                              static_cast<float>(dst.h)};
+            if (!direct) SDL_RenderCopy(renderer, atlas, &src, &dst);
+            else window::soft::BlitCopy(target, texels, src, f, {255, 255, 255, 255}, blend);
+        };
+        if (direct) SDL_RenderFlush(renderer);
         for (int y = kHeight - 64; y > -64; y -= 64)
             for (int x = 0; x < kWidth; x += 64) {
                 const int w = std::min(64, kWidth - x);
-                const SDL_Rect src{0, 0, w, 64}, dst{x, y, w, 64};
-                SDL_RenderCopy(renderer, atlas, &src, &dst);
+                copy({0, 0, w, 64}, {x, y, w, 64}, true);
             }
         for (int k = 0; k < kStrips; ++k)
-            for (int j = 0; j < kStripHeights[k]; ++j) {
-                const SDL_Rect src{64, 0, 64, 64}, dst{k * 90, kHeight - (j + 1) * 90, 90, 90};
-                SDL_RenderCopy(renderer, atlas, &src, &dst);
-            }
+            for (int j = 0; j < kStripHeights[k]; ++j) copy({64, 0, 64, 64}, {k * 90, kHeight - (j + 1) * 90, 90, 90}, true);
         static const int fan[6] = {0, 1, 2, 0, 2, 3};
         if (direct) {
-            SDL_RenderFlush(renderer);
-            const window::soft::Target target{static_cast<uint32_t*>(surface->pixels), surface->pitch / 4, kWidth, kHeight,
-                                              {0, 0, kWidth, kHeight}};
-            const window::soft::Texels texels{argb.data(), 256, 256};
             for (int i = 0; i < kStones; ++i)
                 for (int k = 0; k < 2; ++k) {
                     const SDL_Vertex* v = &stones[static_cast<size_t>(i) * 4];
@@ -389,8 +419,8 @@ struct BareGameScreen {
                                         static_cast<float>(xs[c + 1] - xs[c]), static_cast<float>(ys[r + 1] - ys[r])};
                     // The middle is opaque: copied unblended, as the presenter may.
                     const bool middle = r == 1 && c == 1;
-                    if (middle && direct) {
-                        SDL_RenderCopyF(renderer, sameFormat, &src, &dst);
+                    if (direct) {
+                        window::soft::BlitCopy(target, texels, src, dst, {255, 255, 255, 255}, !middle);
                         continue;
                     }
                     if (middle) SDL_SetTextureBlendMode(atlas, SDL_BLENDMODE_NONE);
@@ -449,16 +479,19 @@ void BM_GameFrameAgainstDirectLoop(benchmark::State& state) {
         screen.Scroll();
         screen.presenter->Draw();
     }
-    int direct = 0;
+    int direct = 0, copies = 0;
     benchsupport::CompareToFloor(
         state, kAllowedGameRatio, [&] { bare.Draw(); },
         [&] {
             screen.Scroll();
             screen.presenter->Draw();
             direct += screen.presenter->LastFrame().directTriangles;
+            copies += screen.presenter->LastFrame().directCopies;
         });
     state.counters["direct_triangles"] = direct;
+    state.counters["direct_copies"] = copies;
     if (direct == 0) benchsupport::Fail(state, "the stones were not drawn straight into the surface");
+    if (copies == 0) benchsupport::Fail(state, "the tiles and panels were not copied straight into the surface");
 }
 BENCHMARK(BM_GameFrameAgainstDirectLoop)->Apply(benchsupport::Comparison);
 

@@ -288,6 +288,18 @@ std::optional<FileStamp> RegularFileStamp(const std::filesystem::path& path) {
 }
 
 namespace {
+// Writes the staging file's bytes (fsynced unless Unsynced) and closes it; false with the reason.
+bool FillAndClose(int fd, std::string_view data, FileSync sync, const std::filesystem::path& staging,
+                  std::string& error) {
+    bool ok = WriteAll(fd, data) && (sync == FileSync::Unsynced || Fsync(fd) == 0);
+    if (!ok) error = Reason("writing", staging);
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = Reason("closing", staging);
+    }
+    return ok;
+}
+
 // A staging file in another folder than the file: both reached by their paths.
 bool WriteFileAtomicByPath(const std::filesystem::path& path, std::string_view data,
                            const std::filesystem::path& staging, std::string& error, FileSync sync) {
@@ -306,12 +318,7 @@ bool WriteFileAtomicByPath(const std::filesystem::path& path, std::string_view d
         error = Reason("creating", staging);
         return false;
     }
-    bool ok = WriteAll(fd, data) && (sync == FileSync::Unsynced || Fsync(fd) == 0);
-    if (!ok) error = Reason("writing", staging);
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = Reason("closing", staging);
-    }
+    bool ok = FillAndClose(fd, data, sync, staging, error);
     // rename replaces a link in path's place by the file; it never writes through it.
     if (ok && ::rename(staging.c_str(), path.c_str()) != 0) {
         ok = false;
@@ -364,12 +371,7 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view data, c
         ::close(at);
         return false;
     }
-    bool ok = WriteAll(fd, data) && (sync == FileSync::Unsynced || Fsync(fd) == 0);
-    if (!ok) error = Reason("writing", staging);
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = Reason("closing", staging);
-    }
+    bool ok = FillAndClose(fd, data, sync, staging, error);
     // renameat replaces a link in the file's place by the file; it never writes through it.
     if (ok && ::renameat(at, stagingName.c_str(), at, name.c_str()) != 0) {
         ok = false;

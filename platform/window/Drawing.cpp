@@ -137,13 +137,13 @@ SDL_Texture* Presenter::Impl::TextureOf(const ui::Sprite& sprite) {
                         entry.seeThrough[y * (w + 1) + x] + (decoded.rgba[(y * w + x) * 4 + 3] != 255 ? 1 : 0));
         }
         if (surface != nullptr && entry.texture != nullptr) {
-            std::vector<uint32_t> argb(w * h);
+            entry.argb.resize(w * h);
             for (size_t i = 0; i < w * h; ++i) {
                 const uint8_t* c = &decoded.rgba[i * 4];
-                argb[i] = (uint32_t{c[3]} << 24) | (uint32_t{c[0]} << 16) | (uint32_t{c[1]} << 8) | c[2];
+                entry.argb[i] = (uint32_t{c[3]} << 24) | (uint32_t{c[0]} << 16) | (uint32_t{c[1]} << 8) | c[2];
             }
-            if (SDL_Surface* a = SDL_CreateRGBSurfaceWithFormatFrom(argb.data(), decoded.width, decoded.height, 32,
-                                                                     decoded.width * 4, SDL_PIXELFORMAT_ARGB8888)) {
+            if (SDL_Surface* a = SDL_CreateRGBSurfaceWithFormatFrom(entry.argb.data(), decoded.width, decoded.height,
+                                                                     32, decoded.width * 4, SDL_PIXELFORMAT_ARGB8888)) {
                 entry.sameFormat = SDL_CreateTextureFromSurface(renderer, a);
                 SDL_FreeSurface(a);
                 if (entry.sameFormat) SDL_SetTextureBlendMode(entry.sameFormat, SDL_BLENDMODE_NONE);
@@ -171,24 +171,6 @@ bool Presenter::Impl::Opaque(SDL_Texture* texture, const SDL_Rect& src) {
     return true;
 }
 
-const std::vector<uint32_t>* Presenter::Impl::ArgbOf(PictureEntry& entry) {
-    if (!entry.argbTried) {
-        entry.argbTried = true;
-        const auto picture = entry.picture.lock();
-        pictures::Picture decoded;
-        std::string error;
-        if (picture && picture->encoded && pictures::DecodePng(*picture->encoded, decoded, error) &&
-            decoded.width == entry.width && decoded.height == entry.height) {
-            entry.argb.resize(static_cast<size_t>(decoded.width) * static_cast<size_t>(decoded.height));
-            for (size_t i = 0; i < entry.argb.size(); ++i) {
-                const uint8_t* c = &decoded.rgba[i * 4];
-                entry.argb[i] = (uint32_t{c[3]} << 24) | (uint32_t{c[0]} << 16) | (uint32_t{c[1]} << 8) | c[2];
-            }
-        }
-    }
-    return entry.argb.empty() ? nullptr : &entry.argb;
-}
-
 bool Presenter::Impl::DirectTarget(soft::Target& target) {
     if (surface == nullptr || surface->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(surface) ||
         SDL_GetRenderTarget(renderer) != nullptr)
@@ -213,7 +195,7 @@ bool Presenter::Impl::CopyPartDirectly(SDL_Texture* texture, const SDL_Rect& src
         static_cast<int>(dst.h) == src.h)
         return false;
     const auto found = pictureOfTexture.find(texture);
-    if (found == pictureOfTexture.end() || ArgbOf(*found->second) == nullptr) return false;
+    if (found == pictureOfTexture.end() || found->second->argb.empty()) return false;
     const PictureEntry& entry = *found->second;
     // SDL copies an opaque part from the second texture, whose alpha is never modulated.
     if (!blend && entry.sameFormat == nullptr) return false;
@@ -287,7 +269,7 @@ bool Presenter::Impl::DrawPolygonDirectly(SDL_Texture* texture, const std::vecto
     for (size_t i = 0; i < screen.size(); ++i)
         if (!soft::Drawable(screen[i], uv[i])) return false;
     const auto found = pictureOfTexture.find(texture);
-    if (found == pictureOfTexture.end() || ArgbOf(*found->second) == nullptr) return false;
+    if (found == pictureOfTexture.end() || found->second->argb.empty()) return false;
     const PictureEntry& entry = *found->second;
     soft::Target target;
     if (!DirectTarget(target)) return false;

@@ -86,11 +86,10 @@ struct Presenter::Impl {
         std::vector<uint16_t> seeThrough;
         int width = 0, height = 0;
         // For an offscreen target: the picture as a texture of the target's own format, whose
-        // unblended copies are plain row copies, and (decoded again on first need) as ARGB words
-        // for the triangles it draws itself.
+        // unblended copies are plain row copies, and its ARGB words, which the direct triangles
+        // and copies read.
         SDL_Texture* sameFormat = nullptr;
         std::vector<uint32_t> argb;
-        bool argbTried = false;
     };
     std::map<const ui::SpritePicture*, PictureEntry> pictures;
     std::unordered_map<const SDL_Texture*, PictureEntry*> pictureOfTexture;
@@ -174,8 +173,6 @@ struct Presenter::Impl {
     const TextEntry* CachedText(const engine::Component& owner, const std::string& text, int pixelSize, int wrapWidth,
                                 int column);
     SDL_Texture* TextureOf(const ui::Sprite& sprite);
-    // The picture's ARGB words (decoded again on first need), null when it has none.
-    const std::vector<uint32_t>* ArgbOf(PictureEntry& entry);
     TTF_Font* Font(int pixelSize);
     // Whether every pixel of the texture's part is opaque: a copy of it in full colour then needs
     // no blending, which gives the same pixels for less.

@@ -4,13 +4,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/window/SoftBlend.h"
+
 namespace window::soft {
 
 namespace {
-
-// x / 255 for x up to 255 * 255 (a product of two channels), by a multiply: the compiler may
-// otherwise leave a division in the loop.
-inline uint32_t Div255(uint32_t x) { return (x * 0x8081u) >> 23; }
 
 // SDL's unscaled blend of an unmodulated ARGB texel: two channels at a time, weights by >> 8.
 inline uint32_t CopyBlendShift(uint32_t s, uint32_t d) {
@@ -19,26 +17,6 @@ inline uint32_t CopyBlendShift(uint32_t s, uint32_t d) {
     const uint32_t g = ((d & 0xff00) + (((s & 0xff00) - (d & 0xff00)) * a >> 8)) & 0xff00;
     const uint32_t da = a + ((d >> 24) * (a ^ 0xff) >> 8);
     return (da << 24) | rb | g;
-}
-
-// SDL's general blend (modulated or scaled): divisions by 255, the colour premultiplied first.
-inline uint32_t CopyBlendDiv(uint32_t s, uint32_t d, SDL_Color m) {
-    uint32_t sr = (s >> 16) & 0xff, sg = (s >> 8) & 0xff, sb = s & 0xff, sa = s >> 24;
-    uint32_t dr = (d >> 16) & 0xff, dg = (d >> 8) & 0xff, db = d & 0xff, da = d >> 24;
-    sr = Div255(sr * m.r);
-    sg = Div255(sg * m.g);
-    sb = Div255(sb * m.b);
-    sa = Div255(sa * m.a);
-    if (sa < 255) {
-        sr = Div255(sr * sa);
-        sg = Div255(sg * sa);
-        sb = Div255(sb * sa);
-    }
-    dr = sr + Div255((255 - sa) * dr);
-    dg = sg + Div255((255 - sa) * dg);
-    db = sb + Div255((255 - sa) * db);
-    da = sa + Div255((255 - sa) * da);
-    return (da << 24) | (dr << 16) | (dg << 8) | db;
 }
 
 // An unblended copy: the modulated texel as it is.
@@ -66,7 +44,7 @@ inline void CopyPixel(uint32_t& out, uint32_t s, SDL_Color m) {
                 return;
             }
         }
-        out = rule == CopyRule::BlendShift ? CopyBlendShift(s, out) : CopyBlendDiv(s, out, m);
+        out = rule == CopyRule::BlendShift ? CopyBlendShift(s, out) : BlendModulated(s, out, m);
     }
 }
 

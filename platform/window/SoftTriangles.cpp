@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/window/SoftBlend.h"
+
 namespace window::soft {
 
 namespace {
@@ -36,30 +38,6 @@ void SoftEdgeSpan(int64_t w, int64_t step, int64_t& from, int64_t& to) {
     } else if (w < 0) {
         to = from - 1;
     }
-}
-
-// x / 255 for x up to 255 * 255, by a multiply (the compiler may leave a division in the loop).
-inline uint32_t SoftDiv255(uint32_t x) { return (x * 0x8081u) >> 23; }
-
-// SDL's blend of a modulated texel over the target, in its own integer steps (divisions by 255,
-// the colour premultiplied first).
-inline uint32_t SoftBlend(uint32_t s, uint32_t d, SDL_Color m) {
-    uint32_t sr = (s >> 16) & 0xff, sg = (s >> 8) & 0xff, sb = s & 0xff, sa = s >> 24;
-    uint32_t dr = (d >> 16) & 0xff, dg = (d >> 8) & 0xff, db = d & 0xff, da = d >> 24;
-    sr = SoftDiv255(sr * m.r);
-    sg = SoftDiv255(sg * m.g);
-    sb = SoftDiv255(sb * m.b);
-    sa = SoftDiv255(sa * m.a);
-    if (sa < 255) {
-        sr = SoftDiv255(sr * sa);
-        sg = SoftDiv255(sg * sa);
-        sb = SoftDiv255(sb * sa);
-    }
-    dr = sr + SoftDiv255((255 - sa) * dr);
-    dg = sg + SoftDiv255((255 - sa) * dg);
-    db = sb + SoftDiv255((255 - sa) * db);
-    da = sa + SoftDiv255((255 - sa) * da);
-    return (da << 24) | (dr << 16) | (dg << 8) | db;
 }
 
 }  // namespace
@@ -144,7 +122,7 @@ void BlitTriangle(const Target& target, const Texels& texels, const SDL_FPoint x
                 const int64_t tu = std::clamp<int64_t>(qu, 0, lastU), tv = std::clamp<int64_t>(qv, 0, lastV);
                 const uint32_t texel = pixels[tv * stride + tu];
                 // Full and clear texels in full colour come out of SDL's arithmetic unchanged.
-                if (!white || (texel >> 24) - 1u < 254u) out[x] = SoftBlend(texel, out[x], color);
+                if (!white || (texel >> 24) - 1u < 254u) out[x] = BlendModulated(texel, out[x], color);
                 else if (texel >> 24) out[x] = texel;
                 qu += duQ;
                 ru += duR;

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
 
 #include "platform/render2d/Camera.h"
 #include "platform/render2d/Mesh.h"
@@ -36,12 +35,7 @@ struct CopyScene {
     ui::RectTransform* masked = nullptr;
 
     CopyScene() {
-        window::PresenterOptions o;
-        o.width = 240;
-        o.height = 320;
-        std::string error;
-        sdl = window::Presenter::Create(o, error);
-        if (!sdl) std::abort();
+        sdl = windowtest::MakePresenter(240, 320);
         sdl->SetDirectCopies(false);
         screen.presenter->SetKeepStillLayers(false);
         sdl->SetKeepStillLayers(false);
@@ -110,9 +104,7 @@ struct CopyScene {
         pictures::Picture viaSdl;
         sdl->ReadPixels(viaSdl);
         EXPECT_EQ(sdl->LastFrame().directCopies, 0);
-        size_t n = 0;
-        for (size_t i = 0; i + 3 < direct.rgba.size(); i += 4) n += std::memcmp(&direct.rgba[i], &viaSdl.rgba[i], 4) != 0;
-        return n;
+        return windowtest::Differing(direct, viaSdl);
     }
 };
 

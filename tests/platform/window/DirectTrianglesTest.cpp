@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 
 #include "platform/render2d/Camera.h"
@@ -33,12 +32,7 @@ struct DirectScene {
     ui::RectTransform* turned = nullptr;
 
     DirectScene() {
-        window::PresenterOptions o;
-        o.width = 240;
-        o.height = 320;
-        std::string error;
-        sdl = window::Presenter::Create(o, error);
-        if (!sdl) std::abort();
+        sdl = windowtest::MakePresenter(240, 320);
         sdl->SetDirectTriangles(false);
         screen.presenter->SetKeepStillLayers(false);
         sdl->SetKeepStillLayers(false);
@@ -107,9 +101,7 @@ struct DirectScene {
         pictures::Picture viaSdl;
         sdl->ReadPixels(viaSdl);
         EXPECT_EQ(sdl->LastFrame().directTriangles, 0);
-        size_t n = 0;
-        for (size_t i = 0; i + 3 < direct.rgba.size(); i += 4) n += std::memcmp(&direct.rgba[i], &viaSdl.rgba[i], 4) != 0;
-        return n;
+        return windowtest::Differing(direct, viaSdl);
     }
 };
 

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 
 #include "platform/render2d/Camera.h"
@@ -10,6 +9,7 @@
 
 namespace {
 
+using windowtest::Differing;
 using windowtest::Rgba;
 
 // A 64 x 32 sheet: on the left a see-through checker, on the right a gradient with a clear hole.
@@ -19,13 +19,6 @@ std::shared_ptr<ui::SpritePicture> Sheet() {
         if (x > 40 && x < 56 && y > 8 && y < 24) return Rgba{0, 0, 0, 0};
         return Rgba{x * 4, y * 8, 255 - x * 3, 255};
     });
-}
-
-size_t Differing(const pictures::Picture& a, const pictures::Picture& b) {
-    if (a.width != b.width || a.height != b.height) return static_cast<size_t>(-1);
-    size_t n = 0;
-    for (size_t i = 0; i + 3 < a.rgba.size(); i += 4) n += std::memcmp(&a.rgba[i], &b.rgba[i], 4) != 0;
-    return n;
 }
 
 // The mine's kinds of bottom layers: a tiled background, a ground mesh on a parent, a turned stone,
@@ -43,12 +36,7 @@ struct Mine {
     render2d::SpriteRenderer* top = nullptr;
 
     Mine() {
-        window::PresenterOptions o;
-        o.width = 200;
-        o.height = 300;
-        std::string error;
-        plain = window::Presenter::Create(o, error);
-        if (!plain) std::abort();
+        plain = windowtest::MakePresenter(200, 300);
         plain->SetKeepStillLayers(false);
         camera = engine::GameObject::Create("camera")->AddComponent<render2d::Camera>();
         camera->SetOrthographicSize(1.5f);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -92,6 +93,25 @@ inline void Keep(const pictures::Picture& p, const std::string& name) {
     std::ofstream(dir / (name + ".png"), std::ios::binary).write(png.data(), static_cast<std::streamsize>(png.size()));
 }
 
+// Pixels in which two pictures differ; all of them when their sizes differ.
+inline size_t Differing(const pictures::Picture& a, const pictures::Picture& b) {
+    if (a.width != b.width || a.height != b.height) return static_cast<size_t>(-1);
+    size_t n = 0;
+    for (size_t i = 0; i + 3 < a.rgba.size(); i += 4) n += std::memcmp(&a.rgba[i], &b.rgba[i], 4) != 0;
+    return n;
+}
+
+// An offscreen presenter of that size (a test cannot go on without it).
+inline std::unique_ptr<window::Presenter> MakePresenter(int width, int height) {
+    window::PresenterOptions o;
+    o.width = width;
+    o.height = height;
+    std::string error;
+    auto presenter = window::Presenter::Create(o, error);
+    if (!presenter) std::abort();
+    return presenter;
+}
+
 // An engine with an offscreen presenter of the given size and a canvas of that size (scale 1).
 struct Screen {
     engine::Engine engine;
@@ -99,13 +119,7 @@ struct Screen {
     ui::Canvas* canvas = nullptr;
     ui::RectTransform* root = nullptr;
 
-    explicit Screen(int width = 200, int height = 300) {
-        window::PresenterOptions o;
-        o.width = width;
-        o.height = height;
-        std::string error;
-        presenter = window::Presenter::Create(o, error);
-        if (!presenter) std::abort();
+    explicit Screen(int width = 200, int height = 300) : presenter(MakePresenter(width, height)) {
         canvas = ui::CreateCanvas("Canvas", {static_cast<float>(width), static_cast<float>(height)});
         root = canvas->GetComponent<ui::RectTransform>();
     }
